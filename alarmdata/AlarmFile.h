@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace kanetoki {
+
+// The one line a new alarm file holds: 29 characters, 50 bytes in CP932 with its CR LF.
+inline const QString defaultAlarmLine = QStringLiteral("12:00     あっ！、１２時やで、ごはんにしようかー");
+
+// The records of an alarm file's text: one record per line (CR LF, LF or CR ends a line, and so
+// does the end of the text), leading spaces skipped. Commas and quotes are ordinary characters,
+// so this is the exact inverse of the writer.
+QStringList splitRecords(QStringView text);
+
+// True when an ordinary file (not a directory) stands at the alarm file's path.
+bool DataExists(const QString& dataDir);
+
+// Writes the default alarm file.
+MaybeError DataDefault(const QString& dataDir);
+
+// Reads the alarm file's records.
+struct RecordsResult
+{
+    QStringList records;
+    MaybeError error;
+};
+RecordsResult readAlarmFile(const QString& path);
+
+// Writes the entries as the alarm file, one line each (atomic).
+MaybeError writeAlarmFile(const QString& path, const QStringList& entries);
+
+// Kotodoke's start-up check: creates whichever of the alarm file and the settings file is missing,
+// the alarm file first. Existing files are never touched.
+MaybeError FileCheck(const QString& dataDir);
+
+} // namespace kanetoki

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kanetoki {
+
+struct AlarmRow
+{
+    QString timeKey; // the record's first five characters, untrimmed
+    QString message; // the record from its 10th character on, spaces trimmed at both ends
+};
+
+// Kotodoke's alarm table: the records of the last load in file order, and their split rows.
+class AlarmTable
+{
+public:
+    // Splits one record into a row.
+    static AlarmRow splitRecord(const QString& record);
+
+    // Reads the file and replaces the table with its records. On an error the table is left as it
+    // was and the error is returned.
+    MaybeError DataLoad(const QString& alarmFile);
+
+    // Replaces the table with these records and splits them.
+    void DataSplit(const QStringList& records);
+
+    // Empties the table, then loads it again from the file.
+    MaybeError reload(const QString& alarmFile);
+
+    void clear();
+
+    int DataCount() const { return static_cast<int>(m_rows.size()); }
+    const QStringList& DataLines() const { return m_lines; }
+    const std::vector<AlarmRow>& rows() const { return m_rows; }
+
+private:
+    QStringList m_lines;
+    std::vector<AlarmRow> m_rows;
+};
+
+} // namespace kanetoki

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace kanetoki {
+
+// The directory both programs keep their files in: $XDG_CONFIG_HOME/kanetoki, or
+// ~/.config/kanetoki when XDG_CONFIG_HOME is unset, empty or relative. Created with mode 0700
+// when missing. Returned without a trailing slash.
+std::variant<QString, FileError> findDataDir();
+
+// The files in it.
+QString alarmFilePath(const QString& dataDir);    // <dir>/Kanetoki.dat
+QString settingsFilePath(const QString& dataDir); // <dir>/Kanetoki.ini
+QString lockFilePath(const QString& dataDir);     // <dir>/kotodoke.lock
+
+} // namespace kanetoki

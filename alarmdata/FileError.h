@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kanetoki {
+
+// A file that could not be created, read or written: where, and why, in words for the user.
+struct FileError
+{
+    QString path;
+    QString reason;
+
+    // "<path>: <reason>", for a message box or a line on stderr.
+    QString message() const { return path + QStringLiteral(": ") + reason; }
+};
+
+using MaybeError = std::optional<FileError>;
+
+} // namespace kanetoki

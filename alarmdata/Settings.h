@@ -1,0 +1,48 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kanetoki {
+
+// The settings file is a profile file (sections in [brackets], key=value lines) in CP932 with CR LF.
+namespace Profile {
+
+// The value of key in section, or defaultValue when the section or the key is missing. Section and
+// key match without regard to case; the value has the blanks at both ends removed and one pair of
+// enclosing quotes (single or double) dropped; lines before the first section are ignored; the
+// first matching key of the first matching section wins. The value is cut to maxLength characters.
+QString lookup(const QString& content, const QString& section, const QString& key, const QString& defaultValue,
+               int maxLength = 127);
+
+// The file's bytes with key in section set to value: an existing key's line is replaced in place, a
+// missing key is added at the end of its section, a missing section at the end of the file. Every
+// other line keeps its bytes, its line end and its place.
+QByteArray setValue(const QByteArray& fileBytes, const QString& section, const QString& key, const QString& value);
+
+// Reads the value from the file at path; defaultValue when the file is missing or unreadable.
+QString read(const QString& path, const QString& section, const QString& key, const QString& defaultValue);
+
+// Sets the value in the file at path, creating the file when it is missing (atomic replace).
+MaybeError write(const QString& path, const QString& section, const QString& key, const QString& value);
+
+} // namespace Profile
+
+inline const QString settingsSection = QStringLiteral("Sound Effect");
+inline const QString timeSignalKey = QStringLiteral("TimeSignal");
+
+// The nine lines of a new settings file, written with CR LF.
+QStringList defaultSettingsLines();
+
+// Writes the default settings file.
+MaybeError IniDefault(const QString& dataDir);
+
+// TimeSignalSetting: the value of "TimeSignal" in "Sound Effect", or "OFF" when it is missing.
+QString IniRead(const QString& dataDir);
+
+// The Preference dialog's write of the switch: "ON" or "OFF".
+MaybeError writeTimeSignal(const QString& dataDir, bool on);
+
+} // namespace kanetoki

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kanetoki {
+
+// The files are code page 932 with CR LF. Reading also takes what a hand edit may leave: UTF-8
+// (with or without a BOM) when the bytes are not valid CP932, and lone CR or LF line ends.
+namespace TextFile {
+
+// Files above this size are refused, and left untouched.
+constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
+enum class Encoding { Cp932, Utf8 };
+
+struct Decoded
+{
+    QString text;
+    Encoding encoding = Encoding::Cp932;
+    bool hadInvalidBytes = false; // neither codec took the bytes whole; bad bytes became U+FFFD
+};
+
+// Bytes to text by the rule above. Never fails.
+Decoded decode(const QByteArray& bytes);
+
+// Text to CP932. The first character that CP932 cannot hold is returned as an error, so nothing is
+// ever stored as "?".
+struct Encoded
+{
+    QByteArray bytes;
+    std::optional<char32_t> unencodable;
+};
+Encoded encode(const QString& text);
+
+// The first character of text that CP932 cannot store, if any.
+std::optional<char32_t> firstUnencodable(const QString& text);
+
+// Reads a whole file (refusing one over maxFileSize or one that is not a regular file).
+struct ReadResult
+{
+    Decoded decoded;
+    MaybeError error;
+};
+ReadResult readFile(const QString& path);
+
+// Writes the lines, each in CP932 followed by CR LF, replacing the file atomically: a new file is
+// written, flushed and renamed over the old one, so a crash or a full disk leaves the old file
+// whole. An empty list writes a file of 0 bytes.
+MaybeError writeLines(const QString& path, const QStringList& lines);
+
+// Replaces the file's bytes atomically, as writeLines does.
+MaybeError writeBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace TextFile
+
+} // namespace kanetoki

@@ -1,0 +1,27 @@
+# Finds the libraries Kanetoki builds on; a missing one names the Debian package that brings it.
+function(kanetoki_require found what package)
+    if(NOT ${found})
+        message(FATAL_ERROR "${what} not found: install the Debian package ${package} (or run scripts/install-deps)")
+    endif()
+endfunction()
+
+find_package(Qt6 6.4 QUIET COMPONENTS Core Gui Widgets Test)
+kanetoki_require(Qt6_FOUND "Qt 6 (Core, Gui, Widgets, Test)" qt6-base-dev)
+find_package(Qt6 6.4 QUIET COMPONENTS Multimedia)
+kanetoki_require(Qt6Multimedia_FOUND "Qt 6 Multimedia" qt6-multimedia-dev)
+
+find_path(MECAB_INCLUDE_DIR mecab.h)
+find_library(MECAB_LIBRARY mecab)
+kanetoki_require(MECAB_LIBRARY "MeCab" libmecab-dev)
+kanetoki_require(MECAB_INCLUDE_DIR "MeCab headers" libmecab-dev)
+add_library(Kanetoki::MeCab UNKNOWN IMPORTED)
+set_target_properties(Kanetoki::MeCab PROPERTIES IMPORTED_LOCATION ${MECAB_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${MECAB_INCLUDE_DIR})
+
+find_path(ESPEAK_NG_INCLUDE_DIR espeak-ng/speak_lib.h)
+find_library(ESPEAK_NG_LIBRARY espeak-ng)
+kanetoki_require(ESPEAK_NG_LIBRARY "espeak-ng" libespeak-ng-dev)
+kanetoki_require(ESPEAK_NG_INCLUDE_DIR "espeak-ng headers" libespeak-ng-dev)
+add_library(Kanetoki::EspeakNg UNKNOWN IMPORTED)
+set_target_properties(Kanetoki::EspeakNg PROPERTIES IMPORTED_LOCATION ${ESPEAK_NG_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${ESPEAK_NG_INCLUDE_DIR})

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "SpeechSink.h"
+
+#include <QString>
+
+namespace kanetoki {
+
+// A window's speech control. Every Speaker hands its texts to the one speech queue of the process,
+// so texts from all windows are spoken one after another, in the order given, never overlapping.
+class Speaker : public SpeechSink
+{
+public:
+    Speaker() = default;
+
+    // Queues the text and returns at once. A failing engine or a missing sound device is reported
+    // once on stderr; the caller is never blocked.
+    void SpeakText(const QString& text) override;
+
+    // Stops speech at once and joins the worker thread. Safe to call more than once, and when
+    // nothing was ever spoken.
+    static void shutdown();
+};
+
+} // namespace kanetoki

@@ -1,0 +1,82 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+namespace kanetoki::test {
+
+TempDataDir::TempDataDir()
+{
+    m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.path()));
+}
+
+TempDataDir::~TempDataDir()
+{
+    if (m_hadConfigHome)
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString TempDataDir::dataDir() const
+{
+    return m_root.path() + QStringLiteral("/kanetoki");
+}
+
+QString TempDataDir::alarmFile() const
+{
+    return dataDir() + QStringLiteral("/Kanetoki.dat");
+}
+
+QString TempDataDir::settingsFile() const
+{
+    return dataDir() + QStringLiteral("/Kanetoki.ini");
+}
+
+bool TempDataDir::makeDataDir() const
+{
+    if (!QDir().mkpath(dataDir()))
+        return false;
+    return QFile::setPermissions(dataDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray cp932(const QString& text)
+{
+    QStringEncoder enc("CP932");
+    Q_ASSERT(enc.isValid());
+    return enc.encode(text);
+}
+
+QByteArray crlfLines(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += cp932(line) + "\r\n";
+    return out;
+}
+
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(KANETOKI_TEST_DATA_DIR "/") + name;
+}
+
+} // namespace kanetoki::test
