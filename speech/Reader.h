@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Normaliser.h"
+
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+namespace kanetoki::speech {
+
+// Reads normalised Japanese text with MeCab and returns its pronunciation in katakana, as spoken:
+// particles は/へ/を come out as ワ/エ/オ and long vowels as ー (コーヒー, オハヨー).
+//
+// The output holds only katakana, ー, ッ and these marks, which the synthesiser renders as pauses:
+//   、  short pause (commas, ・, spaces between words, the gap after an alarm's time)
+//   。  sentence end (。, ！, …)
+//   ？  sentence end spoken as a question
+// Runs of pauses are collapsed to one, and none starts or ends the reading except a final 。 or ？.
+// A text with nothing to say (empty, or only punctuation such as "、") reads as an empty string.
+//
+// The dictionary is found at run time where Debian installs it; open() returns a message naming the
+// missing package when it is not there.
+class Reader
+{
+public:
+    static std::variant<std::unique_ptr<Reader>, QString> open(); // QString = error message
+    ~Reader();
+
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    QString read(const QString& normalisedText) const; // katakana pronunciation, pauses kept as 、 or 。
+    QString reading(const QString& text) const { return read(normalise(text)); }
+
+    // Which dictionary was loaded (its directory), for diagnostics.
+    QString dictionaryPath() const;
+
+private:
+    struct Impl;
+    explicit Reader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kanetoki::speech
