@@ -1,0 +1,79 @@
+# What `cmake --install` puts where: the three programs, their icons, desktop and autostart
+# entries, the AppStream metainfo and the man pages. Included at the end of the root CMakeLists.txt,
+# after the programs' own folders, so their targets can be tested for here.
+include(GNUInstallDirs)
+
+set(KANETOKI_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+set(KANETOKI_DATA_BUILD_DIR ${PROJECT_BINARY_DIR}/data)
+set(KANETOKI_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+# The programs are written in their own folders; one that is missing from a tree is left out of the
+# install rather than breaking the configure.
+set(KANETOKI_PROGRAMS kotodoke yoteicho kanetoki-say)
+foreach(program IN LISTS KANETOKI_PROGRAMS)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    else()
+        message(STATUS "Kanetoki: no target ${program} yet, it is not installed")
+    endif()
+endforeach()
+
+# Icons: the SVG is the source; the PNG sizes for desktops and panels that do not scale SVGs are
+# rendered from it at build time.
+find_program(RSVG_CONVERT rsvg-convert)
+kanetoki_require(RSVG_CONVERT "rsvg-convert (renders the icon's PNG sizes)" librsvg2-bin)
+find_program(GZIP_PROGRAM gzip)
+kanetoki_require(GZIP_PROGRAM "gzip (compresses the man pages)" gzip)
+
+set(icon_svg ${KANETOKI_DATA_DIR}/icons/kanetoki.svg)
+set(icon_pngs)
+foreach(size IN LISTS KANETOKI_ICON_SIZES)
+    set(png ${KANETOKI_DATA_BUILD_DIR}/icons/${size}x${size}/kanetoki.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${KANETOKI_DATA_BUILD_DIR}/icons/${size}x${size}
+        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --format=png --output=${png} ${icon_svg}
+        DEPENDS ${icon_svg}
+        COMMENT "Rendering the ${size}x${size} icon"
+        VERBATIM)
+    list(APPEND icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Man pages, compressed as Debian ships them (-n: no time stamp, so builds are reproducible).
+set(man_pages)
+foreach(program IN LISTS KANETOKI_PROGRAMS)
+    set(page ${KANETOKI_DATA_BUILD_DIR}/man/${program}.1)
+    set(gz ${page}.gz)
+    configure_file(${KANETOKI_DATA_DIR}/man/${program}.1 ${page} @ONLY)
+    add_custom_command(OUTPUT ${gz}
+        COMMAND ${GZIP_PROGRAM} -9 -n -c ${page} > ${gz}
+        DEPENDS ${page} ${KANETOKI_DATA_DIR}/man/${program}.1
+        COMMENT "Compressing the man page ${program}.1")
+    list(APPEND man_pages ${gz})
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+add_custom_target(kanetoki_data ALL DEPENDS ${icon_pngs} ${man_pages})
+
+configure_file(${KANETOKI_DATA_DIR}/org.kanetoki.Kotodoke.metainfo.xml
+               ${KANETOKI_DATA_BUILD_DIR}/org.kanetoki.Kotodoke.metainfo.xml @ONLY)
+install(FILES ${KANETOKI_DATA_BUILD_DIR}/org.kanetoki.Kotodoke.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+install(FILES ${KANETOKI_DATA_DIR}/org.kanetoki.Kotodoke.desktop ${KANETOKI_DATA_DIR}/org.kanetoki.Yoteicho.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The autostart entry goes where desktop sessions look for it. For the system prefix that is
+# /etc/xdg/autostart, not /usr/etc; for any other prefix it stays inside the prefix, so an install
+# into a scratch directory never writes to /etc. Decided at install time, because
+# `cmake --install --prefix` and CPack both choose the prefix after configuring.
+set(autostart_src ${KANETOKI_DATA_DIR}/kotodoke-autostart.desktop)
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR CMAKE_INSTALL_PREFIX STREQUAL \"/\")
+        set(kanetoki_autostart_dir /etc/xdg/autostart)
+    else()
+        set(kanetoki_autostart_dir \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
+    endif()
+    file(INSTALL DESTINATION \"\${kanetoki_autostart_dir}\" TYPE FILE
+         RENAME org.kanetoki.Kotodoke.desktop FILES \"${autostart_src}\")
+")

@@ -1,0 +1,42 @@
+# The Debian package (`make deb`, or `cpack -G DEB` in a build directory): kanetoki_<version>_<arch>.deb
+# holding what cmake/Install.cmake installs, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kanetoki)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kanetoki")
+set(CPACK_PACKAGE_CONTACT "Kanetoki developers <kanetoki@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese talking alarm for the desktop")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kotodoke sits in the tray. When an alarm's minute comes it covers the screen in black,\n"
+    "shows the message in large white letters and speaks it in Japanese. With the hour signal on\n"
+    "it also announces every full hour. Yoteicho edits the same alarm list on its own.\n"
+    "kanetoki-say speaks a text, or prints its reading, with the same voice.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+
+# Installed with DESTDIR and the real prefix, so the install rules see /usr and the autostart entry
+# lands in /etc/xdg/autostart rather than /usr/etc.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kanetoki_0.1.0_amd64.deb
+set(CPACK_DEBIAN_PACKAGE_NAME kanetoki)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+
+# Libraries come from dpkg-shlibdeps. What the programs load by name at run time it cannot see:
+# the MeCab dictionary, the espeak-ng voice data, the Japanese font, and Qt's platform plugins
+# (xcb), without which no window or tray icon appears.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "open-jtalk-mecab-naist-jdic | mecab-ipadic-utf8, espeak-ng-data, fonts-ipafont-gothic, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk")
+
+# The autostart entry is a conffile: a user's edit of it (Hidden=true) survives upgrades, and purge
+# removes it.
+set(kanetoki_conffiles ${PROJECT_BINARY_DIR}/packaging/conffiles)
+file(WRITE ${kanetoki_conffiles} "/etc/xdg/autostart/org.kanetoki.Kotodoke.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kanetoki_conffiles})
+
+include(CPack)
