@@ -5,7 +5,7 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test unit-asan e2e bench format install clean
+.PHONY: all deps configure build run yoteicho test unit-asan e2e bench format install deb screenshots clean
 
 all: build
 
@@ -50,6 +50,14 @@ format:
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD_DIR)/kanetoki_<version>_<arch>.deb: apt install ./kanetoki_*.deb
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# PNG screenshots of the message screen, the editor and the tray menu into docs/, made under Xvfb.
+screenshots: build
+	bash scripts/screenshots $(BUILD_DIR) docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
