@@ -1,0 +1,140 @@
+#include "EditorLogic.h"
+
+#include "AlarmFile.h"
+#include "DataDir.h"
+#include "TextFile.h"
+
+namespace kanetoki {
+
+const QString EditorLogic::timeFormatMessage = QStringLiteral("時：分(24時間制) で入力してください");
+const QString EditorLogic::separator = QStringLiteral("     ");
+
+EditorLogic::EditorLogic(EditorVariant variant)
+    : m_variant(variant)
+{ }
+
+std::optional<QString> EditorLogic::normaliseTime(const QString& typed)
+{
+    // trimmed() also drops the ideographic space a Japanese input method types.
+    const QString text = typed.trimmed();
+    int hour = 0;
+    int minute = 0;
+    int hourDigits = 0;
+    int minuteDigits = 0;
+    bool colon = false;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c >= u'０' && c <= u'９')
+            c = u'0' + (c - u'０');
+        else if (c == u'：')
+            c = u':';
+        if (c == u':') {
+            if (colon)
+                return std::nullopt;
+            colon = true;
+        } else if (c >= u'0' && c <= u'9') {
+            if (colon) {
+                minute = minute * 10 + (c - u'0');
+                ++minuteDigits;
+            } else {
+                hour = hour * 10 + (c - u'0');
+                ++hourDigits;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!colon || hourDigits < 1 || hourDigits > 2 || minuteDigits != 2 || hour > 23 || minute > 59)
+        return std::nullopt;
+    return QString::asprintf("%02d:%02d", hour, minute);
+}
+
+std::optional<char32_t> EditorLogic::firstUnstorable(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        // A tab is harmless in a line; any other control character either ends the line in the file
+        // (CR, LF) or is nothing anyone meant to type.
+        if ((c < 0x20 && c != u'\t') || c == 0x7F)
+            return c;
+    }
+    return TextFile::firstUnencodable(text);
+}
+
+QString EditorLogic::describeCharacter(char32_t c)
+{
+    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (!QChar::isPrint(c))
+        return QStringLiteral("(") + code + QStringLiteral(")");
+    return QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(") + code + QStringLiteral(")");
+}
+
+EditorLogic::AddResult EditorLogic::add(const QString& timeText, const QString& messageText)
+{
+    AddResult result;
+    const std::optional<QString> time = normaliseTime(timeText);
+    if (!time) {
+        result.status = AddResult::Status::BadTime;
+        result.prompt = timeFormatMessage;
+        return result;
+    }
+    const QString entry = *time + separator + messageText;
+    if (const std::optional<char32_t> bad = firstUnstorable(entry)) {
+        result.status = AddResult::Status::Unstorable;
+        result.prompt = QStringLiteral("文字 %1 はアラームファイルに保存できません。別の文字に置き換えてください。")
+                            .arg(describeCharacter(*bad));
+        return result;
+    }
+    result.status = AddResult::Status::Added;
+    result.time = *time;
+    result.row = m_list.insert(entry);
+    m_timeHistory.append(*time);
+    return result;
+}
+
+EditorLogic::DeleteResult EditorLogic::remove(int row)
+{
+    DeleteResult result;
+    result.removed = m_list.removeAt(row);
+    result.clearBoxes = result.removed && m_variant == EditorVariant::Kotodoke;
+    return result;
+}
+
+std::optional<EditorLogic::SelectResult> EditorLogic::select(int row) const
+{
+    if (row < 0 || row >= m_list.count())
+        return std::nullopt;
+    const QString entry = m_list.at(row);
+    SelectResult result;
+    result.speak = entry;
+    if (m_variant == EditorVariant::Kotodoke) {
+        result.fillBoxes = true;
+        result.time = entry.left(5);
+        result.message = entry.mid(10);
+    }
+    return result;
+}
+
+QString EditorLogic::pick(int historyIndex) const
+{
+    return m_timeHistory.value(historyIndex);
+}
+
+MaybeError EditorLogic::fill(const QString& dataDir)
+{
+    if (!DataExists(dataDir)) {
+        if (MaybeError error = DataDefault(dataDir))
+            return error;
+    }
+    RecordsResult read = readAlarmFile(alarmFilePath(dataDir));
+    if (read.error)
+        return read.error;
+    m_list.fill(read.records);
+    return std::nullopt;
+}
+
+MaybeError EditorLogic::save(const QString& dataDir) const
+{
+    return writeAlarmFile(alarmFilePath(dataDir), m_list.entries());
+}
+
+} // namespace kanetoki

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "AlarmList.h"
+#include "EditorVariant.h"
+
+#include "FileError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kanetoki {
+
+// The rules of the alarm list editor, free of widgets: the sorted list, the time box's record of
+// added times, and what Add, Delete, a selection and a pick in the drop-down list do. The window
+// forwards its events here and applies the results to its controls.
+class EditorLogic
+{
+public:
+    // The prompt shown when the time box does not hold a time.
+    static const QString timeFormatMessage;
+    // Five spaces between the time and the message of an entry.
+    static const QString separator;
+
+    explicit EditorLogic(EditorVariant variant);
+
+    EditorVariant variant() const { return m_variant; }
+    AlarmList& list() { return m_list; }
+    const AlarmList& list() const { return m_list; }
+    // Times added while the window is open, in the order added, duplicates included.
+    const QStringList& timeHistory() const { return m_timeHistory; }
+
+    // "7:30", " ７：３０ ", "07:30" -> "07:30": H:MM or HH:MM, hour 0-23, minute 00-59, half- or
+    // full-width digits and colon, blanks around the text ignored. Anything else -> nullopt.
+    static std::optional<QString> normaliseTime(const QString& typed);
+
+    // The first character of text that cannot be kept in the alarm file (not in code page 932, or a
+    // line break or other control character that would break the line), if any.
+    static std::optional<char32_t> firstUnstorable(const QString& text);
+    // "「😀」(U+1F600)" for a message box.
+    static QString describeCharacter(char32_t c);
+
+    struct AddResult
+    {
+        enum class Status
+        {
+            Added,
+            BadTime,
+            Unstorable
+        };
+        Status status = Status::BadTime;
+        int row = -1; // Added: where the entry went
+        QString time; // Added: the time as stored, HH:MM
+        QString prompt; // BadTime, Unstorable: the text of the message box
+    };
+    // Added: the entry is in the list, its time at the end of the history; the window then empties
+    // the time box and the message box. BadTime: the window shows the prompt and empties the time
+    // box. Unstorable: the window shows the prompt and keeps both boxes, so the text can be mended.
+    AddResult add(const QString& timeText, const QString& messageText);
+
+    struct DeleteResult
+    {
+        bool removed = false;
+        bool clearBoxes = false; // Kotodoke's copy empties the message box, then the time box
+    };
+    // row is the selected row, -1 when nothing is selected (then nothing happens).
+    DeleteResult remove(int row);
+
+    struct SelectResult
+    {
+        QString speak; // the whole entry, time and spaces included
+        bool fillBoxes = false; // Kotodoke's copy only
+        QString time; // the entry's first 5 characters
+        QString message; // the entry from its 11th character on
+    };
+    std::optional<SelectResult> select(int row) const;
+
+    // The text the time box keeps after the user picks from its drop-down list: the picked time,
+    // ready for the next Add.
+    QString pick(int historyIndex) const;
+
+    // Fills the list from the data directory's alarm file, creating the default file when none is
+    // there. On an error the list is left as it was.
+    MaybeError fill(const QString& dataDir);
+    // Writes the list to the alarm file (atomic replace).
+    MaybeError save(const QString& dataDir) const;
+
+private:
+    EditorVariant m_variant;
+    AlarmList m_list;
+    QStringList m_timeHistory;
+};
+
+} // namespace kanetoki

@@ -1,0 +1,301 @@
+#include "Form10.h"
+
+#include "AboutBox.h"
+#include "AppIcon.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace kanetoki {
+
+const QString Form10::aboutApplicationText = QStringLiteral("Yoteicho のバージョン情報#Yoteicho for Kanetoki");
+const QString Form10::aboutOtherText = QStringLiteral("Copyright © 2026 the Kanetoki developers");
+
+namespace {
+
+constexpr int clientWidthTwips = 4410;
+constexpr int yoteichoClientHeightTwips = 3165;
+
+} // namespace
+
+Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_speech(speech)
+    , m_logic(variant)
+    , m_dataDir(dataDir)
+{
+    setObjectName(QStringLiteral("Form10"));
+    // A fixed border with a close box only: no maximize or minimize box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowIcon(appIcon());
+    setClientHeightTwips(yoteichoClientHeightTwips);
+
+    m_frame1 = new QGroupBox(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(twipsRect(180, 0, 4080, 3015));
+
+    m_list1 = new QListView(m_frame1);
+    m_list1->setObjectName(QStringLiteral("List1"));
+    m_list1->setGeometry(twipsRect(180, 285, 3735, 1500));
+    m_list1->setModel(&m_logic.list());
+    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list1->setUniformItemSizes(true);
+    m_list1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_label1 = new QLabel(m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->move(twipsPoint(240, 1875));
+
+    m_label2 = new QLabel(m_frame1);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->move(twipsPoint(2175, 1890));
+    m_label2->installEventFilter(this);
+
+    m_combo1 = new QComboBox(m_frame1);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setGeometry(twipsRect(165, 2100, 1020, 300));
+    m_combo1->setEditable(true);
+    // The drop-down list is the record of added times and nothing else: Return must not add to it,
+    // nor may a typed prefix be completed from it.
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setDuplicatesEnabled(true);
+    m_combo1->setCompleter(nullptr);
+    m_combo1->setMaxVisibleItems(10);
+
+    m_text1 = new QLineEdit(m_frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twipsRect(1185, 2100, 2745, 300));
+    m_text1->installEventFilter(this);
+
+    m_command2 = new QPushButton(m_frame1);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setGeometry(twipsRect(525, 2505, 1500, 400));
+
+    m_command1 = new QPushButton(m_frame1);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(twipsRect(2040, 2505, 1500, 405));
+
+    // Return or Space on a focused button presses it, as on the platform the layout comes from.
+    m_command1->setAutoDefault(true);
+    m_command2->setAutoDefault(true);
+
+    m_label1->setFocusPolicy(Qt::NoFocus);
+    m_label2->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(m_list1, m_combo1);
+    setTabOrder(m_combo1, m_text1);
+    setTabOrder(m_text1, m_command1);
+    setTabOrder(m_command1, m_command2);
+
+    connect(m_command1, &QPushButton::clicked, this, &Form10::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &Form10::Command2_Click);
+    connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { List1_Click(selected); });
+    connect(m_combo1, &QComboBox::activated, this, &Form10::Combo1_Pick);
+}
+
+Form10::~Form10() = default;
+
+void Form10::setClientHeightTwips(int twips)
+{
+    setFixedSize(twipsSize(clientWidthTwips, twips));
+}
+
+MaybeError Form10::load()
+{
+    CharaSet();
+    return DataRead();
+}
+
+void Form10::CharaSet()
+{
+    setWindowTitle(variant() == EditorVariant::Kotodoke ? QStringLiteral("Kanetoki Setting")
+                                                        : QStringLiteral("Yoteicho"));
+    m_text1->clear();
+    m_combo1->setEditText(QString());
+    m_frame1->setTitle(QStringLiteral("Alarm Data List"));
+    m_label1->setText(QStringLiteral("設定時間"));
+    m_label1->adjustSize();
+    m_label2->setText(QStringLiteral("表示内容"));
+    m_label2->adjustSize();
+    m_command2->setText(QStringLiteral("削除"));
+    m_command1->setText(QStringLiteral("追加"));
+}
+
+MaybeError Form10::DataRead()
+{
+    MaybeError error = m_logic.fill(m_dataDir);
+    if (!error)
+        m_filled = true;
+    return error;
+}
+
+MaybeError Form10::DataSave()
+{
+    return m_logic.save(m_dataDir);
+}
+
+void Form10::centreOnPrimaryScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+int Form10::selectedRow() const
+{
+    const QModelIndexList rows = m_list1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void Form10::Command1_Click()
+{
+    const EditorLogic::AddResult result = m_logic.add(m_combo1->currentText(), m_text1->text());
+    switch (result.status) {
+    case EditorLogic::AddResult::Status::Added:
+        m_combo1->addItem(result.time);
+        selectRowQuietly(result.row);
+        m_combo1->setEditText(QString());
+        m_text1->clear();
+        break;
+    case EditorLogic::AddResult::Status::BadTime:
+        showMessage(result.prompt);
+        m_combo1->setEditText(QString());
+        break;
+    case EditorLogic::AddResult::Status::Unstorable:
+        showMessage(result.prompt);
+        break;
+    }
+}
+
+void Form10::Command2_Click()
+{
+    const int row = selectedRow();
+    m_quietSelection = true;
+    const EditorLogic::DeleteResult result = m_logic.remove(row);
+    if (result.removed)
+        m_list1->selectionModel()->clearSelection();
+    m_quietSelection = false;
+    if (result.clearBoxes) {
+        m_text1->clear();
+        m_combo1->setEditText(QString());
+    }
+}
+
+void Form10::List1_Click(const QItemSelection& selected)
+{
+    if (m_quietSelection || selected.isEmpty())
+        return;
+    const std::optional<EditorLogic::SelectResult> result = m_logic.select(selected.indexes().first().row());
+    if (!result)
+        return;
+    if (result->fillBoxes) {
+        m_combo1->setEditText(result->time);
+        m_text1->setText(result->message);
+    }
+    m_speech.SpeakText(result->speak);
+}
+
+void Form10::Combo1_Pick(int index)
+{
+    m_combo1->setEditText(m_logic.pick(index));
+}
+
+void Form10::Text1_DblClick()
+{
+    m_text1->clear();
+}
+
+void Form10::Label2_DblClick()
+{
+    showAboutBox(this, aboutApplicationText, aboutOtherText, appIcon());
+}
+
+void Form10::selectRowQuietly(int row)
+{
+    m_quietSelection = true;
+    const QModelIndex index = m_logic.list().index(row);
+    m_list1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list1->scrollTo(index);
+    m_quietSelection = false;
+}
+
+void Form10::showMessage(const QString& text, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, programName(variant()), text, QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Form10::reportFileError(const QString& what, const FileError& error)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName(variant()).toLower()), qPrintable(what),
+                 qPrintable(error.message()));
+    std::fflush(stderr);
+    showMessage(what + QStringLiteral("\n\n") + error.message(), true);
+}
+
+bool Form10::closeSteps()
+{
+    // A list that never came from the file must not replace it.
+    if (!m_filled)
+        return true;
+    if (MaybeError error = DataSave()) {
+        reportFileError(QStringLiteral("アラームの一覧を保存できませんでした。一覧はこのウィンドウに残して"
+                                       "あります。原因を取り除いてから、もう一度閉じてください。"),
+                        *error);
+        return false;
+    }
+    return true;
+}
+
+void Form10::closeEvent(QCloseEvent* event)
+{
+    if (closeSteps())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form10::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centreOnPrimaryScreen();
+    }
+}
+
+bool Form10::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == m_label2) {
+            Label2_DblClick();
+            return true;
+        }
+        if (watched == m_text1 && variant() == EditorVariant::Kotodoke) {
+            Text1_DblClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kanetoki

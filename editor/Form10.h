@@ -1,0 +1,113 @@
+#pragma once
+
+#include "EditorLogic.h"
+#include "EditorVariant.h"
+
+#include "FileError.h"
+#include "SpeechSink.h"
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
+namespace kanetoki {
+
+// The alarm list editor window, as both programs have it. The rules live in EditorLogic; this class
+// lays out the controls, forwards their events and applies the results.
+//
+// Kotodoke's Preference dialog builds on it: it enlarges the client area, adds its controls below
+// Frame1 and extends closeSteps().
+class Form10 : public QWidget
+{
+    Q_OBJECT
+public:
+    static const QString aboutApplicationText;
+    static const QString aboutOtherText;
+
+    Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir, QWidget* parent = nullptr);
+    ~Form10() override;
+
+    // The load steps both copies share: CharaSet, then the list is filled from the alarm file. An
+    // error (the file could not be created or read) is returned; the window then never writes the
+    // file, so a file it could not read is not replaced by an empty list.
+    MaybeError load();
+
+    // Sets the caption and the texts of the controls, and empties the two boxes.
+    virtual void CharaSet();
+    // Fills the list from the alarm file (creating the default file when it is missing).
+    MaybeError DataRead();
+    // Writes the list to the alarm file.
+    MaybeError DataSave();
+
+    // Places the window in the middle of the primary screen, by its outer size.
+    void centreOnPrimaryScreen();
+
+    EditorVariant variant() const { return m_logic.variant(); }
+    EditorLogic& logic() { return m_logic; }
+    const QString& dataDir() const { return m_dataDir; }
+    bool isFilled() const { return m_filled; }
+
+    // The controls, named as the layout names them.
+    QGroupBox* Frame1() const { return m_frame1; }
+    QListView* List1() const { return m_list1; }
+    QLabel* Label1() const { return m_label1; }
+    QLabel* Label2() const { return m_label2; }
+    QComboBox* Combo1() const { return m_combo1; }
+    QLineEdit* Text1() const { return m_text1; }
+    QPushButton* Command1() const { return m_command1; }
+    QPushButton* Command2() const { return m_command2; }
+
+    // The selected row, -1 when nothing is selected.
+    int selectedRow() const;
+
+public Q_SLOTS:
+    void Command1_Click(); // Add
+    void Command2_Click(); // Delete
+
+protected:
+    // Every close request runs these; false keeps the window open (the save failed and was reported).
+    virtual bool closeSteps();
+    // Reports a file that could not be written: message box and a line on stderr.
+    void reportFileError(const QString& what, const FileError& error);
+    // A modal message box with an OK button only, titled with the program's name.
+    void showMessage(const QString& text, bool warning = false);
+    // The height of the client area; both copies are 4410 twips wide.
+    void setClientHeightTwips(int twips);
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    SpeechSink& m_speech;
+
+private:
+    void List1_Click(const QItemSelection& selected);
+    void Combo1_Pick(int index);
+    void Text1_DblClick();
+    void Label2_DblClick();
+    void selectRowQuietly(int row);
+
+    EditorLogic m_logic;
+    QString m_dataDir;
+    bool m_filled = false;
+    bool m_centred = false;
+    bool m_quietSelection = false;
+
+    QGroupBox* m_frame1;
+    QListView* m_list1;
+    QLabel* m_label1;
+    QLabel* m_label2;
+    QComboBox* m_combo1;
+    QLineEdit* m_text1;
+    QPushButton* m_command2;
+    QPushButton* m_command1;
+};
+
+} // namespace kanetoki
