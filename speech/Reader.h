@@ -25,6 +25,14 @@ class Reader
 {
 public:
     static std::variant<std::unique_ptr<Reader>, QString> open(); // QString = error message
+
+    // A given dictionary, for measuring one against the other; open() picks the better one.
+    enum class Dictionary
+    {
+        NaistJdic,
+        Ipadic
+    };
+    static std::variant<std::unique_ptr<Reader>, QString> open(Dictionary which);
     ~Reader();
 
     Reader(const Reader&) = delete;

@@ -1,0 +1,703 @@
+#include "Normaliser.h"
+
+#include <QHash>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Numbers come out in katakana as they are spoken (ジュー, not じゅう): MeCab passes katakana through
+// unchanged, whereas hiragana such as "はっぽん" could be split into the particle は and read ワ.
+
+namespace kanetoki::speech {
+namespace {
+
+constexpr std::uint64_t kLargestNumber = 9999'9999'9999'9999ULL; // up to 兆
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isLatin(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isKana(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A1 && u <= 0x30FF);
+}
+
+const std::array<QString, 10> kDigit = {u"ゼロ"_qs, u"イチ"_qs, u"ニ"_qs,   u"サン"_qs, u"ヨン"_qs,
+                                        u"ゴ"_qs,   u"ロク"_qs, u"ナナ"_qs, u"ハチ"_qs, u"キュー"_qs};
+
+// One word of a number: a digit used as a multiplier or on its own, or a unit.
+enum class Unit
+{
+    None,
+    Ten,
+    Hundred,
+    Thousand,
+    Man,
+    Oku,
+    Chou
+};
+
+struct Word
+{
+    int digit = 0; // 1..9 when this is a digit word
+    Unit unit = Unit::None;
+    QString text;
+};
+
+// The words of n (0 < n ≤ kLargestNumber), with the sound changes inside the number already
+// made (サンビャク, ハッセン, イッチョー); a counter may still change the last word.
+QList<Word> numberWords(std::uint64_t n)
+{
+    QList<Word> words;
+    const std::array<std::pair<std::uint64_t, Unit>, 4> groups = {
+        {{1'0000'0000'0000ULL, Unit::Chou}, {1'0000'0000ULL, Unit::Oku}, {1'0000ULL, Unit::Man}, {1ULL, Unit::None}}};
+    for (const auto& [size, big] : groups) {
+        const int g = static_cast<int>((n / size) % 10000);
+        if (g == 0)
+            continue;
+        const int th = g / 1000, hu = (g / 100) % 10, te = (g / 10) % 10, on = g % 10;
+        if (th) {
+            if (th == 3)
+                words.append({3, Unit::None, u"サン"_qs}), words.append({0, Unit::Thousand, u"ゼン"_qs});
+            else if (th == 8)
+                words.append({8, Unit::None, u"ハッ"_qs}), words.append({0, Unit::Thousand, u"セン"_qs});
+            else {
+                if (th != 1)
+                    words.append({th, Unit::None, kDigit[th]});
+                words.append({0, Unit::Thousand, u"セン"_qs});
+            }
+        }
+        if (hu) {
+            if (hu == 3)
+                words.append({3, Unit::None, u"サン"_qs}), words.append({0, Unit::Hundred, u"ビャク"_qs});
+            else if (hu == 6)
+                words.append({6, Unit::None, u"ロッ"_qs}), words.append({0, Unit::Hundred, u"ピャク"_qs});
+            else if (hu == 8)
+                words.append({8, Unit::None, u"ハッ"_qs}), words.append({0, Unit::Hundred, u"ピャク"_qs});
+            else {
+                if (hu != 1)
+                    words.append({hu, Unit::None, kDigit[hu]});
+                words.append({0, Unit::Hundred, u"ヒャク"_qs});
+            }
+        }
+        if (te) {
+            if (te != 1)
+                words.append({te, Unit::None, kDigit[te]});
+            words.append({0, Unit::Ten, u"ジュー"_qs});
+        }
+        if (on)
+            words.append({on, Unit::None, kDigit[on]});
+        if (big == Unit::Man)
+            words.append({0, Unit::Man, u"マン"_qs});
+        else if (big == Unit::Oku)
+            words.append({0, Unit::Oku, u"オク"_qs});
+        else if (big == Unit::Chou) {
+            // 一兆 いっちょう, 八兆 はっちょう, 十兆 じゅっちょう
+            Word& last = words.last();
+            if (last.digit == 1)
+                last.text = u"イッ"_qs;
+            else if (last.digit == 8)
+                last.text = u"ハッ"_qs;
+            else if (last.unit == Unit::Ten)
+                last.text = u"ジュッ"_qs;
+            words.append({0, Unit::Chou, u"チョー"_qs});
+        }
+    }
+    return words;
+}
+
+QString join(const QList<Word>& words, qsizetype count)
+{
+    QString s;
+    for (qsizetype i = 0; i < count; ++i)
+        s += words[i].text;
+    return s;
+}
+
+QString plainNumber(std::uint64_t n)
+{
+    if (n == 0)
+        return kDigit[0];
+    const QList<Word> words = numberWords(n);
+    return join(words, words.size());
+}
+
+// The last word with a small っ where a counter beginning with k, s, t or h asks for it.
+QString geminated(const Word& w, bool onOne, bool onSix, bool onEight, bool onTen, bool onHundred)
+{
+    if (w.digit == 1 && onOne)
+        return u"イッ"_qs;
+    if (w.digit == 6 && onSix)
+        return u"ロッ"_qs;
+    if (w.digit == 8 && onEight)
+        return u"ハッ"_qs;
+    if (w.unit == Unit::Ten && onTen)
+        return u"ジュッ"_qs;
+    if (w.unit == Unit::Hundred && onHundred)
+        return w.text.chopped(1) + u'ッ';
+    return {};
+}
+
+bool endsInN(const QString& s)
+{
+    return s.endsWith(u'ン');
+}
+
+enum class Counter
+{
+    Ji,
+    Jikan,
+    Fun,
+    Byou,
+    Nichi,
+    Gatsu,
+    Kagetsu,
+    Nen,
+    Nin,
+    Kai,
+    Ko,
+    Hon,
+    En,
+    Do,
+    Gai,
+    Sai,
+    Percent,
+    Tsu
+};
+
+struct CounterName
+{
+    QString text;
+    Counter counter;
+};
+
+// Longest first, so that 時間 wins over 時 and ヶ月 over 月.
+const QList<CounterName>& counterNames()
+{
+    static const QList<CounterName> names = {
+        {u"時間"_qs, Counter::Jikan},   {u"ヶ月"_qs, Counter::Kagetsu}, {u"ケ月"_qs, Counter::Kagetsu},
+        {u"ヵ月"_qs, Counter::Kagetsu}, {u"カ月"_qs, Counter::Kagetsu}, {u"か月"_qs, Counter::Kagetsu},
+        {u"箇月"_qs, Counter::Kagetsu}, {u"時"_qs, Counter::Ji},        {u"分"_qs, Counter::Fun},
+        {u"秒"_qs, Counter::Byou},      {u"日"_qs, Counter::Nichi},     {u"月"_qs, Counter::Gatsu},
+        {u"年"_qs, Counter::Nen},       {u"人"_qs, Counter::Nin},       {u"回"_qs, Counter::Kai},
+        {u"個"_qs, Counter::Ko},        {u"本"_qs, Counter::Hon},       {u"円"_qs, Counter::En},
+        {u"度"_qs, Counter::Do},        {u"°C"_qs, Counter::Do},        {u"°"_qs, Counter::Do},
+        {u"階"_qs, Counter::Gai},       {u"歳"_qs, Counter::Sai},       {u"才"_qs, Counter::Sai},
+        {u"%"_qs, Counter::Percent},    {u"つ"_qs, Counter::Tsu},
+    };
+    return names;
+}
+
+QString counterBase(Counter c)
+{
+    switch (c) {
+    case Counter::Ji:
+        return u"ジ"_qs;
+    case Counter::Jikan:
+        return u"ジカン"_qs;
+    case Counter::Fun:
+        return u"フン"_qs;
+    case Counter::Byou:
+        return u"ビョー"_qs;
+    case Counter::Nichi:
+        return u"ニチ"_qs;
+    case Counter::Gatsu:
+        return u"ガツ"_qs;
+    case Counter::Kagetsu:
+        return u"カゲツ"_qs;
+    case Counter::Nen:
+        return u"ネン"_qs;
+    case Counter::Nin:
+        return u"ニン"_qs;
+    case Counter::Kai:
+        return u"カイ"_qs;
+    case Counter::Ko:
+        return u"コ"_qs;
+    case Counter::Hon:
+        return u"ホン"_qs;
+    case Counter::En:
+        return u"エン"_qs;
+    case Counter::Do:
+        return u"ド"_qs;
+    case Counter::Gai:
+        return u"カイ"_qs;
+    case Counter::Sai:
+        return u"サイ"_qs;
+    case Counter::Percent:
+        return u"パーセント"_qs;
+    case Counter::Tsu:
+        return u"ツ"_qs;
+    }
+    return {};
+}
+
+// A whole number that a counter reads in its own way (ひとり, ふつか, はたち, みっつ).
+std::optional<QString> specialReading(std::uint64_t n, Counter c, bool afterMonth)
+{
+    switch (c) {
+    case Counter::Nin:
+        if (n == 1)
+            return u"ヒトリ"_qs;
+        if (n == 2)
+            return u"フタリ"_qs;
+        break;
+    case Counter::Nichi: {
+        static const QHash<std::uint64_t, QString> days = {
+            {2, u"フツカ"_qs}, {3, u"ミッカ"_qs}, {4, u"ヨッカ"_qs},   {5, u"イツカ"_qs},  {6, u"ムイカ"_qs},
+            {7, u"ナノカ"_qs}, {8, u"ヨーカ"_qs}, {9, u"ココノカ"_qs}, {10, u"トーカ"_qs}, {20, u"ハツカ"_qs},
+        };
+        if (n == 1)
+            return afterMonth ? u"ツイタチ"_qs : u"イチニチ"_qs;
+        if (days.contains(n))
+            return days.value(n);
+        break;
+    }
+    case Counter::Sai:
+        if (n == 20)
+            return u"ハタチ"_qs;
+        break;
+    case Counter::Tsu: {
+        static const std::array<QString, 11> tsu
+            = {u""_qs,       u"ヒトツ"_qs, u"フタツ"_qs, u"ミッツ"_qs,   u"ヨッツ"_qs, u"イツツ"_qs,
+               u"ムッツ"_qs, u"ナナツ"_qs, u"ヤッツ"_qs, u"ココノツ"_qs, u"トー"_qs};
+        if (n >= 1 && n <= 10)
+            return tsu[n];
+        break;
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// n followed by its counter, with the sound change the counter brings to the last word.
+QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
+{
+    if (auto special = specialReading(n, c, afterMonth))
+        return *special;
+    if (n == 0) {
+        // 0時 れいじ; elsewhere ゼロ
+        return (c == Counter::Ji ? u"レイ"_qs : kDigit[0]) + counterBase(c);
+    }
+    QList<Word> words = numberWords(n);
+    const QString head = join(words, words.size() - 1);
+    const Word& last = words.last();
+    QString word = last.text;
+    QString counter = counterBase(c);
+    const auto replaceDigit = [&](int digit, const QString& text) {
+        if (last.digit == digit)
+            word = text;
+    };
+
+    switch (c) {
+    case Counter::Ji:
+    case Counter::Jikan:
+        replaceDigit(4, u"ヨ"_qs);
+        replaceDigit(7, c == Counter::Ji ? u"シチ"_qs : u"ナナ"_qs);
+        replaceDigit(9, u"ク"_qs);
+        break;
+    case Counter::Fun:
+        if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
+            word = g, counter = u"プン"_qs;
+        else if (endsInN(word))
+            counter = u"プン"_qs;
+        break;
+    case Counter::Hon:
+        if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
+            word = g, counter = u"ポン"_qs;
+        else if (endsInN(word) && last.digit != 4)
+            counter = u"ボン"_qs; // さんぼん, せんぼん, but よんほん
+        break;
+    case Counter::Kai:
+    case Counter::Ko:
+    case Counter::Kagetsu:
+        if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
+            word = g;
+        break;
+    case Counter::Gai:
+        if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
+            word = g;
+        else if (last.digit == 3)
+            counter = u"ガイ"_qs;
+        break;
+    case Counter::Sai:
+        if (const QString g = geminated(last, true, false, true, true, false); !g.isEmpty())
+            word = g;
+        break;
+    case Counter::Percent:
+        if (const QString g = geminated(last, false, false, false, true, false); !g.isEmpty())
+            word = g;
+        break;
+    case Counter::Nichi:
+        replaceDigit(4, u"ヨッカ"_qs);
+        if (last.digit == 4)
+            counter.clear();
+        replaceDigit(7, u"シチ"_qs);
+        replaceDigit(9, u"ク"_qs);
+        break;
+    case Counter::Gatsu:
+        replaceDigit(4, u"シ"_qs);
+        replaceDigit(7, u"シチ"_qs);
+        replaceDigit(9, u"ク"_qs);
+        break;
+    case Counter::Nen:
+    case Counter::En:
+        replaceDigit(4, u"ヨ"_qs);
+        break;
+    case Counter::Nin:
+        replaceDigit(4, u"ヨ"_qs);
+        break;
+    case Counter::Byou:
+    case Counter::Do:
+    case Counter::Tsu:
+        break;
+    }
+    return head + word + counter;
+}
+
+QString digitByDigit(QStringView digits)
+{
+    QString s;
+    for (QChar d : digits)
+        s += kDigit[d.unicode() - u'0'];
+    return s;
+}
+
+QString hourReading(int hour)
+{
+    return countedNumber(static_cast<std::uint64_t>(hour), Counter::Ji, false);
+}
+
+QString minuteReading(int minute)
+{
+    return countedNumber(static_cast<std::uint64_t>(minute), Counter::Fun, false);
+}
+
+const QHash<QString, QString>& latinWords()
+{
+    static const QHash<QString, QString> words = {
+        {u"ok"_qs, u"オーケー"_qs},    {u"okay"_qs, u"オーケー"_qs},     {u"alarm"_qs, u"アラーム"_qs},
+        {u"timer"_qs, u"タイマー"_qs}, {u"zoom"_qs, u"ズーム"_qs},       {u"teams"_qs, u"チームズ"_qs},
+        {u"mail"_qs, u"メール"_qs},    {u"email"_qs, u"イーメール"_qs},  {u"meeting"_qs, u"ミーティング"_qs},
+        {u"lunch"_qs, u"ランチ"_qs},   {u"coffee"_qs, u"コーヒー"_qs},   {u"tea"_qs, u"ティー"_qs},
+        {u"break"_qs, u"ブレイク"_qs}, {u"good"_qs, u"グッド"_qs},       {u"morning"_qs, u"モーニング"_qs},
+        {u"night"_qs, u"ナイト"_qs},   {u"hello"_qs, u"ハロー"_qs},      {u"bye"_qs, u"バイ"_qs},
+        {u"gym"_qs, u"ジム"_qs},       {u"yoga"_qs, u"ヨガ"_qs},         {u"line"_qs, u"ライン"_qs},
+        {u"web"_qs, u"ウェブ"_qs},     {u"online"_qs, u"オンライン"_qs}, {u"zoo"_qs, u"ズー"_qs},
+        {u"wake"_qs, u"ウェイク"_qs},  {u"up"_qs, u"アップ"_qs},         {u"go"_qs, u"ゴー"_qs},
+        {u"stop"_qs, u"ストップ"_qs},  {u"start"_qs, u"スタート"_qs},    {u"check"_qs, u"チェック"_qs},
+        {u"bus"_qs, u"バス"_qs},       {u"taxi"_qs, u"タクシー"_qs},     {u"and"_qs, u"アンド"_qs},
+    };
+    return words;
+}
+
+const std::array<QString, 26> kLetter
+    = {u"エー"_qs,   u"ビー"_qs,       u"シー"_qs,     u"ディー"_qs, u"イー"_qs,  u"エフ"_qs,   u"ジー"_qs,
+       u"エイチ"_qs, u"アイ"_qs,       u"ジェー"_qs,   u"ケー"_qs,   u"エル"_qs,  u"エム"_qs,   u"エヌ"_qs,
+       u"オー"_qs,   u"ピー"_qs,       u"キュー"_qs,   u"アール"_qs, u"エス"_qs,  u"ティー"_qs, u"ユー"_qs,
+       u"ブイ"_qs,   u"ダブリュー"_qs, u"エックス"_qs, u"ワイ"_qs,   u"ゼット"_qs};
+
+QString latinReading(QStringView word)
+{
+    const QString lower = word.toString().toLower();
+    if (const auto it = latinWords().constFind(lower); it != latinWords().cend())
+        return *it;
+    QString s;
+    for (QChar c : lower)
+        s += kLetter[c.unicode() - u'a'];
+    return s;
+}
+
+enum class Mark
+{
+    None,
+    Short,
+    Stop,
+    Question,
+    Length,
+    Drop
+};
+
+Mark markOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'。':
+    case u'.':
+    case u'!':
+    case u'…':
+    case u'‥':
+        return Mark::Stop;
+    case u'?':
+        return Mark::Question;
+    case u'ー':
+    case u'〜':
+    case u'~':
+    case u'〰':
+        return Mark::Length;
+    case u'\'':
+    case u'"':
+    case u'`':
+    case u'‘':
+    case u'’':
+    case u'“':
+    case u'”':
+    case 0x200B: // zero-width space
+    case 0x200D: // emoji joiner
+    case 0xFE0F: // variation selectors
+    case 0xFE0E:
+        return Mark::Drop;
+    default:
+        break;
+    }
+    if (c.isSpace() || c == u'、')
+        return Mark::Short;
+    const QChar::Category cat = c.category();
+    if (cat == QChar::Punctuation_Connector || cat == QChar::Punctuation_Dash || cat == QChar::Punctuation_Open
+        || cat == QChar::Punctuation_Close || cat == QChar::Punctuation_InitialQuote
+        || cat == QChar::Punctuation_FinalQuote || cat == QChar::Punctuation_Other || cat == QChar::Symbol_Math
+        || cat == QChar::Symbol_Currency || cat == QChar::Symbol_Modifier || cat == QChar::Symbol_Other
+        || cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Other_Surrogate
+        || cat == QChar::Other_PrivateUse || cat == QChar::Other_NotAssigned)
+        return Mark::Short;
+    return Mark::None;
+}
+
+class Normaliser
+{
+public:
+    explicit Normaliser(const QString& text)
+        : m_s(text.normalized(QString::NormalizationForm_KC))
+    { }
+
+    QString run()
+    {
+        while (m_i < m_s.size()) {
+            if (readTime() || readNumber() || readLatin() || readMark())
+                continue;
+            m_out += m_s[m_i++];
+        }
+        return m_out;
+    }
+
+private:
+    QChar at(qsizetype i) const { return i >= 0 && i < m_s.size() ? m_s[i] : QChar(); }
+
+    qsizetype digitsFrom(qsizetype i) const
+    {
+        qsizetype j = i;
+        while (isDigit(at(j)))
+            ++j;
+        return j - i;
+    }
+
+    int valueOf(qsizetype from, qsizetype count) const
+    {
+        int v = 0;
+        for (qsizetype k = from; k < from + count; ++k)
+            v = v * 10 + (m_s[k].unicode() - u'0');
+        return v;
+    }
+
+    // H:MM or HH:MM, optionally :SS and am/pm: "7:30", "07:30", "12:00".
+    bool readTime()
+    {
+        if (!isDigit(at(m_i)) || isDigit(at(m_i - 1)))
+            return false;
+        const qsizetype hd = digitsFrom(m_i);
+        if (hd > 2 || at(m_i + hd) != u':' || digitsFrom(m_i + hd + 1) != 2)
+            return false;
+        int hour = valueOf(m_i, hd);
+        const int minute = valueOf(m_i + hd + 1, 2);
+        qsizetype end = m_i + hd + 3;
+        int second = -1;
+        if (at(end) == u':' && digitsFrom(end + 1) == 2) {
+            second = valueOf(end + 1, 2);
+            end += 3;
+        }
+        if (isDigit(at(end)) || hour > 23 || minute > 59 || second > 59)
+            return false;
+
+        QString meridian;
+        qsizetype after = end;
+        while (at(after) == u' ')
+            ++after;
+        for (const auto& [latin, kana] : {std::pair {u"am"_qs, u"ゴゼン"_qs}, std::pair {u"pm"_qs, u"ゴゴ"_qs},
+                                          std::pair {u"a.m."_qs, u"ゴゼン"_qs}, std::pair {u"p.m."_qs, u"ゴゴ"_qs}}) {
+            if (hour <= 12 && QStringView(m_s).mid(after, latin.size()).compare(latin, Qt::CaseInsensitive) == 0
+                && !isLatin(at(after + latin.size()))) {
+                meridian = kana;
+                end = after + latin.size();
+                break;
+            }
+        }
+
+        m_out += meridian + hourReading(hour);
+        if (minute != 0 || (second > 0))
+            m_out += minuteReading(minute);
+        if (second > 0)
+            m_out += countedNumber(static_cast<std::uint64_t>(second), Counter::Byou, false);
+        m_i = end;
+        return true;
+    }
+
+    std::optional<Counter> counterAt(qsizetype i, qsizetype* length) const
+    {
+        for (const CounterName& name : counterNames()) {
+            if (QStringView(m_s).mid(i, name.text.size()) == name.text) {
+                *length = name.text.size();
+                return name.counter;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool readNumber()
+    {
+        const bool minus = (at(m_i) == u'-' || at(m_i) == u'−') && isDigit(at(m_i + 1)) && !isDigit(at(m_i - 1))
+            && !isLatin(at(m_i - 1));
+        const qsizetype start = minus ? m_i + 1 : m_i;
+        if (!isDigit(at(start)))
+            return false;
+
+        // Digits, with thousands separators where they stand in threes: 1,000円
+        QString digits;
+        qsizetype j = start;
+        const qsizetype first = digitsFrom(j);
+        digits += QStringView(m_s).mid(j, first);
+        j += first;
+        if (first <= 3) {
+            while (at(j) == u',' && digitsFrom(j + 1) == 3) {
+                digits += QStringView(m_s).mid(j + 1, 3);
+                j += 4;
+            }
+        }
+
+        QString fraction;
+        if (at(j) == u'.' && isDigit(at(j + 1))) {
+            const qsizetype f = digitsFrom(j + 1);
+            fraction = QStringView(m_s).mid(j + 1, f).toString();
+            j += 1 + f;
+        }
+
+        qsizetype counterLength = 0;
+        const std::optional<Counter> counter = counterAt(j, &counterLength);
+        const bool afterMonth = at(start - 1) == u'月';
+
+        QString reading = minus ? u"マイナス"_qs : QString();
+        QString integral = digits;
+        const bool leadingZero = integral.size() > 1 && integral.startsWith(u'0');
+        if (leadingZero && (counter || !fraction.isEmpty())) {
+            while (integral.size() > 1 && integral.startsWith(u'0'))
+                integral.remove(0, 1);
+        }
+
+        if (integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0'))) {
+            // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
+            reading += digitByDigit(integral);
+            if (!fraction.isEmpty())
+                reading += u"テン"_qs + digitByDigit(fraction);
+            if (counter)
+                reading += counterBase(*counter);
+        } else {
+            const std::uint64_t n = integral.toULongLong();
+            if (!fraction.isEmpty()) {
+                // 1.5 いってんご: the point geminates 1, 6 (optional), 8 and 10
+                QString whole = plainNumber(n);
+                const QList<Word> words = n ? numberWords(n) : QList<Word>();
+                if (!words.isEmpty()) {
+                    const QString g = geminated(words.last(), true, false, true, true, false);
+                    if (!g.isEmpty())
+                        whole = join(words, words.size() - 1) + g;
+                }
+                reading += whole + u"テン"_qs + digitByDigit(fraction);
+                if (counter)
+                    reading += counterBase(*counter);
+            } else if (counter) {
+                reading += countedNumber(n, *counter, afterMonth);
+            } else {
+                reading += plainNumber(n);
+            }
+        }
+        if (counter)
+            j += counterLength;
+
+        // 7〜8時: a range reads "から"
+        if ((at(j) == u'〜' || at(j) == u'~') && isDigit(at(j + 1))) {
+            reading += u"カラ"_qs;
+            ++j;
+        }
+        m_out += reading;
+        m_i = j;
+        return true;
+    }
+
+    bool readLatin()
+    {
+        if (!isLatin(at(m_i)))
+            return false;
+        qsizetype j = m_i;
+        while (isLatin(at(j)))
+            ++j;
+        const QStringView word = QStringView(m_s).mid(m_i, j - m_i);
+        m_out += latinReading(word);
+        m_i = j;
+        return true;
+    }
+
+    // A run of marks becomes one pause, the strongest of them: ？ over 。 over 、.
+    void addPause(Mark mark)
+    {
+        const QChar c = mark == Mark::Stop ? u'。' : mark == Mark::Question ? u'？' : u'、';
+        const auto strength = [](QChar p) { return p == u'？' ? 3 : p == u'。' ? 2 : p == u'、' ? 1 : 0; };
+        if (!m_out.isEmpty() && strength(m_out.back()) > 0) {
+            if (strength(c) > strength(m_out.back()))
+                m_out.back() = c;
+            return;
+        }
+        m_out += c;
+    }
+
+    bool readMark()
+    {
+        const Mark mark = markOf(at(m_i));
+        if (mark == Mark::None)
+            return false;
+        switch (mark) {
+        case Mark::Length:
+            // ー and 〜 after kana lengthen it; anywhere else they are a pause, never a word.
+            if (!m_out.isEmpty() && (isKana(m_out.back()) || m_out.back() == u'ー'))
+                m_out += u'ー';
+            else
+                addPause(Mark::Short);
+            break;
+        case Mark::Drop:
+            break;
+        default:
+            addPause(mark);
+            break;
+        }
+        ++m_i;
+        return true;
+    }
+
+    const QString m_s;
+    qsizetype m_i = 0;
+    QString m_out;
+};
+
+} // namespace
+
+QString normalise(const QString& text)
+{
+    return Normaliser(text).run();
+}
+
+} // namespace kanetoki::speech

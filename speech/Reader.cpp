@@ -1,0 +1,315 @@
+#include "Reader.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <mecab.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace kanetoki::speech {
+namespace {
+
+// Debian's dictionaries. naist-jdic (from open-jtalk) ships no dicrc, so MeCab is pointed at a
+// directory of ours that holds one and links to the dictionary's files.
+const QString kNaistDir = u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs;
+const QString kIpadicDir = u"/var/lib/mecab/dic/ipadic-utf8"_qs;
+const QStringList kNaistFiles = {u"char.bin"_qs,    u"matrix.bin"_qs,   u"sys.dic"_qs,    u"unk.dic"_qs,
+                                 u"left-id.def"_qs, u"right-id.def"_qs, u"pos-id.def"_qs, u"rewrite.def"_qs};
+
+// The same settings as ipadic's dicrc; naist-jdic's features have the same layout
+// (pronunciation is the ninth).
+constexpr char kDicrc[] = "cost-factor = 800\n"
+                          "bos-feature = BOS/EOS,*,*,*,*,*,*,*,*\n"
+                          "eval-size = 8\n"
+                          "unk-eval-size = 4\n"
+                          "config-charset = UTF-8\n";
+
+bool isNaistDicrcDir(const QString& dir)
+{
+    if (!QFileInfo::exists(dir + u"/dicrc"_qs))
+        return false;
+    for (const QString& f : kNaistFiles) {
+        if (!QFileInfo(dir + u'/' + f).isReadable()) // a dangling link is not readable
+            return false;
+    }
+    return true;
+}
+
+// Builds the dicrc directory next to `parent`, under a unique name, and renames it into place,
+// so two programs starting together never see half of it.
+bool makeNaistDicrcDir(const QString& target, QString* error)
+{
+    const QString temp = target + u".tmp-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().mkpath(temp)) {
+        *error = u"cannot create %1"_qs.arg(temp);
+        return false;
+    }
+    bool ok = true;
+    for (const QString& f : kNaistFiles)
+        ok = ok && QFile::link(kNaistDir + u'/' + f, temp + u'/' + f);
+    QFile rc(temp + u"/dicrc"_qs);
+    ok = ok && rc.open(QIODevice::WriteOnly) && rc.write(kDicrc) == qint64(sizeof kDicrc - 1);
+    rc.close();
+    if (ok && QFileInfo::exists(target) && !isNaistDicrcDir(target))
+        QDir(target).removeRecursively(); // stale links from an older dictionary layout
+    if (ok && !QDir().rename(temp, target) && !isNaistDicrcDir(target))
+        ok = false;
+    QDir(temp).removeRecursively();
+    if (!ok)
+        *error = u"cannot write a MeCab dictionary configuration in %1"_qs.arg(target);
+    return ok && isNaistDicrcDir(target);
+}
+
+// An installed dicrc directory for naist-jdic, or one made in the cache (or a temporary) directory.
+QString naistDicrcDir(QString* error, std::unique_ptr<QTemporaryDir>* tempHolder)
+{
+    for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString dir = dataDir + u"/kanetoki/naist-jdic"_qs;
+        if (isNaistDicrcDir(dir))
+            return dir;
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) {
+        const QString dir = cache + u"/kanetoki/naist-jdic"_qs;
+        if (isNaistDicrcDir(dir))
+            return dir;
+        if (QDir().mkpath(cache + u"/kanetoki"_qs) && makeNaistDicrcDir(dir, error))
+            return dir;
+    }
+    auto temp = std::make_unique<QTemporaryDir>();
+    if (temp->isValid() && makeNaistDicrcDir(temp->path() + u"/naist-jdic"_qs, error)) {
+        const QString dir = temp->path() + u"/naist-jdic"_qs;
+        *tempHolder = std::move(temp);
+        return dir;
+    }
+    return {};
+}
+
+QString katakana(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        out += (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E ? QChar(char16_t(u + 0x60)) : c;
+    }
+    return out;
+}
+
+bool isKatakanaOrMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC;
+}
+
+bool endsInO(const QString& s)
+{
+    static const QString oRow = u"オコソトノホモヨロヲゴゾドボポョォ"_qs;
+    return !s.isEmpty() && oRow.contains(s.back());
+}
+
+const std::array<QString, 26> kLetter
+    = {u"エー"_qs,   u"ビー"_qs,       u"シー"_qs,     u"ディー"_qs, u"イー"_qs,  u"エフ"_qs,   u"ジー"_qs,
+       u"エイチ"_qs, u"アイ"_qs,       u"ジェー"_qs,   u"ケー"_qs,   u"エル"_qs,  u"エム"_qs,   u"エヌ"_qs,
+       u"オー"_qs,   u"ピー"_qs,       u"キュー"_qs,   u"アール"_qs, u"エス"_qs,  u"ティー"_qs, u"ユー"_qs,
+       u"ブイ"_qs,   u"ダブリュー"_qs, u"エックス"_qs, u"ワイ"_qs,   u"ゼット"_qs};
+
+const std::array<QString, 10> kDigit = {u"ゼロ"_qs, u"イチ"_qs, u"ニ"_qs,   u"サン"_qs, u"ヨン"_qs,
+                                        u"ゴ"_qs,   u"ロク"_qs, u"ナナ"_qs, u"ハチ"_qs, u"キュー"_qs};
+
+// A word the dictionary has no pronunciation for: its kana as katakana, letters and digits spelled;
+// anything else (a rare kanji) is kept so it is not silently lost.
+QString fallback(QStringView surface)
+{
+    QString out;
+    for (QChar c : surface) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            out += kLetter[u - u'a'];
+        else if (u >= u'A' && u <= u'Z')
+            out += kLetter[u - u'A'];
+        else if (u >= u'0' && u <= u'9')
+            out += kDigit[u - u'0'];
+        else
+            out += katakana(QStringView(&c, 1));
+    }
+    return out;
+}
+
+int pauseStrength(QChar c)
+{
+    return c == u'？' ? 3 : c == u'。' ? 2 : c == u'、' ? 1 : 0;
+}
+
+QChar pauseOf(QStringView surface)
+{
+    QChar strongest;
+    for (QChar c : surface) {
+        QChar p = u'、';
+        if (c == u'。' || c == u'．' || c == u'.' || c == u'!' || c == u'！' || c == u'…')
+            p = u'。';
+        else if (c == u'?' || c == u'？')
+            p = u'？';
+        if (pauseStrength(p) > pauseStrength(strongest))
+            strongest = p;
+    }
+    return strongest;
+}
+
+} // namespace
+
+struct Reader::Impl
+{
+    MeCab::Model* model = nullptr;
+    MeCab::Tagger* tagger = nullptr;
+    QString dictionary;
+    std::unique_ptr<QTemporaryDir> tempDir; // holds a dicrc directory made for this run only
+
+    ~Impl()
+    {
+        delete tagger;
+        delete model;
+    }
+};
+
+Reader::Reader(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{ }
+
+Reader::~Reader() = default;
+
+QString Reader::dictionaryPath() const
+{
+    return m_impl->dictionary;
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open()
+{
+    // naist-jdic reads more alarm texts right (bench_reading measures both); ipadic is the fallback.
+    auto naist = open(Dictionary::NaistJdic);
+    if (std::holds_alternative<std::unique_ptr<Reader>>(naist))
+        return naist;
+    auto ipadic = open(Dictionary::Ipadic);
+    if (std::holds_alternative<std::unique_ptr<Reader>>(ipadic))
+        return ipadic;
+    return u"No Japanese dictionary for MeCab: install the Debian package open-jtalk-mecab-naist-jdic "
+           "(or mecab-ipadic-utf8). %1; %2"_qs.arg(std::get<QString>(naist), std::get<QString>(ipadic));
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which)
+{
+    auto impl = std::make_unique<Impl>();
+    QString dicdir;
+    if (which == Dictionary::NaistJdic) {
+        if (!QFileInfo::exists(kNaistDir + u"/sys.dic"_qs))
+            return u"%1 not found (Debian package open-jtalk-mecab-naist-jdic)"_qs.arg(kNaistDir);
+        QString error;
+        dicdir = naistDicrcDir(&error, &impl->tempDir);
+        if (dicdir.isEmpty())
+            return error;
+    } else {
+        if (!QFileInfo::exists(kIpadicDir + u"/sys.dic"_qs) || !QFileInfo::exists(kIpadicDir + u"/dicrc"_qs))
+            return u"%1 not found (Debian package mecab-ipadic-utf8)"_qs.arg(kIpadicDir);
+        dicdir = kIpadicDir;
+    }
+
+    // The arguments as a vector, so a directory with spaces in its name stays one argument; the
+    // empty rc file keeps /etc/mecabrc (and its system-wide choice of dictionary) out of it.
+    QByteArray dicArg = QFile::encodeName(dicdir);
+    std::vector<QByteArray> args = {"kanetoki", "-r", "/dev/null", "-d", dicArg};
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    impl->model = MeCab::createModel(static_cast<int>(argv.size()), argv.data());
+    if (!impl->model)
+        return u"MeCab cannot load %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+    impl->tagger = impl->model->createTagger();
+    if (!impl->tagger)
+        return u"MeCab cannot start on %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+    impl->dictionary = which == Dictionary::NaistJdic ? kNaistDir : kIpadicDir;
+    return std::unique_ptr<Reader>(new Reader(std::move(impl)));
+}
+
+QString Reader::read(const QString& normalisedText) const
+{
+    // One lattice per call: the model and tagger are shared, so read() may run on any thread.
+    std::unique_ptr<MeCab::Lattice> lattice(m_impl->model->createLattice());
+    const QByteArray utf8 = normalisedText.toUtf8();
+    lattice->set_sentence(utf8.constData());
+    if (!m_impl->tagger->parse(lattice.get()))
+        return fallback(normalisedText);
+
+    QString out;
+    const auto addPause = [&out](QChar p) {
+        if (out.isEmpty())
+            return; // nothing to pause after
+        if (pauseStrength(out.back()) > 0) {
+            if (pauseStrength(p) > pauseStrength(out.back()))
+                out.back() = p;
+            return;
+        }
+        out += p;
+    };
+
+    for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
+            continue;
+        // Spaces MeCab skipped before the word are a short pause.
+        if (node->rlength > node->length)
+            addPause(u'、');
+        const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        const QStringList feature = QString::fromUtf8(node->feature).split(u',');
+        const QString pos = feature.value(0);
+
+        if (pos == u"記号"_qs || pos == u"補助記号"_qs) {
+            if (surface.size() > 0 && std::all_of(surface.cbegin(), surface.cend(), [](QChar c) {
+                    return c == u'ー' || c == u'〜' || c == u'~';
+                })) {
+                if (!out.isEmpty() && pauseStrength(out.back()) == 0)
+                    out += QString(surface.size(), u'ー');
+                else
+                    addPause(u'、');
+                continue;
+            }
+            if (const QChar p = pauseOf(surface); !p.isNull())
+                addPause(p);
+            continue;
+        }
+
+        QString spoken;
+        if (node->stat == MECAB_NOR_NODE) {
+            QString pron = feature.value(8);
+            if (pron.isEmpty() || pron == u"*"_qs)
+                pron = feature.value(7);
+            pron.remove(u'’'); // naist-jdic marks devoiced vowels (マス’)
+            if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), isKatakanaOrMark))
+                spoken = pron;
+        }
+        if (spoken.isEmpty())
+            spoken = fallback(surface);
+        spoken.replace(u'ヲ', u'オ'); // を is said お, particle or not
+
+        // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
+        if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO(out))
+            spoken = u"ー"_qs;
+        out += spoken;
+    }
+
+    // No pause begins the reading; only a sentence end or a question may end it.
+    while (!out.isEmpty() && out.back() == u'、')
+        out.chop(1);
+    if (out.size() == 1 && pauseStrength(out.back()) > 0)
+        out.clear();
+    return out;
+}
+
+} // namespace kanetoki::speech
