@@ -1,0 +1,48 @@
+// The CP932/UTF-8 decoder and the CP932 encoder on arbitrary bytes.
+#include "FuzzCheck.h"
+#include "TextFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace kanetoki;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const TextFile::Decoded d = TextFile::decode(bytes);
+
+    // One byte never becomes more than one UTF-16 unit, whichever codec took it.
+    FUZZ_CHECK(d.text.size() <= bytes.size(), "bytes", bytes, "text", d.text);
+    if (!d.hadInvalidBytes)
+        FUZZ_CHECK(!d.text.contains(QChar::ReplacementCharacter) || bytes.contains("\xef\xbf\xbd"), "bytes", bytes,
+                   "text", d.text);
+
+    if (d.hadInvalidBytes)
+        return 0;
+
+    if (d.encoding == TextFile::Encoding::Utf8) {
+        // Valid UTF-8 comes back byte for byte, less a leading byte-order mark.
+        const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+        FUZZ_CHECK(d.text.toUtf8() == body, "bytes", bytes, "text", d.text);
+        return 0;
+    }
+
+    // Valid CP932. Several characters have two codes (the NEC and IBM rows), so the encoder writes
+    // one chosen form; what it writes must read back as the same text, and be its own fixed point.
+    const TextFile::Encoded e = TextFile::encode(d.text);
+    FUZZ_CHECK(!e.unencodable.has_value(), "bytes", bytes, "text", d.text);
+    const TextFile::Decoded again = TextFile::decode(e.bytes);
+    FUZZ_CHECK(!again.hadInvalidBytes && again.encoding == TextFile::Encoding::Cp932, "bytes", bytes, "encoded",
+               e.bytes);
+    FUZZ_CHECK(again.text == d.text, "bytes", bytes, "encoded", e.bytes, "text", d.text, "again", again.text);
+    FUZZ_CHECK(TextFile::encode(again.text).bytes == e.bytes, "bytes", bytes, "encoded", e.bytes);
+    FUZZ_CHECK(!TextFile::firstUnencodable(d.text).has_value(), "text", d.text);
+    // Plain ASCII (the profile keys, the times) is its own code.
+    bool ascii = true;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        FUZZ_CHECK(e.bytes == bytes, "bytes", bytes, "encoded", e.bytes);
+    return 0;
+}
