@@ -363,6 +363,12 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     return head + word + counter;
 }
 
+bool isSpan(Counter c)
+{
+    return c == Counter::Fun || c == Counter::Byou || c == Counter::Jikan || c == Counter::Nichi
+        || c == Counter::Kagetsu || c == Counter::Nen;
+}
+
 QString digitByDigit(QStringView digits)
 {
     QString s;
@@ -559,6 +565,49 @@ private:
         return std::nullopt;
     }
 
+    // 1万, 1億2000万, 3万5千: digits mixed with the kanji units, as prices and sizes are written.
+    // Returns the value and moves *j past it, or leaves *j alone when no kanji unit follows.
+    std::optional<std::uint64_t> kanjiUnits(std::uint64_t first, qsizetype* j) const
+    {
+        const auto bigRank = [](QChar c) { return c == u'兆' ? 3 : c == u'億' ? 2 : c == u'万' ? 1 : 0; };
+        std::uint64_t total = 0;
+        std::uint64_t group = first;
+        qsizetype k = *j;
+        int rank = 4;
+        bool any = false;
+        while (true) {
+            if (at(k) == u'千' && group >= 1 && group <= 9) {
+                group *= 1000;
+                ++k;
+                any = true;
+                if (isDigit(at(k)) && digitsFrom(k) <= 3) {
+                    group += static_cast<std::uint64_t>(valueOf(k, digitsFrom(k)));
+                    k += digitsFrom(k);
+                }
+            }
+            const int r = bigRank(at(k));
+            if (r == 0 || r >= rank || group == 0)
+                break;
+            static constexpr std::array<std::uint64_t, 4> scale
+                = {1ULL, 1'0000ULL, 1'0000'0000ULL, 1'0000'0000'0000ULL};
+            total += group * scale[r];
+            rank = r;
+            group = 0;
+            any = true;
+            ++k;
+            if (isDigit(at(k)) && digitsFrom(k) <= 4) {
+                group = static_cast<std::uint64_t>(valueOf(k, digitsFrom(k)));
+                k += digitsFrom(k);
+            } else {
+                break;
+            }
+        }
+        if (!any)
+            return std::nullopt;
+        *j = k;
+        return total + group;
+    }
+
     bool readNumber()
     {
         const bool minus = (at(m_i) == u'-' || at(m_i) == u'−') && isDigit(at(m_i + 1)) && !isDigit(at(m_i - 1))
@@ -587,6 +636,10 @@ private:
             j += 1 + f;
         }
 
+        std::optional<std::uint64_t> mixed;
+        if (fraction.isEmpty() && digits.size() <= 4 && !(digits.size() > 1 && digits.startsWith(u'0')))
+            mixed = kanjiUnits(digits.toULongLong(), &j);
+
         qsizetype counterLength = 0;
         const std::optional<Counter> counter = counterAt(j, &counterLength);
         const bool afterMonth = at(start - 1) == u'月';
@@ -599,7 +652,7 @@ private:
                 integral.remove(0, 1);
         }
 
-        if (integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0'))) {
+        if (!mixed && (integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
             // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
             reading += digitByDigit(integral);
             if (!fraction.isEmpty())
@@ -607,9 +660,9 @@ private:
             if (counter)
                 reading += counterBase(*counter);
         } else {
-            const std::uint64_t n = integral.toULongLong();
+            const std::uint64_t n = mixed ? *mixed : integral.toULongLong();
             if (!fraction.isEmpty()) {
-                // 1.5 いってんご: the point geminates 1, 6 (optional), 8 and 10
+                // 1.5 いってんご: the point geminates 1, 8 and 10
                 QString whole = plainNumber(n);
                 const QList<Word> words = n ? numberWords(n) : QList<Word>();
                 if (!words.isEmpty()) {
@@ -626,8 +679,14 @@ private:
                 reading += plainNumber(n);
             }
         }
-        if (counter)
+        if (counter) {
             j += counterLength;
+            // 3分後, 2日後: after a span of time 後 is read ご, not あと
+            if (at(j) == u'後' && isSpan(*counter)) {
+                reading += u"ゴ"_qs;
+                ++j;
+            }
+        }
 
         // 7〜8時: a range reads "から"
         if ((at(j) == u'〜' || at(j) == u'~') && isDigit(at(j + 1))) {

@@ -286,7 +286,11 @@ QString Reader::read(const QString& normalisedText) const
         }
 
         QString spoken;
-        if (node->stat == MECAB_NOR_NODE) {
+        if (std::all_of(surface.cbegin(), surface.cend(), isKatakanaOrMark)) {
+            // Katakana is already said as written; the dictionary's pronunciation of a katakana word
+            // only gets in the way of numbers and spellings the normaliser wrote (ヨン read ジョン).
+            spoken = surface;
+        } else if (node->stat == MECAB_NOR_NODE) {
             QString pron = feature.value(8);
             if (pron.isEmpty() || pron == u"*"_qs)
                 pron = feature.value(7);
