@@ -14,8 +14,8 @@ namespace kanetoki {
 std::variant<QString, FileError> findDataDir();
 
 // The files in it.
-QString alarmFilePath(const QString& dataDir);    // <dir>/Kanetoki.dat
+QString alarmFilePath(const QString& dataDir); // <dir>/Kanetoki.dat
 QString settingsFilePath(const QString& dataDir); // <dir>/Kanetoki.ini
-QString lockFilePath(const QString& dataDir);     // <dir>/kotodoke.lock
+QString lockFilePath(const QString& dataDir); // <dir>/kotodoke.lock
 
 } // namespace kanetoki

@@ -3,6 +3,7 @@
 #include "FileError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,11 @@ namespace TextFile {
 // Files above this size are refused, and left untouched.
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
-enum class Encoding { Cp932, Utf8 };
+enum class Encoding
+{
+    Cp932,
+    Utf8
+};
 
 struct Decoded
 {
@@ -26,8 +31,16 @@ struct Decoded
     bool hadInvalidBytes = false; // neither codec took the bytes whole; bad bytes became U+FFFD
 };
 
-// Bytes to text by the rule above. Never fails.
+// Bytes to text by the rule above. Never fails. Valid UTF-8 holding non-ASCII bytes is taken as
+// UTF-8 even when the bytes would also pass as CP932: real CP932 Japanese text is practically never
+// valid UTF-8, while UTF-8 kana often happen to form valid CP932 pairs.
 Decoded decode(const QByteArray& bytes);
+
+// Bytes to text in the given encoding (bad bytes become U+FFFD).
+QString decodeAs(QByteArrayView bytes, Encoding encoding);
+
+// True when Qt can convert CP932 at all (it needs ICU).
+bool cp932Available();
 
 // Text to CP932. The first character that CP932 cannot hold is returned as an error, so nothing is
 // ever stored as "?".
@@ -40,6 +53,18 @@ Encoded encode(const QString& text);
 
 // The first character of text that CP932 cannot store, if any.
 std::optional<char32_t> firstUnencodable(const QString& text);
+
+// "the character "X" (U+XXXX) cannot be stored in code page 932", for an error's reason.
+QString unencodableReason(char32_t c);
+
+// Reads a whole file's bytes (refusing one over maxFileSize or one that is not a regular file).
+struct RawResult
+{
+    QByteArray bytes;
+    MaybeError error;
+    bool missing = false; // the error is that nothing stands at the path
+};
+RawResult readRaw(const QString& path);
 
 // Reads a whole file (refusing one over maxFileSize or one that is not a regular file).
 struct ReadResult

@@ -1,0 +1,463 @@
+#include "TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kanetoki {
+
+namespace TextFile {
+
+namespace {
+
+constexpr char16_t notMapped = 0xFFFF; // U+FFFF is no CP932 character, so it can mark a gap
+
+// Code page 932 as Qt (ICU) maps it, asked once for every single byte and every byte pair, so the
+// decoder below is exactly Qt's, yet fast and able to say which bytes were bad. The encoder is
+// Qt's own; the table only tells which characters it can store.
+struct Cp932Tables
+{
+    std::array<char16_t, 256> single;
+    std::array<bool, 256> lead;
+    std::array<char16_t, 65536> pair; // lead << 8 | trail
+    std::array<bool, 65536> encodable;
+};
+
+const Cp932Tables& cp932()
+{
+    static const std::unique_ptr<Cp932Tables> tables = [] {
+        auto t = std::make_unique<Cp932Tables>();
+        t->single.fill(notMapped);
+        t->lead.fill(false);
+        t->pair.fill(notMapped);
+        t->encodable.fill(false);
+        QStringDecoder dec("CP932", QStringDecoder::Flag::Stateless);
+        Q_ASSERT(dec.isValid());
+        if (!dec.isValid()) { // a Qt without ICU: at least ASCII stays readable
+            for (int b = 0; b < 0x80; ++b) {
+                t->single[b] = char16_t(b);
+                t->encodable[b] = true;
+            }
+            return t;
+        }
+        // A fresh decoder each time: resetState() does not clear Qt's error flag.
+        auto one = [](const char* bytes, qsizetype n) -> char16_t {
+            QStringDecoder dec("CP932", QStringDecoder::Flag::Stateless);
+            const QString s = dec.decode(QByteArrayView(bytes, n));
+            if (dec.hasError() || s.size() != 1 || s.at(0).isSurrogate())
+                return notMapped;
+            return s.at(0).unicode();
+        };
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const char16_t u = one(&c, 1);
+            if (u != notMapped) {
+                t->single[b] = u;
+                t->encodable[u] = true;
+                continue;
+            }
+            for (int tr = 0x40; tr <= 0xFC; ++tr) {
+                const char p[2] = {c, static_cast<char>(tr)};
+                const char16_t v = one(p, 2);
+                if (v == notMapped)
+                    continue;
+                t->pair[(b << 8) | tr] = v;
+                t->encodable[v] = true;
+                t->lead[b] = true;
+            }
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+bool isTrailByte(uchar b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// CP932 bytes to text; a byte or pair that CP932 does not map becomes U+FFFD. A lead byte with a
+// trail byte after it is taken as one bad character, as Qt does; with anything else after it (a
+// line end, say) only the lead byte is bad, so line ends survive.
+QString decodeCp932(QByteArrayView bytes, bool* invalid)
+{
+    const Cp932Tables& t = cp932();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = o;
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    bool bad = false;
+    while (p < end) {
+        const uchar b = *p;
+        if (t.single[b] != notMapped) {
+            *o++ = t.single[b];
+            ++p;
+            continue;
+        }
+        if (t.lead[b] && p + 1 < end) {
+            const uchar tr = p[1];
+            const char16_t u = t.pair[(b << 8) | tr];
+            if (u != notMapped) {
+                *o++ = u;
+                p += 2;
+                continue;
+            }
+            bad = true;
+            *o++ = QChar::ReplacementCharacter;
+            p += isTrailByte(tr) ? 2 : 1;
+            continue;
+        }
+        bad = true;
+        *o++ = QChar::ReplacementCharacter;
+        ++p;
+    }
+    out.resize(o - begin);
+    if (invalid)
+        *invalid = bad;
+    return out;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes, bool* hasNonAscii)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    bool nonAscii = false;
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        nonAscii = true;
+        int n = 0;
+        uchar lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n)
+            return false;
+        if (p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= n; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += n + 1;
+    }
+    if (hasNonAscii)
+        *hasNonAscii = nonAscii;
+    return true;
+}
+
+QString errnoText(int err)
+{
+    return qt_error_string(err);
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A path that is a symbolic link is written through to its target, so the link stays.
+QString resolvedTarget(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isSymLink()) {
+        const QString target = fi.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+        return fi.symLinkTarget();
+    }
+    return path;
+}
+
+} // namespace
+
+Decoded decode(const QByteArray& bytes)
+{
+    Decoded d;
+    const QByteArrayView all(bytes);
+    if (all.startsWith("\xEF\xBB\xBF")) {
+        const QByteArrayView rest = all.sliced(3);
+        d.encoding = Encoding::Utf8;
+        d.hadInvalidBytes = !isValidUtf8(rest, nullptr);
+        d.text = QString::fromUtf8(rest);
+        return d;
+    }
+    bool cpInvalid = false;
+    QString cpText = decodeCp932(all, &cpInvalid);
+    bool nonAscii = false;
+    // Japanese text in CP932 is practically never valid UTF-8 (every kana and full-width sign
+    // begins with a byte UTF-8 cannot start with), while UTF-8 kana often happen to form valid
+    // CP932 pairs. So valid UTF-8 with non-ASCII bytes is read as UTF-8 even when CP932 would also
+    // take the bytes.
+    if (isValidUtf8(all, &nonAscii) && (nonAscii || cpInvalid)) {
+        d.encoding = Encoding::Utf8;
+        d.text = QString::fromUtf8(all);
+        return d;
+    }
+    d.encoding = Encoding::Cp932;
+    d.hadInvalidBytes = cpInvalid;
+    d.text = std::move(cpText);
+    return d;
+}
+
+bool cp932Available()
+{
+    return QStringDecoder("CP932").isValid() && QStringEncoder("CP932").isValid();
+}
+
+QString decodeAs(QByteArrayView bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return QString::fromUtf8(bytes);
+    return decodeCp932(bytes, nullptr);
+}
+
+std::optional<char32_t> firstUnencodable(const QString& text)
+{
+    const Cp932Tables& t = cp932();
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+            return QChar::surrogateToUcs4(c, s[i + 1]);
+        if (QChar::isSurrogate(c) || !t.encodable[c])
+            return char32_t(c);
+    }
+    return std::nullopt;
+}
+
+Encoded encode(const QString& text)
+{
+    Encoded e;
+    e.unencodable = firstUnencodable(text);
+    if (e.unencodable)
+        return e;
+    QStringEncoder enc("CP932");
+    e.bytes = enc.encode(text);
+    if (enc.hasError()) {
+        // The table said yes but Qt substituted something: find the character Qt refused.
+        e.bytes.clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            QStringEncoder one("CP932");
+            (void)one.encode(QStringView(text).sliced(i, len)).operator QByteArray();
+            if (one.hasError()) {
+                e.unencodable = QStringView(text).sliced(i, len).toUcs4().value(0);
+                return e;
+            }
+            i += len - 1;
+        }
+        e.unencodable = U'\uFFFD';
+    }
+    return e;
+}
+
+QString unencodableReason(char32_t c)
+{
+    const QString hex = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+    return QStringLiteral("the character \u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (U+") + hex
+        + QStringLiteral(") cannot be stored in code page 932");
+}
+
+RawResult readRaw(const QString& path)
+{
+    RawResult r;
+    const QByteArray native = nativePath(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) {
+        r.missing = errno == ENOENT;
+        r.error = FileError {path, errnoText(errno)};
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = FileError {path, errnoText(EISDIR)};
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = FileError {path, QStringLiteral("not a regular file")};
+        return r;
+    }
+    auto tooLarge = [&path](qint64 size) {
+        return FileError {path,
+                          QStringLiteral("the file is too large (%1 bytes; the limit is %2 MiB); it was left untouched")
+                              .arg(size)
+                              .arg(maxFileSize / (1024 * 1024))};
+    };
+    if (st.st_size > maxFileSize) {
+        r.error = tooLarge(st.st_size);
+        return r;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = FileError {path, errnoText(errno)};
+        return r;
+    }
+    // The file may grow between stat and read; read on until its end, but never past the limit.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxFileSize) {
+                ::close(fd);
+                r.error = tooLarge(got);
+                return r;
+            }
+            bytes.resize(qMin<qsizetype>(maxFileSize + 1, got * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            r.error = FileError {path, errnoText(err)};
+            return r;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > maxFileSize) {
+        r.error = tooLarge(got);
+        return r;
+    }
+    bytes.truncate(got);
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+ReadResult readFile(const QString& path)
+{
+    ReadResult r;
+    RawResult raw = readRaw(path);
+    if (raw.error) {
+        r.error = raw.error;
+        return r;
+    }
+    r.decoded = decode(raw.bytes);
+    return r;
+}
+
+MaybeError writeLines(const QString& path, const QStringList& lines)
+{
+    QString text;
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    text.reserve(total);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    const Encoded e = encode(text);
+    if (e.unencodable)
+        return FileError {path, unencodableReason(*e.unencodable) + QStringLiteral("; the file was not changed")};
+    return writeBytes(path, e.bytes);
+}
+
+MaybeError writeBytes(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.size() > maxFileSize)
+        return FileError {path,
+                          QStringLiteral("the text is too large to store (%1 bytes; the limit is %2 MiB)")
+                              .arg(bytes.size())
+                              .arg(maxFileSize / (1024 * 1024))};
+    const QString target = resolvedTarget(path);
+    const QByteArray native = nativePath(target);
+
+    struct stat old;
+    const bool exists = ::stat(native.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return FileError {path, errnoText(EISDIR)};
+    if (exists && !S_ISREG(old.st_mode))
+        return FileError {path, QStringLiteral("not a regular file")};
+    // A file the user made read-only stays as it is, as it would for a write in place.
+    if (exists && ::access(native.constData(), W_OK) != 0)
+        return FileError {path, errnoText(errno)};
+
+    const QFileInfo fi(target);
+    const QByteArray tmpl = nativePath(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
+    QByteArray tmpName = tmpl;
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FileError {path, errnoText(errno)};
+
+    auto fail = [&](int err) -> MaybeError {
+        ::close(fd);
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    };
+
+    // New files are the user's alone; a replaced file keeps its mode and, where we may, its owner.
+    if (::fchmod(fd, exists ? (old.st_mode & 07777) : 0600) != 0)
+        return fail(errno);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    }
+    if (::rename(tmpName.constData(), native.constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(nativePath(fi.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return std::nullopt;
+}
+
+} // namespace TextFile
+
+} // namespace kanetoki
