@@ -1,0 +1,63 @@
+#include "AlarmTick.h"
+
+#include "AlarmTable.h"
+
+#include <limits>
+
+namespace kanetoki {
+
+AlarmTick::AlarmTick(const AlarmTable& table, const QString& timeSignalSetting)
+    : m_table(table)
+    , m_hourSignal(timeSignalSetting)
+{ }
+
+TickEffects AlarmTick::tick(QStringView clockText, QDate date)
+{
+    TickEffects effects;
+    const QStringView key = clockText.left(5);
+
+    if (m_Showing) {
+        // The date too: a machine that sleeps through a day inside an alarm's minute wakes to a
+        // new alarm, not to the old one still in force.
+        if (m_ShownTime != key || m_shownDate != date)
+            m_Showing = false;
+        // Saturates: a clock that stands still (a frozen test clock, a broken RTC) keeps one
+        // alarm in force for ever, and the count must not wrap to negative.
+        if (m_ShowTicks < std::numeric_limits<qint16>::max())
+            ++m_ShowTicks;
+    } else if (!m_given.contains(date, key)) {
+        bool given = false;
+        for (const AlarmRow& row : m_table.rows()) {
+            if (row.timeKey != key)
+                continue;
+            effects.append(TickEffect::show(row.message));
+            effects.append(TickEffect::speak(row.message));
+            m_Showing = true;
+            m_ShownTime = row.timeKey;
+            m_shownDate = date;
+            given = true;
+        }
+        if (given)
+            m_given.insert(date, key);
+    }
+
+    if (!m_Showing) {
+        effects.append(TickEffect::hide());
+        m_ShowTicks = 0;
+    }
+
+    if (std::optional<QString> hour = m_hourSignal.Jihou(clockText, date))
+        effects.append(TickEffect::speak(*hour));
+    return effects;
+}
+
+bool AlarmTick::mouseMoveHides()
+{
+    if (m_ShowTicks > 1) {
+        m_ShowTicks = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace kanetoki

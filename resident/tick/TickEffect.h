@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kanetoki {
+
+// One thing a tick asks the message screen or the speech control to do. A tick's effects are
+// carried out in the order given.
+struct TickEffect
+{
+    enum class Kind
+    {
+        Show, // put text on the message screen, bring it over the screen and draw it
+        Speak, // hand text to the speech control
+        Hide, // hide the message screen (nothing happens when it is hidden already)
+    };
+
+    Kind kind;
+    QString text; // empty for Hide
+
+    static TickEffect show(const QString& message) { return {Kind::Show, message}; }
+    static TickEffect speak(const QString& text) { return {Kind::Speak, text}; }
+    static TickEffect hide() { return {Kind::Hide, {}}; }
+
+    bool operator==(const TickEffect&) const = default;
+};
+
+using TickEffects = QList<TickEffect>;
+
+} // namespace kanetoki
