@@ -1,0 +1,158 @@
+// kanetoki-say: speaks Japanese text with Kanetoki's speech engine, prints its reading, or writes it
+// to a WAV file. The same queue, engine and audio stages as the alarm programs.
+
+#include "AudioOutDevice.h"
+#include "AudioOutWav.h"
+#include "Reader.h"
+#include "SpeechQueue.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+using namespace kanetoki::speech;
+
+namespace {
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "kanetoki-say: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Lends the WAV writer to the queue while main keeps it, to complete the file once all is spoken.
+class LentAudioOut : public AudioOut
+{
+public:
+    explicit LentAudioOut(AudioOut& out)
+        : m_out(out)
+    { }
+    QString begin(int sampleRate) override { return m_out.begin(sampleRate); }
+    bool write(PcmChunk samples) override { return m_out.write(samples); }
+    QString finish() override { return m_out.finish(); }
+    void stop() override { m_out.stop(); }
+
+private:
+    AudioOut& m_out;
+};
+
+// Calls `each` for every text: the arguments, or else the lines of standard input as they come.
+void forEachText(const QStringList& arguments, const std::function<void(const QString&)>& each)
+{
+    if (!arguments.isEmpty()) {
+        for (const QString& text : arguments)
+            each(text);
+        return;
+    }
+    QTextStream in(stdin);
+    in.setEncoding(QStringConverter::Utf8);
+    QString line;
+    while (in.readLineInto(&line))
+        each(line);
+}
+
+int printReadings(const QStringList& texts)
+{
+    auto opened = Reader::open();
+    if (auto* error = std::get_if<QString>(&opened)) {
+        complain(*error);
+        return 1;
+    }
+    const Reader& reader = *std::get<std::unique_ptr<Reader>>(opened);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    forEachText(texts, [&](const QString& text) { out << reader.reading(text) << '\n' << Qt::flush; });
+    return 0;
+}
+
+int speak(const QStringList& texts, const QString& wavPath)
+{
+    std::unique_ptr<AudioOutWav> wav;
+    if (!wavPath.isEmpty()) {
+        auto created = AudioOutWav::create(wavPath);
+        if (auto* error = std::get_if<QString>(&created)) {
+            complain(*error);
+            return 1;
+        }
+        wav = std::move(std::get<std::unique_ptr<AudioOutWav>>(created));
+    }
+
+    std::atomic<bool> failed = false;
+    SpeechQueue queue(
+        [&wav]() -> std::variant<SpeechQueue::Stages, QString> {
+            auto engine = SpeechEngine::openJapanese();
+            if (auto* error = std::get_if<QString>(&engine))
+                return *error;
+            SpeechQueue::Stages stages;
+            stages.engine = std::move(std::get<std::unique_ptr<SpeechEngine>>(engine));
+            if (wav)
+                stages.audio = std::make_unique<LentAudioOut>(*wav);
+            else
+                stages.audio = std::make_unique<AudioOutDevice>();
+            return stages;
+        },
+        [&failed](const QString& message) {
+            failed = true;
+            complain(message);
+        });
+
+    forEachText(texts, [&](const QString& text) { queue.enqueue(text); });
+    queue.waitUntilIdle();
+    if (wav && !failed) {
+        const QString error = wav->close();
+        if (!error.isEmpty()) {
+            complain(error);
+            failed = true;
+        }
+    }
+    queue.shutdown();
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kanetoki-say"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Speaks Japanese text as Kanetoki's alarms do. Each TEXT argument is one text; with\n"
+                       "none, each line of standard input is one text. Texts are spoken one after another."));
+    parser.addHelpOption();
+    const QCommandLineOption readingOption(QStringLiteral("reading"),
+                                           QStringLiteral("Print the katakana reading of each text, one line per "
+                                                          "text, instead of speaking it."));
+    const QCommandLineOption wavOption(QStringLiteral("wav"),
+                                       QStringLiteral("Write the speech to the WAV file <file> instead of playing it."),
+                                       QStringLiteral("file"));
+    parser.addOption(readingOption);
+    parser.addOption(wavOption);
+    parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Texts to speak."),
+                                 QStringLiteral("[TEXT...]"));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        complain(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+
+    const QStringList texts = parser.positionalArguments();
+    if (parser.isSet(readingOption)) {
+        if (parser.isSet(wavOption)) {
+            complain(QStringLiteral("--reading and --wav cannot be used together"));
+            return 2;
+        }
+        return printReadings(texts);
+    }
+    if (parser.isSet(wavOption) && parser.value(wavOption).isEmpty()) {
+        complain(QStringLiteral("--wav needs a file name"));
+        return 2;
+    }
+    return speak(texts, parser.value(wavOption));
+}

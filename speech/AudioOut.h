@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SpeechEngine.h"
+
+#include <QString>
+
+namespace kanetoki::speech {
+
+// Where the sound of one text goes: the sound device, a WAV file, or a test's recorder.
+// begin/write/finish come from the speech worker, one text at a time; stop may come from any thread.
+class AudioOut
+{
+public:
+    virtual ~AudioOut() = default;
+
+    // Prepares for one text of 16-bit mono PCM. Returns an error message when nothing can be played.
+    virtual QString begin(int sampleRate) = 0;
+
+    // Hands samples over without waiting for them to be heard. False once stopped or failed.
+    virtual bool write(PcmChunk samples) = 0;
+
+    // Returns once everything written has been heard (or stored), so the next text cannot overlap
+    // it; returns at once after stop(). Returns an error message, or an empty string.
+    virtual QString finish() = 0;
+
+    // Cuts the sound at once and wakes a waiting finish(); later calls return at once.
+    virtual void stop() = 0;
+};
+
+} // namespace kanetoki::speech

@@ -1,0 +1,347 @@
+#include "AudioOutDevice.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace kanetoki::speech {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Short enough that the first words come quickly, long enough not to underrun on a busy desktop.
+constexpr int deviceBufferMs = 100;
+// Played after each text, so that an early estimate of the play position never cuts its last sound.
+constexpr int tailSilenceMs = 30;
+// How long past its length a text may take before the stream is closed anyway (a server whose play
+// position never reaches the end must not stall the queue).
+constexpr int drainGraceMs = 1500;
+constexpr int drainCheckMs = 10;
+
+// The sink pulls from this; the speech worker pushes into it. Reads return 0 when the buffer is
+// empty, which lets the sink go idle (no timer) until readyRead says more has come.
+class PcmSource : public QIODevice
+{
+public:
+    void restart()
+    {
+        std::lock_guard lock(m_mutex);
+        m_data.clear();
+        m_readPos = 0;
+        m_ended = false;
+        m_firstPull = {};
+    }
+
+    void append(PcmChunk samples)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_data.append(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size_bytes()));
+        }
+        if (!m_notifyPending.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_notifyPending = false;
+                    Q_EMIT readyRead();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+    }
+
+    Clock::time_point firstPull() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_firstPull;
+    }
+
+    bool isSequential() const override { return true; }
+
+    qint64 bytesAvailable() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_data.size() - m_readPos + QIODevice::bytesAvailable();
+    }
+
+    bool atEnd() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ended && m_readPos >= m_data.size();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        std::lock_guard lock(m_mutex);
+        const qint64 n = std::min<qint64>(maxSize, m_data.size() - m_readPos);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_data.constData() + m_readPos, std::size_t(n));
+        m_readPos += n;
+        if (m_firstPull == Clock::time_point())
+            m_firstPull = Clock::now();
+        if (m_readPos > (1 << 20)) {
+            m_data.remove(0, m_readPos);
+            m_readPos = 0;
+        }
+        return n;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    mutable std::mutex m_mutex;
+    QByteArray m_data;
+    qint64 m_readPos = 0;
+    bool m_ended = false;
+    Clock::time_point m_firstPull;
+    std::atomic<bool> m_notifyPending = false;
+};
+
+QString sinkErrorText(QAudio::Error error)
+{
+    switch (error) {
+    case QAudio::NoError:
+        return QStringLiteral("no error");
+    case QAudio::OpenError:
+        return QStringLiteral("it cannot be opened; it may be busy");
+    case QAudio::IOError:
+        return QStringLiteral("writing to it failed");
+    case QAudio::UnderrunError:
+        return QStringLiteral("underrun");
+    case QAudio::FatalError:
+        return QStringLiteral("the sound server is not reachable");
+    }
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
+
+struct AudioOutDevice::Impl
+{
+    QThread thread;
+    QObject* context = nullptr; // lives on `thread`, parent of everything below
+    PcmSource* source = nullptr;
+    QTimer* drainTimer = nullptr;
+    QAudioSink* sink = nullptr; // touched on `thread` only
+    QString deviceName;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    bool done = false; // the current text is over: heard, failed, or cut
+    QString error;
+
+    // Written by the worker between begin and finish, read on the audio thread after finish.
+    std::atomic<qint64> writtenSamples = 0;
+    int sampleRate = 0;
+    Clock::time_point deadline;
+
+    template<typename F> void onAudioThread(F f)
+    {
+        QMetaObject::invokeMethod(context, std::move(f), Qt::BlockingQueuedConnection);
+    }
+
+    // Audio thread.
+    void closeSink()
+    {
+        drainTimer->stop();
+        if (sink) {
+            // May run inside one of the sink's own signals, so it is deleted from the event loop.
+            QObject::disconnect(sink, nullptr, context, nullptr);
+            sink->stop();
+            sink->deleteLater();
+            sink = nullptr;
+        }
+        if (source->isOpen())
+            source->close();
+    }
+
+    // Audio thread: the text is over, one way or another.
+    void complete(const QString& failure)
+    {
+        closeSink();
+        std::lock_guard lock(mutex);
+        if (error.isEmpty())
+            error = failure;
+        done = true;
+        changed.notify_all();
+    }
+
+    // Audio thread.
+    QString open(int rate)
+    {
+        closeSink();
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return QStringLiteral("no sound output device (is PulseAudio or PipeWire running?)");
+        deviceName = device.description();
+        QAudioFormat format;
+        format.setSampleRate(rate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format))
+            return QStringLiteral("the sound device \"%1\" cannot play 16-bit mono at %2 Hz").arg(deviceName).arg(rate);
+
+        source->restart();
+        source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        sink = new QAudioSink(device, format, context);
+        sink->setBufferSize(qsizetype(format.bytesForDuration(deviceBufferMs * 1000)));
+        sink->start(source);
+        const QAudio::Error e = sink->error();
+        if (sink->state() == QAudio::StoppedState || (e != QAudio::NoError && e != QAudio::UnderrunError)) {
+            closeSink();
+            return QStringLiteral("cannot play on the sound device \"%1\": %2").arg(deviceName, sinkErrorText(e));
+        }
+        QObject::connect(sink, &QAudioSink::stateChanged, context, [this](QAudio::State state) {
+            if (!sink || state != QAudio::StoppedState)
+                return;
+            const QAudio::Error e = sink->error();
+            if (e != QAudio::NoError && e != QAudio::UnderrunError)
+                complete(QStringLiteral("the sound device \"%1\" failed: %2").arg(deviceName, sinkErrorText(e)));
+        });
+        return {};
+    }
+
+    // Audio thread, every drainCheckMs after finish(): closes the stream once the server has played
+    // all that was written.
+    void checkDrained()
+    {
+        if (!sink) {
+            complete({});
+            return;
+        }
+        const qint64 writtenUs = writtenSamples * 1000000 / sampleRate;
+        if (sink->processedUSecs() >= writtenUs || Clock::now() >= deadline)
+            complete({});
+    }
+};
+
+AudioOutDevice::AudioOutDevice()
+    : m_impl(std::make_unique<Impl>())
+{
+    Impl& d = *m_impl;
+    d.context = new QObject;
+    d.source = new PcmSource;
+    d.source->setParent(d.context);
+    d.drainTimer = new QTimer(d.context);
+    d.drainTimer->setInterval(drainCheckMs);
+    QObject::connect(d.drainTimer, &QTimer::timeout, d.context, [&d] { d.checkDrained(); });
+    d.context->moveToThread(&d.thread);
+    d.thread.setObjectName(QStringLiteral("kanetoki-audio"));
+    d.thread.start();
+}
+
+AudioOutDevice::~AudioOutDevice()
+{
+    Impl& d = *m_impl;
+    stop();
+    d.onAudioThread([&d] {
+        d.closeSink();
+        delete d.context;
+        d.context = nullptr;
+    });
+    d.thread.quit();
+    d.thread.wait();
+}
+
+QString AudioOutDevice::begin(int sampleRate)
+{
+    Impl& d = *m_impl;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopped)
+            return {};
+        d.done = false;
+        d.error.clear();
+    }
+    d.sampleRate = sampleRate;
+    d.writtenSamples = 0;
+    QString failure;
+    d.onAudioThread([&] { failure = d.open(sampleRate); });
+    if (!failure.isEmpty()) {
+        std::lock_guard lock(d.mutex);
+        d.done = true;
+        d.error = failure;
+    }
+    return failure;
+}
+
+bool AudioOutDevice::write(PcmChunk samples)
+{
+    Impl& d = *m_impl;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopped || d.done)
+            return false;
+    }
+    d.source->append(samples);
+    d.writtenSamples += qint64(samples.size());
+    return true;
+}
+
+QString AudioOutDevice::finish()
+{
+    Impl& d = *m_impl;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopped)
+            return {};
+        if (d.done)
+            return d.error;
+    }
+    const std::vector<qint16> tail(std::size_t(d.sampleRate * tailSilenceMs / 1000), 0);
+    write(PcmChunk(tail));
+    d.source->end();
+    const auto length = std::chrono::microseconds(d.writtenSamples * 1000000 / d.sampleRate);
+    QMetaObject::invokeMethod(
+        d.context,
+        [&d, length] {
+            d.deadline = Clock::now() + length + std::chrono::milliseconds(drainGraceMs);
+            d.drainTimer->start();
+            d.checkDrained();
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(d.mutex);
+    d.changed.wait(lock, [&d] { return d.done || d.stopped; });
+    return d.stopped ? QString() : d.error;
+}
+
+void AudioOutDevice::stop()
+{
+    Impl& d = *m_impl;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopped)
+            return;
+        d.stopped = true;
+        d.done = true;
+        d.changed.notify_all();
+    }
+    QMetaObject::invokeMethod(
+        d.context, [&d] { d.closeSink(); }, Qt::QueuedConnection);
+}
+
+std::chrono::steady_clock::time_point AudioOutDevice::firstPull() const
+{
+    return m_impl->source->firstPull();
+}
+
+} // namespace kanetoki::speech

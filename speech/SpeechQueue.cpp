@@ -1,0 +1,198 @@
+#include "SpeechQueue.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace kanetoki::speech {
+
+// Shared by the queue and its worker, so that a worker left behind at shutdown never touches freed
+// memory.
+struct SpeechQueue::State
+{
+    StagesFactory factory;
+    Reporter report;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QString> pending;
+    bool busy = false; // the worker holds a text
+    bool shutDown = false;
+    bool workerDone = false;
+    std::atomic<bool> stopping = false;
+    AudioOut* activeAudio = nullptr;
+    QSet<QString> reported;
+    std::thread worker;
+
+    void problem(const QString& message)
+    {
+        if (message.isEmpty())
+            return;
+        {
+            std::lock_guard lock(mutex);
+            if (reported.contains(message))
+                return;
+            reported.insert(message);
+        }
+        if (report)
+            report(message);
+    }
+
+    void speakOne(Stages& stages, const QString& text)
+    {
+        const QString reading = stages.engine->reading(text);
+        if (reading.isEmpty() || stopping)
+            return;
+        bool opened = false;
+        QString audioError;
+        const int rate = stages.engine->sampleRate();
+        const QString synthError = stages.engine->synthesise(reading, [&](PcmChunk chunk) {
+            if (stopping)
+                return false;
+            if (!opened) {
+                opened = true;
+                audioError = stages.audio->begin(rate);
+                if (!audioError.isEmpty())
+                    return false;
+            }
+            return stages.audio->write(chunk);
+        });
+        if (opened && audioError.isEmpty())
+            audioError = stages.audio->finish();
+        if (!stopping) {
+            problem(synthError);
+            problem(audioError);
+        }
+    }
+
+    void run()
+    {
+        std::optional<Stages> stages;
+        for (;;) {
+            QString text;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return shutDown || !pending.empty(); });
+                if (shutDown)
+                    break;
+                text = pending.front();
+                pending.pop_front();
+                busy = true;
+            }
+            try {
+                if (!stages) {
+                    auto made = factory();
+                    if (auto* error = std::get_if<QString>(&made)) {
+                        problem(*error);
+                    } else {
+                        stages = std::move(std::get<Stages>(made));
+                        std::lock_guard lock(mutex);
+                        activeAudio = stages->audio.get();
+                        if (shutDown)
+                            activeAudio->stop();
+                    }
+                }
+                if (stages && !stopping)
+                    speakOne(*stages, text);
+            } catch (const std::exception& e) {
+                problem(QStringLiteral("speech failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            } catch (...) {
+                problem(QStringLiteral("speech failed"));
+            }
+            std::lock_guard lock(mutex);
+            busy = false;
+            changed.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            activeAudio = nullptr;
+        }
+        stages.reset();
+        std::lock_guard lock(mutex);
+        workerDone = true;
+        changed.notify_all();
+    }
+};
+
+SpeechQueue::SpeechQueue(StagesFactory factory, Reporter report)
+    : m_state(std::make_shared<State>())
+{
+    m_state->factory = std::move(factory);
+    m_state->report = std::move(report);
+}
+
+SpeechQueue::~SpeechQueue()
+{
+    shutdown();
+}
+
+void SpeechQueue::enqueue(const QString& text)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    if (s.shutDown)
+        return;
+    s.pending.push_back(text);
+    if (!s.worker.joinable()) {
+        // The worker keeps the state alive on its own, in case it is ever left behind.
+        s.worker = std::thread([state = m_state] { state->run(); });
+    }
+    s.changed.notify_all();
+}
+
+bool SpeechQueue::waitUntilIdle(std::chrono::milliseconds timeout)
+{
+    State& s = *m_state;
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, timeout, [&s] { return s.shutDown || (s.pending.empty() && !s.busy); });
+}
+
+void SpeechQueue::shutdown()
+{
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.shutDown && !s.worker.joinable())
+            return;
+        s.shutDown = true;
+        s.stopping = true;
+        s.pending.clear();
+        if (s.activeAudio)
+            s.activeAudio->stop();
+        s.changed.notify_all();
+    }
+    if (!s.worker.joinable())
+        return;
+    bool done;
+    {
+        std::unique_lock lock(s.mutex);
+        done = s.changed.wait_for(lock, joinTimeout, [&s] { return s.workerDone; });
+    }
+    if (done) {
+        s.worker.join();
+    } else {
+        s.worker.detach();
+        std::fputs("kanetoki speech: the speech worker did not stop in time; left behind\n", stderr);
+    }
+}
+
+int SpeechQueue::problemCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return int(m_state->reported.size());
+}
+
+void SpeechQueue::reportToStderr(const QString& message)
+{
+    std::fprintf(stderr, "kanetoki speech: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace kanetoki::speech

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AudioOut.h"
+#include "SpeechEngine.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace kanetoki::speech {
+
+// A first-in first-out queue of texts spoken one after another by a worker thread: each text is read,
+// synthesised and played in full, and the next one starts only after it has been heard.
+//
+// The stages (engine and audio out) are made by a factory on the worker thread when the first text
+// comes, so loading the dictionary and the voice never holds up the caller. A failure of any stage
+// is reported once per distinct message and never stops the queue: the factory is tried again for
+// the next text, and a failed device is opened afresh for each text.
+class SpeechQueue
+{
+public:
+    struct Stages
+    {
+        std::unique_ptr<SpeechEngine> engine;
+        std::unique_ptr<AudioOut> audio;
+    };
+    using StagesFactory = std::function<std::variant<Stages, QString>()>; // QString = error message
+    using Reporter = std::function<void(const QString&)>; // called on the worker thread
+
+    explicit SpeechQueue(StagesFactory factory, Reporter report = reportToStderr);
+    ~SpeechQueue(); // shuts down
+
+    SpeechQueue(const SpeechQueue&) = delete;
+    SpeechQueue& operator=(const SpeechQueue&) = delete;
+
+    // Queues a text and returns at once. Ignored after shutdown().
+    void enqueue(const QString& text);
+
+    // Waits until every queued text has been spoken. False when the timeout ran out first.
+    bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::hours(24));
+
+    // Cuts the current text at once, drops those still waiting, and joins the worker. A stage stuck
+    // beyond joinTimeout (a sound server that never answers) is left behind rather than hanging the
+    // caller. Safe to call more than once.
+    void shutdown();
+
+    // How many distinct problems have been reported so far.
+    int problemCount() const;
+
+    static void reportToStderr(const QString& message);
+
+    static constexpr std::chrono::milliseconds joinTimeout {3000};
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace kanetoki::speech
