@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# An alarm as the user lives it: at 07:30 (a faked clock, started three seconds before) the whole
+# screen turns black with the message in white, the message is heard, and a click puts it away
+# for the rest of that minute.
+. "$(dirname "$0")/lib.sh"
+e2e_begin kotodoke_alarm
+kotodoke=$(e2e_program kotodoke)
+
+mkdir -p -m 700 "$E2E_DATA"
+write_cp932 "$E2E_DAT" '07:30     起きろ\n'
+dat_before=$(file_hex "$E2E_DAT")
+
+rec="$E2E_DIR/sink.raw"
+sink_record_start "$rec"
+today=$(date +%F)
+e2e_fake_clock "$today 07:29:57"
+e2e_start K "$kotodoke"
+e2e_real_clock
+faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
+due=$(date -d "$today 07:30:00" +%s)
+
+e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
+early=$(faked_now)
+if awk -v n="$early" -v d="$due" 'BEGIN { exit !(n < d - 0.2) }'; then
+    e2e_check "no message screen before 07:30" no_mapped_window Kotodoke
+else
+    e2e_log "start-up took until $(date -d "@$early" +%T.%N); the before-07:30 check is skipped"
+fi
+
+e2e_check "the message screen is shown at 07:30" wait_for 8 has_mapped_window Kotodoke
+shown=$(faked_now)
+screen=$(mapped_window_by_name Kotodoke)
+e2e_log "shown at $(date -d "@$shown" +%T.%N) faked time"
+e2e_check "not before 07:30:00" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n >= d) }'
+e2e_check "within 1.5 s of 07:30:00" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n < d + 1.5) }'
+e2e_check "it covers the whole screen ($(window_geometry "$screen") on $(screen_geometry))" \
+    test "$(window_geometry "$screen")" = "$(screen_geometry)"
+e2e_check "it belongs to Kotodoke (WM_CLASS)" sh -c "xprop -id $screen WM_CLASS | grep -qi kotodoke"
+e2e_check "it is kept above other windows" sh -c "xprop -id $screen _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+
+# What is on the screen: black, with white letters somewhere in the middle band.
+sleep 0.5
+shot="$E2E_DIR/alarm.png"
+xwd -root -silent | /usr/bin/convert xwd:- "png:$shot"
+cp "$shot" "$E2E_ARTIFACTS/kotodoke-alarm.png" 2>/dev/null
+corner=$(/usr/bin/convert "$shot" -format '%[fx:int(255*p{5,5}.r)],%[fx:int(255*p{5,5}.g)],%[fx:int(255*p{5,5}.b)]' info:)
+white=$(/usr/bin/convert "$shot" -colorspace Gray -threshold 80% -format '%[fx:mean]' info:)
+e2e_log "corner pixel $corner, share of white pixels $white"
+e2e_check "the screen is black (corner pixel $corner)" test "$corner" = "0,0,0"
+e2e_check "the message is drawn in white (white share $white)" \
+    awk -v w="$white" 'BEGIN { exit !(w > 0.001 && w < 0.3) }'
+
+# The message is heard: the recording holds non-silent sound after the screen came up.
+heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
+e2e_check "the message is heard on the sound device" wait_for 10 heard
+
+# A click dismisses it; it does not come back within the minute; Kotodoke carries on.
+click_window "$screen" 1
+e2e_check "a click hides the message screen" wait_for 3 no_mapped_window Kotodoke
+sleep 2
+e2e_check "it stays hidden for the rest of the minute" no_mapped_window Kotodoke
+e2e_check "Kotodoke keeps running" kill -0 "$K"
+e2e_check "its tray icon is still there" tray_icon_docked kotodoke
+e2e_check "the alarm file is untouched" test "$(file_hex "$E2E_DAT")" = "$dat_before"
+
+kill -TERM "$K"
+e2e_wait_exit "$K" 10
+rc=$E2E_RC
+e2e_check "SIGTERM ends it with status 0 (got $rc)" test "$rc" = 0
+e2e_pass

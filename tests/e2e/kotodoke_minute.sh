@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The rest of an alarm's minute and the hour signal: Kotodoke started at 07:30:57 with an alarm
+# at 07:30 shows it at once and puts it away by itself at 07:31; at 08:00 with the hour signal on
+# it speaks the hour with no message screen.
+. "$(dirname "$0")/lib.sh"
+e2e_begin kotodoke_minute
+kotodoke=$(e2e_program kotodoke)
+
+mkdir -p -m 700 "$E2E_DATA"
+write_cp932 "$E2E_DAT" '07:30     起きろ\n'
+write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
+today=$(date +%F)
+faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
+
+e2e_fake_clock "$today 07:30:57"
+e2e_start K "$kotodoke"
+e2e_real_clock
+e2e_check "started inside the alarm's minute, the message screen comes at once" \
+    wait_for 2.5 has_mapped_window Kotodoke
+e2e_check "it goes away by itself when the minute ends" wait_for 6 no_mapped_window Kotodoke
+gone=$(faked_now)
+e2e_log "hidden at $(date -d "@$gone" +%T.%N) faked time"
+e2e_check "not before 07:31:00" awk -v n="$gone" -v d="$(date -d "$today 07:31:00" +%s)" 'BEGIN { exit !(n >= d) }'
+kill -TERM "$K"
+e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K" 10
+
+# The hour signal: non-silent sound at 08:00, none in the seconds before, and no screen.
+rec="$E2E_DIR/hour.raw"
+e2e_fake_clock "$today 07:59:57"
+e2e_start K2 "$kotodoke"
+e2e_real_clock
+e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
+sink_record_start "$rec"
+rec_start=$(faked_now)
+hour=$(date -d "$today 08:00:00" +%s)
+e2e_check "the recording started before 08:00" awk -v n="$rec_start" -v d="$hour" 'BEGIN { exit !(n < d) }'
+sleep "$(awk -v n="$rec_start" -v d="$hour" 'BEGIN { printf "%.3f", d + 5 - n }')"
+sink_record_stop
+e2e_check "the hour is heard" sound_reached "$rec"
+onset=$(awk -v s="$rec_start" -v l="$(sound_lead_seconds "$rec")" 'BEGIN { printf "%.3f", s + l }')
+e2e_log "speech starts at $(date -d "@$onset" +%T.%N) faked time"
+e2e_check "it starts at 08:00, not before, within 1.5 s" \
+    awk -v n="$onset" -v d="$hour" 'BEGIN { exit !(n >= d - 0.1 && n < d + 1.5) }'
+e2e_check "the hour signal shows no message screen" no_mapped_window Kotodoke
+kill -TERM "$K2"
+e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K2" 10
+e2e_pass

@@ -1,0 +1,317 @@
+# Helpers for the end-to-end tests. Source it from a test script that runs inside
+# scripts/e2e-session (DISPLAY, PULSE_SERVER, XDG_CONFIG_HOME, E2E_* are set there).
+#
+# A test calls `e2e_begin NAME`, starts programs with `e2e_start VAR CMD...` (so they are ended
+# when the test ends, however it ends), checks with `e2e_check`/`wait_for`, and ends with
+# `e2e_pass`. A failing check takes a screenshot into $E2E_ARTIFACTS and exits 1.
+
+set -uo pipefail
+
+E2E_TEST=${E2E_TEST:-e2e}
+E2E_PIDS=()
+E2E_FAILS=0
+E2E_CHECKS=0
+E2E_FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+
+e2e_log() { echo "[$E2E_TEST] $*" >&2; }
+
+e2e_cleanup() {
+    local p
+    for p in "${E2E_PIDS[@]}"; do
+        kill -TERM "$p" 2>/dev/null
+    done
+    for p in "${E2E_PIDS[@]}"; do
+        local i=0
+        while kill -0 "$p" 2>/dev/null && [ $i -lt 30 ]; do
+            sleep 0.1
+            i=$((i + 1))
+        done
+        kill -KILL "$p" 2>/dev/null
+    done
+}
+
+e2e_begin() {
+    E2E_TEST=$1
+    trap e2e_cleanup EXIT
+    if [ -z "${DISPLAY:-}" ] || [ -z "${E2E_DIR:-}" ]; then
+        echo "$E2E_TEST: run me inside scripts/e2e-session" >&2
+        exit 2
+    fi
+    E2E_DATA="$XDG_CONFIG_HOME/kanetoki"
+    E2E_DAT="$E2E_DATA/Kanetoki.dat"
+    E2E_INI="$E2E_DATA/Kanetoki.ini"
+    e2e_log "display $DISPLAY, data in $E2E_DATA"
+}
+
+# The binary named NAME in the build's bin directory, or a failure naming what is missing.
+e2e_program() {
+    local p="${E2E_BIN:-}/$1"
+    if [ ! -x "$p" ]; then
+        e2e_log "FAIL: $p is not built"
+        exit 1
+    fi
+    echo "$p"
+}
+
+# Runs CMD in the background with its output in $E2E_DIR/<VAR>.log; its pid goes into VAR and
+# onto the list of processes ended with the test. The environment of the call applies, so
+# `FAKETIME=... e2e_start ...` is not possible: use e2e_fake_clock before it.
+e2e_start() {
+    local var=$1
+    shift
+    "$@" >"$E2E_DIR/$var.log" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    printf -v "$var" '%s' "$pid"
+    e2e_log "started $* (pid $pid)"
+}
+
+# Waits until the background process PID (started by this shell) has exited and sets E2E_RC to
+# its exit status; 255 when it is still running after SECONDS. Not for a $(...) subshell: only
+# the shell that started a process can collect its status.
+e2e_wait_exit() {
+    local pid=$1 seconds=${2:-10}
+    E2E_RC=255
+    wait_for "$seconds" e2e_gone "$pid" || return 1
+    E2E_RC=0
+    wait "$pid" 2>/dev/null || E2E_RC=$?
+}
+e2e_exited_ok() { e2e_wait_exit "$@" && [ "$E2E_RC" = 0 ]; }
+e2e_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
+
+# Polls COMMAND every 50 ms until it succeeds or SECONDS (fractions allowed) pass.
+wait_for() {
+    local seconds=$1
+    shift
+    local end
+    end=$(awk -v s="$seconds" -v n="$(date +%s.%N)" 'BEGIN { printf "%.3f", n + s }')
+    while ! "$@"; do
+        if awk -v e="$end" -v n="$(date +%s.%N)" 'BEGIN { exit !(n > e) }'; then
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# e2e_check "what is checked" COMMAND...: a failed check is reported, screenshot taken, test fails
+# at once (later checks would only repeat the fault).
+e2e_check() {
+    local what=$1
+    shift
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+    if "$@"; then
+        e2e_log "ok: $what"
+    else
+        e2e_log "FAIL: $what"
+        screenshot "fail-$E2E_TEST-$E2E_CHECKS"
+        local f
+        for f in "$E2E_DIR"/*.log; do
+            [ -s "$f" ] || continue
+            e2e_log "--- $(basename "$f")"
+            tail -n 20 "$f" >&2
+        done
+        exit 1
+    fi
+}
+
+e2e_pass() {
+    e2e_log "passed ($E2E_CHECKS checks)"
+    exit 0
+}
+
+# --- windows
+
+# Ids (decimal, one a line) of the windows whose title is exactly NAME.
+windows_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
+# Ids of the windows whose WM_CLASS instance or class is CLASS (case-insensitive).
+windows_by_class() {
+    {
+        xdotool search --classname "^$1\$" 2>/dev/null
+        xdotool search --class "^$1\$" 2>/dev/null
+    } | sort -un
+}
+
+is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# The first viewable window titled NAME, or nothing (status 1).
+mapped_window_by_name() {
+    local w
+    for w in $(windows_by_name "$1"); do
+        if is_mapped "$w"; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+has_mapped_window() { mapped_window_by_name "$1" >/dev/null; }
+no_mapped_window() { ! mapped_window_by_name "$1" >/dev/null; }
+
+# "WIDTHxHEIGHT+X+Y" of window ID, position absolute on the screen.
+window_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+screen_geometry() { xwininfo -root | awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { printf "%sx%s+0+0\n", w, h }'; }
+
+# The parent of window ID (hex), or nothing for the root.
+window_parent() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
+window_title() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
+
+# The id of a window of CLASS that sits inside icewm's tray ("SystemTray"), i.e. a docked icon.
+tray_icon_window() {
+    local w p depth
+    for w in $(windows_by_class "$1"); do
+        p=$w
+        depth=0
+        while [ -n "$p" ] && [ "$p" != 0x0 ] && [ $depth -lt 12 ]; do
+            p=$(window_parent "$p")
+            [ -n "$p" ] || break
+            if xwininfo -id "$p" 2>/dev/null | grep -q '"SystemTray"'; then
+                echo "$w"
+                return 0
+            fi
+            depth=$((depth + 1))
+        done
+    done
+    return 1
+}
+tray_icon_docked() { tray_icon_window "$1" >/dev/null; }
+tray_icon_gone() { ! tray_icon_window "$1" >/dev/null; }
+
+# Clicks mouse BUTTON in the middle of window ID.
+click_window() {
+    local id=$1 button=${2:-1} geo w h
+    geo=$(window_geometry "$id")
+    w=${geo%%x*}
+    h=${geo#*x}
+    h=${h%%+*}
+    xdotool mousemove --window "$id" $((w / 2)) $((h / 2)) click "$button"
+}
+
+# Asks the window manager to close window ID, as its close button does (WM_DELETE_WINDOW).
+close_window() {
+    if command -v wmctrl >/dev/null; then
+        wmctrl -i -c "$(printf '0x%x' "$1")"
+    else
+        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+    fi
+}
+
+# Saves a PNG of the whole screen to $E2E_ARTIFACTS/NAME.png (for looking at a failure).
+screenshot() {
+    local out="${E2E_ARTIFACTS:-$E2E_DIR}/$1.png"
+    if command -v xwd >/dev/null && [ -x /usr/bin/convert ]; then
+        xwd -root -silent 2>/dev/null | /usr/bin/convert xwd:- "png:$out" 2>/dev/null && e2e_log "screenshot $out"
+    fi
+}
+
+# --- sound
+
+# Records what the null sink plays (raw s16le, 44100 Hz, stereo) to FILE; pid in E2E_REC_PID.
+sink_record_start() {
+    parec -d "${E2E_SINK:-e2e_sink}.monitor" --raw --format=s16le --rate=44100 --channels=2 \
+        --latency-msec=20 >"$1" 2>"$E2E_DIR/parec.log" &
+    E2E_REC_PID=$!
+    E2E_PIDS+=("$E2E_REC_PID")
+    # parec connects in a few ms; the stream is running once the server lists it.
+    wait_for 5 sink_recording || e2e_log "parec did not connect"
+}
+sink_recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
+sink_record_stop() {
+    kill -TERM "$E2E_REC_PID" 2>/dev/null
+    wait "$E2E_REC_PID" 2>/dev/null
+    return 0
+}
+
+# RMS amplitude (0..1) of a raw recording; 0 for an empty one.
+sound_rms() {
+    if [ ! -s "$1" ]; then
+        echo 0
+        return
+    fi
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n stat 2>&1 | awk '/^RMS +amplitude:/ { print $3 }'
+}
+# Non-silent: RMS above MIN (default 0.003, far above the null sink's digital silence of 0).
+sound_reached() {
+    local rms
+    rms=$(sound_rms "$1")
+    e2e_log "recorded $(stat -c %s "$1" 2>/dev/null || echo 0) bytes, RMS $rms"
+    awk -v r="$rms" -v m="${2:-0.003}" 'BEGIN { exit !(r > m) }'
+}
+# Seconds of sound above the silence threshold in a raw recording.
+sound_seconds() {
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse stat 2>&1 |
+        awk '/^Length \(seconds\):/ { print $3 }'
+}
+
+# Seconds of silence before the first sound in a raw recording.
+sound_lead_seconds() {
+    local total rest
+    total=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n stat 2>&1 | awk '/^Length \(seconds\):/ { print $3 }')
+    rest=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n silence 1 0.005 0.5% stat 2>&1 |
+        awk '/^Length \(seconds\):/ { print $3 }')
+    awk -v t="${total:-0}" -v r="${rest:-0}" 'BEGIN { printf "%.3f", t - r }'
+}
+
+# --- faked clock
+
+# Makes programs started after this see the wall clock at "YYYY-MM-DD HH:MM:SS" (local time) now,
+# running on at normal speed. A relative offset is used rather than libfaketime's "@" start time,
+# so every process started later agrees on the same faked time (each "@" process would start
+# again at the given time). Monotonic clocks stay real, so timers keep their real lengths.
+# Sets E2E_CLOCK_OFFSET (faked minus real, whole seconds). Undo with e2e_real_clock.
+e2e_fake_clock() {
+    local target now
+    target=$(date -d "$1" +%s) || return 1
+    # Start on a real second boundary, so faked seconds turn when real ones do.
+    now=$(date +%s.%N)
+    sleep "$(awk -v n="$now" 'BEGIN { printf "%.3f", 1.001 - (n - int(n)) }')"
+    now=$(date +%s)
+    E2E_CLOCK_OFFSET=$((target - now))
+    export LD_PRELOAD="$E2E_FAKETIME_LIB"
+    export FAKETIME="$(printf '%+d' "$E2E_CLOCK_OFFSET")"
+    export FAKETIME_DONT_FAKE_MONOTONIC=1
+    e2e_log "faked clock: $1 now (offset ${FAKETIME}s)"
+}
+e2e_real_clock() { unset LD_PRELOAD FAKETIME FAKETIME_DONT_FAKE_MONOTONIC; }
+
+# --- files
+
+# The bytes of FILE as hex, for comparing with an expected text in CP932 and CR LF.
+file_hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
+# TEXT (UTF-8, "\n" for line ends) in CP932 with CR LF, as hex.
+cp932_crlf_hex() { printf '%b' "$1" | sed 's/$/\r/' | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n'; }
+# Contents of FILE decoded from CP932, CR removed.
+cp932_text() { iconv -f CP932 -t UTF-8 "$1" | tr -d '\r'; }
+
+# --- the programs' files
+
+# The alarm file Kotodoke and Yoteicho write when there is none: one line, 50 bytes.
+E2E_DEFAULT_DAT_HEX=$(cp932_crlf_hex '12:00     あっ！、１２時やで、ごはんにしようかー\n')
+# The settings file Kotodoke writes when there is none: nine lines.
+E2E_DEFAULT_INI_HEX=$(cp932_crlf_hex '// コトドケ・ホシドケイ初期設定ファイル //\n\n[Sound Effect]\nEffect=ON\nSound=C:\\WINDOWS\\Profiles\\owner01\\My Documents\\gift7.wav\n\nTimeSignal=ON\nTimeSignalRepeat=ON\nTimeSignalSound=c:\\windows\\media\\chimes.wav\n')
+
+# Writes TEXT (UTF-8, "\n" line ends) to FILE in CP932 with CR LF.
+write_cp932() { printf '%b' "$2" | sed 's/$/\r/' | iconv -f UTF-8 -t CP932 >"$1"; }
+
+# A listing of DIR that changes when any file in it is created, removed, written or touched.
+dir_state() { (cd "$1" 2>/dev/null && find . -printf '%p %s %T@ %m\n' | sort && cat ./* 2>/dev/null | md5sum); }
+
+# The windows of CLASS that are pop-up menus and mapped.
+mapped_popup_menu() {
+    local w
+    for w in $(windows_by_class "$1"); do
+        if is_mapped "$w" && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+has_popup_menu() { mapped_popup_menu "$1" >/dev/null; }
+no_popup_menu() { ! mapped_popup_menu "$1" >/dev/null; }
