@@ -244,12 +244,12 @@ void Form10::showMessage(const QString& text, bool warning)
     box.exec();
 }
 
-void Form10::reportFileError(const QString& what, const FileError& error)
+void Form10::reportFileError(const QString& userText, const char* logText, const FileError& error)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName(variant()).toLower()), qPrintable(what),
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName(variant()).toLower()), logText,
                  qPrintable(error.message()));
     std::fflush(stderr);
-    showMessage(what + QStringLiteral("\n\n") + error.message(), true);
+    showMessage(userText + QStringLiteral("\n\n") + error.message(), true);
 }
 
 bool Form10::closeSteps()
@@ -260,7 +260,7 @@ bool Form10::closeSteps()
     if (MaybeError error = DataSave()) {
         reportFileError(QStringLiteral("アラームの一覧を保存できませんでした。一覧はこのウィンドウに残して"
                                        "あります。原因を取り除いてから、もう一度閉じてください。"),
-                        *error);
+                        "cannot save the alarm list", *error);
         return false;
     }
     return true;

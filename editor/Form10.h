@@ -74,8 +74,8 @@ public Q_SLOTS:
 protected:
     // Every close request runs these; false keeps the window open (the save failed and was reported).
     virtual bool closeSteps();
-    // Reports a file that could not be written: message box and a line on stderr.
-    void reportFileError(const QString& what, const FileError& error);
+    // Reports a file that could not be written: a message box for the user and a line on stderr.
+    void reportFileError(const QString& userText, const char* logText, const FileError& error);
     // A modal message box with an OK button only, titled with the program's name.
     void showMessage(const QString& text, bool warning = false);
     // The height of the client area; both copies are 4410 twips wide.

@@ -1,0 +1,6 @@
+#include "YoteichoMain.h"
+
+int main(int argc, char** argv)
+{
+    return kanetoki::yoteichoMain(argc, argv);
+}

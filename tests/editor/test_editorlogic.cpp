@@ -1,0 +1,460 @@
+// The editor's rules without a window: the time check, refused characters, the sorted list, Delete,
+// a selection, the drop-down record, and filling from and saving to the alarm file.
+#include "EditorLogic.h"
+
+#include "AlarmFile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace kanetoki;
+using namespace kanetoki::test;
+using Status = EditorLogic::AddResult::Status;
+
+Q_DECLARE_METATYPE(Status)
+
+class TestEditorLogic : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void normaliseTime_data();
+    void normaliseTime();
+    void add_data();
+    void add();
+    void addRecordsTimeInHistory();
+    void sortOrderIsTimeOfDay();
+    void sortOrderFixedCases_data();
+    void sortOrderFixedCases();
+    void equalEntriesKeepTheirOrder();
+    void fillMatchesOneByOneInserts();
+    void deleteRows();
+    void selectDiffersByVariant_data();
+    void selectDiffersByVariant();
+    void missingFileGivesDefault();
+    void emptyFileStaysEmpty();
+    void saveIsByteExact();
+    void emptyListSavesZeroBytes();
+    void roundTripKeepsEntries();
+    void failedSaveKeepsList();
+    void unreadableFileIsReported();
+};
+
+void TestEditorLogic::normaliseTime_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    QTest::newRow("HH:MM") << "07:30"
+                           << "07:30";
+    QTest::newRow("H:MM padded") << "7:30"
+                                 << "07:30";
+    QTest::newRow("midnight") << "0:00"
+                              << "00:00";
+    QTest::newRow("last minute") << "23:59"
+                                 << "23:59";
+    QTest::newRow("spaces around") << "  07:30 "
+                                   << "07:30";
+    QTest::newRow("tab around") << "\t9:05\t"
+                                << "09:05";
+    QTest::newRow("full-width") << "０７：３０"
+                                << "07:30";
+    QTest::newRow("full-width H:MM") << "７：０５"
+                                     << "07:05";
+    QTest::newRow("mixed widths") << "07：3０"
+                                  << "07:30";
+    QTest::newRow("ideographic spaces around") << "\u3000２３：００\u3000"
+                                               << "23:00";
+
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+    QTest::newRow("colon only") << ":"
+                                << "";
+    QTest::newRow("no colon") << "0730"
+                              << "";
+    QTest::newRow("hour 24") << "24:00"
+                             << "";
+    QTest::newRow("minute 60") << "07:60"
+                               << "";
+    QTest::newRow("one-digit minute") << "7:5"
+                                      << "";
+    QTest::newRow("three-digit hour") << "007:30"
+                                      << "";
+    QTest::newRow("seconds") << "07:30:00"
+                             << "";
+    QTest::newRow("no hour") << ":30"
+                             << "";
+    QTest::newRow("inner space") << "07: 30"
+                                 << "";
+    QTest::newRow("dash") << "07-30"
+                          << "";
+    QTest::newRow("negative") << "-1:30"
+                              << "";
+    QTest::newRow("letters") << "a7:30"
+                             << "";
+    QTest::newRow("kanji") << "７時３０分"
+                           << "";
+    QTest::newRow("other script digits") << "\u0660\u0667:\u0663\u0660"
+                                         << "";
+}
+
+void TestEditorLogic::normaliseTime()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const std::optional<QString> result = EditorLogic::normaliseTime(typed);
+    if (stored.isEmpty()) {
+        QVERIFY2(!result, qPrintable(result.value_or(QString())));
+    } else {
+        QVERIFY(result);
+        QCOMPARE(*result, stored);
+    }
+}
+
+void TestEditorLogic::add_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QString>("expected"); // Added: the entry; otherwise text the prompt must hold
+
+    QTest::newRow("plain") << "07:30"
+                           << "起きる" << Status::Added << "07:30     起きる";
+    QTest::newRow("short hour padded") << "7:30"
+                                       << "起きる" << Status::Added << "07:30     起きる";
+    QTest::newRow("full-width time") << "１２：００"
+                                     << "昼" << Status::Added << "12:00     昼";
+    QTest::newRow("empty message") << "12:00"
+                                   << "" << Status::Added << "12:00     ";
+    QTest::newRow("message kept as typed") << "12:00"
+                                           << "  both ends  " << Status::Added << "12:00       both ends  ";
+    QTest::newRow("comma and quotes") << "08:00"
+                                      << "wake up, \"now\"" << Status::Added << "08:00     wake up, \"now\"";
+    QTest::newRow("half-width kana") << "08:00"
+                                     << "ｵｷﾛ" << Status::Added << "08:00     ｵｷﾛ";
+    QTest::newRow("NEC special") << "08:00"
+                                 << "①番" << Status::Added << "08:00     ①番";
+    QTest::newRow("IBM extension kanji") << "08:00"
+                                         << "髙橋" << Status::Added << "08:00     髙橋";
+    QTest::newRow("tab in message") << "08:00"
+                                    << "a\tb" << Status::Added << "08:00     a\tb";
+
+    QTest::newRow("empty time") << ""
+                                << "msg" << Status::BadTime << EditorLogic::timeFormatMessage;
+    QTest::newRow("both empty") << ""
+                                << "" << Status::BadTime << EditorLogic::timeFormatMessage;
+    QTest::newRow("colon only") << ":"
+                                << "msg" << Status::BadTime << EditorLogic::timeFormatMessage;
+    QTest::newRow("bad time wins over bad char") << "25:00"
+                                                 << "😀" << Status::BadTime << EditorLogic::timeFormatMessage;
+
+    QTest::newRow("emoji") << "07:30"
+                           << "おはよう😀" << Status::Unstorable << "「😀」(U+1F600)";
+    QTest::newRow("accented latin") << "07:30"
+                                    << "café" << Status::Unstorable << "「é」(U+00E9)";
+    QTest::newRow("hangul") << "07:30"
+                            << "안녕" << Status::Unstorable << "「안」(U+C548)";
+    QTest::newRow("line feed") << "07:30"
+                               << "a\nb" << Status::Unstorable << "(U+000A)";
+    QTest::newRow("carriage return") << "07:30"
+                                     << "a\rb" << Status::Unstorable << "(U+000D)";
+}
+
+void TestEditorLogic::add()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, message);
+    QFETCH(Status, status);
+    QFETCH(QString, expected);
+
+    EditorLogic logic(EditorVariant::Yoteicho);
+    logic.list().fill({QStringLiteral("06:00     before"), QStringLiteral("23:00     after")});
+    const EditorLogic::AddResult result = logic.add(time, message);
+    QCOMPARE(result.status, status);
+    if (status == Status::Added) {
+        QCOMPARE(result.row, 1);
+        QCOMPARE(logic.list().at(1), expected);
+        QCOMPARE(logic.list().count(), 3);
+        QCOMPARE(logic.timeHistory(), QStringList {expected.left(5)});
+    } else {
+        QVERIFY2(result.prompt.contains(expected), qPrintable(result.prompt));
+        QCOMPARE(logic.list().count(), 2);
+        QVERIFY(logic.timeHistory().isEmpty());
+    }
+}
+
+void TestEditorLogic::addRecordsTimeInHistory()
+{
+    EditorLogic logic(EditorVariant::Kotodoke);
+    logic.add(QStringLiteral("７：３０"), QStringLiteral("a"));
+    logic.add(QStringLiteral("nonsense"), QStringLiteral("b"));
+    logic.add(QStringLiteral("12:00"), QStringLiteral("c"));
+    logic.add(QStringLiteral("7:30"), QStringLiteral("d"));
+    // In the order added, duplicates kept, as stored; refused times leave no trace.
+    QCOMPARE(logic.timeHistory(), (QStringList {"07:30", "12:00", "07:30"}));
+    QCOMPARE(logic.pick(2), QStringLiteral("07:30"));
+    QCOMPARE(logic.pick(1), QStringLiteral("12:00"));
+}
+
+void TestEditorLogic::sortOrderIsTimeOfDay()
+{
+    // Messages of every kind a user types; whatever they hold, the time decides the order.
+    const QStringList messages
+        = {"起きる", "ごはん", "ゴハン", "Meeting",        "meeting", "ＡＢＣ", "abc", "",
+           " lead",  "１２時", "ｵｷﾛ",    "漢字かな交じり", "~~~",     "0",      "99",  "あっ！、１２時やで"};
+    auto* rng = QRandomGenerator::global();
+    QStringList records;
+    for (int i = 0; i < 400; ++i) {
+        records << QString::asprintf("%02d:%02d     ", rng->bounded(24), rng->bounded(60))
+                + messages.at(rng->bounded(messages.size()));
+    }
+    EditorLogic logic(EditorVariant::Yoteicho);
+    logic.list().fill(records);
+    for (int i = 0; i < 50; ++i) {
+        logic.add(QString::asprintf("%d:%02d", rng->bounded(24), rng->bounded(60)),
+                  messages.at(rng->bounded(messages.size())));
+    }
+    const QStringList& entries = logic.list().entries();
+    QCOMPARE(entries.size(), 450);
+    for (int i = 1; i < entries.size(); ++i)
+        QVERIFY2(entries.at(i - 1).left(5) <= entries.at(i).left(5),
+                 qPrintable(entries.at(i - 1) + " / " + entries.at(i)));
+}
+
+void TestEditorLogic::sortOrderFixedCases_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("sorted");
+
+    QTest::newRow("time of day") << QStringList {"23:00     寝る", "12:00     昼ごはん", "00:05     日付",
+                                                 "07:30     起きる"}
+                                 << QStringList {"00:05     日付", "07:30     起きる", "12:00     昼ごはん",
+                                                 "23:00     寝る"};
+    QTest::newRow("case does not decide")
+        << QStringList {"07:30     ABD", "07:30     abc"} << QStringList {"07:30     abc", "07:30     ABD"};
+    QTest::newRow("hiragana order") << QStringList {"07:30     う", "07:30     あ", "07:30     い"}
+                                    << QStringList {"07:30     あ", "07:30     い", "07:30     う"};
+    QTest::newRow("empty message first") << QStringList {"07:30     a", "07:30     "}
+                                         << QStringList {"07:30     ", "07:30     a"};
+    QTest::newRow("hand-edited lines") << QStringList {
+        "7:30     one-digit hour", "12:00     noon", "",
+        "08:00     eight"} << QStringList {"", "08:00     eight", "12:00     noon", "7:30     one-digit hour"};
+    QTest::newRow("not numeric") << QStringList {"10:00     x", "9:00     y", "09:00     z"}
+                                 << QStringList {"09:00     z", "10:00     x", "9:00     y"};
+}
+
+void TestEditorLogic::sortOrderFixedCases()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, sorted);
+    AlarmList list;
+    list.fill(records);
+    QCOMPARE(list.entries(), sorted);
+
+    AlarmList oneByOne;
+    for (const QString& r : records)
+        oneByOne.insert(r);
+    QCOMPARE(oneByOne.entries(), sorted);
+}
+
+void TestEditorLogic::equalEntriesKeepTheirOrder()
+{
+    // Equal under the list's order (case-insensitive): each new one goes after those already there.
+    AlarmList list;
+    list.fill({QStringLiteral("07:30     Wake"), QStringLiteral("07:30     wake")});
+    QCOMPARE(list.entries(), (QStringList {"07:30     Wake", "07:30     wake"}));
+    QCOMPARE(list.insert(QStringLiteral("07:30     WAKE")), 2);
+    QCOMPARE(list.insert(QStringLiteral("07:30     wake")), 3);
+    QCOMPARE(list.entries(), (QStringList {"07:30     Wake", "07:30     wake", "07:30     WAKE", "07:30     wake"}));
+}
+
+void TestEditorLogic::fillMatchesOneByOneInserts()
+{
+    // Filling a list that already has entries equals inserting each record after its equals.
+    QStringList first = {"12:00     b", "07:00     a", "12:00     B"};
+    QStringList second = {"12:00     b", "06:00     z", "12:00     b2"};
+    AlarmList filled;
+    filled.fill(first);
+    filled.fill(second);
+    AlarmList inserted;
+    for (const QString& r : first + second)
+        inserted.insert(r);
+    QCOMPARE(filled.entries(), inserted.entries());
+}
+
+void TestEditorLogic::deleteRows()
+{
+    for (const EditorVariant variant : {EditorVariant::Kotodoke, EditorVariant::Yoteicho}) {
+        EditorLogic logic(variant);
+        logic.list().fill({"07:30     same", "07:30     same", "12:00     other"});
+
+        const EditorLogic::DeleteResult none = logic.remove(-1);
+        QVERIFY(!none.removed);
+        QVERIFY(!none.clearBoxes);
+        QCOMPARE(logic.list().count(), 3);
+
+        QVERIFY(!logic.remove(3).removed);
+
+        const EditorLogic::DeleteResult one = logic.remove(1);
+        QVERIFY(one.removed);
+        QCOMPARE(one.clearBoxes, variant == EditorVariant::Kotodoke);
+        QCOMPARE(logic.list().entries(), (QStringList {"07:30     same", "12:00     other"}));
+    }
+}
+
+void TestEditorLogic::selectDiffersByVariant_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("proper line") << "07:30     起きる"
+                                 << "07:30"
+                                 << "起きる";
+    QTest::newRow("empty message") << "07:30     "
+                                   << "07:30"
+                                   << "";
+    QTest::newRow("short record") << "abc"
+                                  << "abc"
+                                  << "";
+    QTest::newRow("one-digit hour") << "7:30     x y"
+                                    << "7:30 "
+                                    << " y";
+}
+
+void TestEditorLogic::selectDiffersByVariant()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, time);
+    QFETCH(QString, message);
+
+    EditorLogic kotodoke(EditorVariant::Kotodoke);
+    kotodoke.list().fill({entry});
+    const auto k = kotodoke.select(0);
+    QVERIFY(k);
+    QCOMPARE(k->speak, entry);
+    QVERIFY(k->fillBoxes);
+    QCOMPARE(k->time, time);
+    QCOMPARE(k->message, message);
+
+    EditorLogic yoteicho(EditorVariant::Yoteicho);
+    yoteicho.list().fill({entry});
+    const auto y = yoteicho.select(0);
+    QVERIFY(y);
+    QCOMPARE(y->speak, entry);
+    QVERIFY(!y->fillBoxes);
+
+    QVERIFY(!yoteicho.select(1));
+    QVERIFY(!yoteicho.select(-1));
+}
+
+void TestEditorLogic::missingFileGivesDefault()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QCOMPARE(logic.list().entries(), QStringList {defaultAlarmLine});
+    const QByteArray bytes = readBytes(dir.alarmFile());
+    QCOMPARE(bytes.size(), 50);
+    QCOMPARE(bytes, crlfLines({defaultAlarmLine}));
+}
+
+void TestEditorLogic::emptyFileStaysEmpty()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), QByteArray()));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QCOMPARE(logic.list().count(), 0);
+    QCOMPARE(readBytes(dir.alarmFile()).size(), 0);
+}
+
+void TestEditorLogic::saveIsByteExact()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"23:00     寝る", "07:30     起きる", "12:00     ごはん"})));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QCOMPARE(logic.add(QStringLiteral("８：１５"), QStringLiteral("出発、急いで")).status, Status::Added);
+    QVERIFY(logic.remove(3).removed); // 23:00
+    QVERIFY(!logic.save(dir.dataDir()));
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "08:15     出発、急いで", "12:00     ごはん"}));
+}
+
+void TestEditorLogic::emptyListSavesZeroBytes()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir())); // the default alarm
+    QVERIFY(logic.remove(0).removed);
+    QVERIFY(!logic.save(dir.dataDir()));
+    QVERIFY(QFileInfo::exists(dir.alarmFile()));
+    QCOMPARE(readBytes(dir.alarmFile()).size(), 0);
+
+    EditorLogic reopened(EditorVariant::Yoteicho);
+    QVERIFY(!reopened.fill(dir.dataDir()));
+    QCOMPARE(reopened.list().count(), 0);
+}
+
+void TestEditorLogic::roundTripKeepsEntries()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), QByteArray()));
+    EditorLogic logic(EditorVariant::Kotodoke);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    const QStringList messages
+        = {"wake up, now", "\"quoted\"", "  lead and trail  ", "ｶﾀｶﾅ、全角，コンマ", "髙①〒", ""};
+    for (const QString& m : messages)
+        QCOMPARE(logic.add(QStringLiteral("06:00"), m).status, Status::Added);
+    QVERIFY(!logic.save(dir.dataDir()));
+
+    EditorLogic reopened(EditorVariant::Kotodoke);
+    QVERIFY(!reopened.fill(dir.dataDir()));
+    QCOMPARE(reopened.list().entries(), logic.list().entries());
+}
+
+void TestEditorLogic::failedSaveKeepsList()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    logic.add(QStringLiteral("07:30"), QStringLiteral("起きる"));
+    const QStringList before = logic.list().entries();
+
+    // Something else took the file's place: a directory cannot be replaced by the save.
+    QVERIFY(QFile::remove(dir.alarmFile()));
+    QVERIFY(QDir().mkdir(dir.alarmFile()));
+    const MaybeError error = logic.save(dir.dataDir());
+    QVERIFY(error);
+    QVERIFY2(error->path.contains(QStringLiteral("Kanetoki.dat")), qPrintable(error->message()));
+    QVERIFY(!error->reason.isEmpty());
+    QCOMPARE(logic.list().entries(), before);
+
+    // Once the obstacle is gone, the same list saves.
+    QVERIFY(QDir().rmdir(dir.alarmFile()));
+    QVERIFY(!logic.save(dir.dataDir()));
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines(before));
+}
+
+void TestEditorLogic::unreadableFileIsReported()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(QDir().mkdir(dir.alarmFile()));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    logic.list().fill({QStringLiteral("kept")});
+    QVERIFY(logic.fill(dir.dataDir()));
+    QCOMPARE(logic.list().entries(), QStringList {"kept"});
+}
+
+QTEST_GUILESS_MAIN(TestEditorLogic)
+#include "test_editorlogic.moc"

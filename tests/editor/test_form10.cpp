@@ -1,0 +1,517 @@
+// The editor window on the offscreen platform: its layout, the controls' events, the message and
+// About boxes, and the save when it closes.
+#include "Form10.h"
+
+#include "AlarmFile.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kanetoki;
+using namespace kanetoki::test;
+
+Q_DECLARE_METATYPE(kanetoki::EditorVariant)
+
+namespace {
+
+// Answers every modal box that opens while it lives, noting its title and text.
+class ModalAnswerer : public QObject
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QStringList labels; // the texts of its labels, for the About box
+    };
+
+    ModalAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            Seen s;
+            s.title = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                s.text = box->text();
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                s.labels << label->objectName() + QLatin1Char('=') + label->text();
+            if (auto* icon = modal->findChild<QLabel*>(QStringLiteral("aboutIcon")))
+                iconShown = !icon->pixmap().isNull();
+            seen.append(s);
+            modal->close();
+        });
+        m_timer.start(5);
+    }
+
+    QList<Seen> seen;
+    bool iconShown = false;
+
+private:
+    QTimer m_timer;
+};
+
+struct Editor
+{
+    Editor(EditorVariant variant, const QStringList& lines)
+    {
+        dir.makeDataDir();
+        writeBytes(dir.alarmFile(), crlfLines(lines));
+        form = std::make_unique<Form10>(variant, speech, dir.dataDir());
+        error = form->load();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void typeAndAdd(const QString& time, const QString& message)
+    {
+        form->Combo1()->setEditText(time);
+        form->Text1()->setText(message);
+        QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    }
+
+    void clickRow(int row)
+    {
+        QListView* list = form->List1();
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    QStringList entries() const { return form->logic().list().entries(); }
+
+    TempDataDir dir;
+    FakeSpeech speech;
+    std::unique_ptr<Form10> form;
+    MaybeError error;
+};
+
+} // namespace
+
+class TestForm10 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void layout();
+    void tabOrder();
+    void windowIsFixedWithCloseBoxOnly();
+    void addThroughTheWindow_data();
+    void addThroughTheWindow();
+    void addSelectsNewEntryQuietly();
+    void unstorableCharacterKeepsBoxes();
+    void dropDownRecordsAddedTimes();
+    void pickKeepsTimeForNextAdd();
+    void returnInTimeBoxAddsNothingToDropDown();
+    void selectionSpeaksWholeLine_data();
+    void selectionSpeaksWholeLine();
+    void arrowKeysSpeakEachEntry();
+    void deleteWithAndWithoutSelection_data();
+    void deleteWithAndWithoutSelection();
+    void identicalEntriesDeleteOne();
+    void doubleClickInMessageBox_data();
+    void doubleClickInMessageBox();
+    void aboutBoxOnLabel2();
+    void closeSavesSortedByteExact();
+    void failedSaveKeepsWindowAndList();
+    void unreadableFileIsNeverOverwritten();
+    void missingFileShowsDefault();
+};
+
+void TestForm10::layout()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    Form10* f = e.form.get();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Yoteicho"));
+    // Client 4410 x 3165 twips at 15 twips a pixel.
+    QCOMPARE(f->size(), QSize(294, 211));
+    QCOMPARE(f->Frame1()->title(), QStringLiteral("Alarm Data List"));
+    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 201));
+    QCOMPARE(f->List1()->geometry(), QRect(12, 19, 249, 100));
+    QCOMPARE(f->Combo1()->geometry(), QRect(11, 140, 68, 20));
+    QCOMPARE(f->Text1()->geometry(), QRect(79, 140, 183, 20));
+    QCOMPARE(f->Command2()->geometry(), QRect(35, 167, 100, 27));
+    QCOMPARE(f->Command1()->geometry(), QRect(136, 167, 100, 27));
+    QCOMPARE(f->Label1()->pos(), QPoint(16, 125));
+    QCOMPARE(f->Label2()->pos(), QPoint(145, 126));
+
+    QCOMPARE(f->Label1()->text(), QStringLiteral("設定時間"));
+    QCOMPARE(f->Label2()->text(), QStringLiteral("表示内容"));
+    QCOMPARE(f->Command1()->text(), QStringLiteral("追加"));
+    QCOMPARE(f->Command2()->text(), QStringLiteral("削除"));
+    QVERIFY(f->Combo1()->isEditable());
+    QVERIFY(f->Combo1()->currentText().isEmpty());
+    QVERIFY(f->Text1()->text().isEmpty());
+    QCOMPARE(f->Combo1()->count(), 0);
+    // The labels fit their text.
+    QVERIFY(f->Label1()->width() >= f->Label1()->fontMetrics().horizontalAdvance(f->Label1()->text()));
+
+    Editor k(EditorVariant::Kotodoke, {});
+    QCOMPARE(k.form->windowTitle(), QStringLiteral("Kanetoki Setting"));
+}
+
+void TestForm10::tabOrder()
+{
+    Editor e(EditorVariant::Yoteicho, {"07:30     a"});
+    Form10* f = e.form.get();
+    f->activateWindow();
+    f->List1()->setFocus();
+    QTRY_VERIFY(f->List1()->hasFocus());
+    // The time box's focus lands on its line edit, whose focus proxy is the combo box.
+    const QList<QWidget*> expected = {f->Combo1(), f->Text1(), f->Command1(), f->Command2(), f->List1()};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(focused == next || focused->focusProxy() == next || focused->parentWidget() == next,
+                 qPrintable(focused->objectName()));
+    }
+}
+
+void TestForm10::windowIsFixedWithCloseBoxOnly()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    const Qt::WindowFlags flags = e.form->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(e.form->minimumSize(), e.form->maximumSize());
+    QVERIFY(!e.form->windowIcon().isNull());
+}
+
+void TestForm10::addThroughTheWindow_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("entry"); // empty: refused with the time prompt
+
+    QTest::newRow("plain") << "07:30"
+                           << "起きる"
+                           << "07:30     起きる";
+    QTest::newRow("H:MM") << "7:05"
+                          << "出発"
+                          << "07:05     出発";
+    QTest::newRow("full-width with spaces") << " １２：００\u3000"
+                                            << "昼ごはん"
+                                            << "12:00     昼ごはん";
+    QTest::newRow("empty message") << "23:59"
+                                   << ""
+                                   << "23:59     ";
+    QTest::newRow("empty time") << ""
+                                << "残る"
+                                << "";
+    QTest::newRow("no colon") << "0730"
+                              << "残る"
+                              << "";
+    QTest::newRow("out of range") << "25:00"
+                                  << "残る"
+                                  << "";
+}
+
+void TestForm10::addThroughTheWindow()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, message);
+    QFETCH(QString, entry);
+
+    for (const EditorVariant variant : {EditorVariant::Kotodoke, EditorVariant::Yoteicho}) {
+        Editor e(variant, {"06:00     first"});
+        ModalAnswerer answerer;
+        e.typeAndAdd(time, message);
+        if (entry.isEmpty()) {
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen.first().title, programName(variant));
+            QCOMPARE(answerer.seen.first().text, QStringLiteral("時：分(24時間制) で入力してください"));
+            QCOMPARE(e.entries(), QStringList {"06:00     first"});
+            QVERIFY(e.form->Combo1()->currentText().isEmpty());
+            QCOMPARE(e.form->Text1()->text(), message);
+            QCOMPARE(e.form->Combo1()->count(), 0);
+        } else {
+            QVERIFY(answerer.seen.isEmpty());
+            QCOMPARE(e.entries(), (QStringList {"06:00     first", entry}));
+            QVERIFY(e.form->Combo1()->currentText().isEmpty());
+            QVERIFY(e.form->Text1()->text().isEmpty());
+        }
+        QVERIFY(e.speech.spoken.isEmpty());
+    }
+}
+
+void TestForm10::addSelectsNewEntryQuietly()
+{
+    Editor e(EditorVariant::Kotodoke, {"06:00     a", "08:00     c"});
+    e.typeAndAdd(QStringLiteral("07:00"), QStringLiteral("b"));
+    QCOMPARE(e.form->selectedRow(), 1);
+    QCOMPARE(e.entries().at(1), QStringLiteral("07:00     b"));
+    // Selecting it was ours, not the user's: nothing spoken, and Kotodoke's boxes stay empty.
+    QVERIFY(e.speech.spoken.isEmpty());
+    QVERIFY(e.form->Combo1()->currentText().isEmpty());
+    QVERIFY(e.form->Text1()->text().isEmpty());
+}
+
+void TestForm10::unstorableCharacterKeepsBoxes()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("おはよう😀"));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Yoteicho"));
+    QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("U+1F600")), qPrintable(answerer.seen.first().text));
+    QVERIFY(e.entries().isEmpty());
+    QCOMPARE(e.form->Combo1()->currentText(), QStringLiteral("07:30"));
+    QCOMPARE(e.form->Text1()->text(), QStringLiteral("おはよう😀"));
+}
+
+void TestForm10::dropDownRecordsAddedTimes()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    e.typeAndAdd(QStringLiteral("7:30"), QStringLiteral("a"));
+    e.typeAndAdd(QStringLiteral("bad"), QStringLiteral("b"));
+    e.typeAndAdd(QStringLiteral("12:00"), QStringLiteral("c"));
+    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("d"));
+    QComboBox* combo = e.form->Combo1();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, (QStringList {"07:30", "12:00", "07:30"}));
+    QVERIFY(combo->currentText().isEmpty());
+
+    // A window opened afresh starts with an empty record.
+    e.form->close();
+    Form10 again(EditorVariant::Yoteicho, e.speech, e.dir.dataDir());
+    QVERIFY(!again.load());
+    QCOMPARE(again.Combo1()->count(), 0);
+}
+
+void TestForm10::pickKeepsTimeForNextAdd()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("a"));
+    e.typeAndAdd(QStringLiteral("12:00"), QStringLiteral("b"));
+    QComboBox* combo = e.form->Combo1();
+    QVERIFY(combo->currentText().isEmpty());
+
+    // The user picks 07:30 from the drop-down list with the keyboard.
+    combo->setFocus();
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    combo->view()->setCurrentIndex(combo->model()->index(0, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_COMPARE(combo->currentText(), QStringLiteral("07:30"));
+
+    e.form->Text1()->setText(QStringLiteral("again"));
+    QTest::mouseClick(e.form->Command1(), Qt::LeftButton);
+    QVERIFY(e.entries().contains(QStringLiteral("07:30     again")));
+}
+
+void TestForm10::returnInTimeBoxAddsNothingToDropDown()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("a"));
+    QComboBox* combo = e.form->Combo1();
+    combo->setFocus();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("07:30"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("08:00"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(e.entries().size(), 1);
+}
+
+void TestForm10::selectionSpeaksWholeLine_data()
+{
+    QTest::addColumn<EditorVariant>("variant");
+    QTest::addColumn<QString>("timeBox");
+    QTest::addColumn<QString>("messageBox");
+
+    QTest::newRow("Kotodoke fills the boxes") << EditorVariant::Kotodoke << "07:30"
+                                              << "起きる";
+    QTest::newRow("Yoteicho leaves them") << EditorVariant::Yoteicho << "12:34"
+                                          << "typed";
+}
+
+void TestForm10::selectionSpeaksWholeLine()
+{
+    QFETCH(EditorVariant, variant);
+    QFETCH(QString, timeBox);
+    QFETCH(QString, messageBox);
+
+    Editor e(variant, {"07:30     起きる", "12:00     昼"});
+    e.form->Combo1()->setEditText(QStringLiteral("12:34"));
+    e.form->Text1()->setText(QStringLiteral("typed"));
+    e.clickRow(0);
+    QCOMPARE(e.speech.spoken, QStringList {"07:30     起きる"});
+    QCOMPARE(e.form->Combo1()->currentText(), timeBox);
+    QCOMPARE(e.form->Text1()->text(), messageBox);
+}
+
+void TestForm10::arrowKeysSpeakEachEntry()
+{
+    Editor e(EditorVariant::Yoteicho, {"07:30     a", "08:00     b", "09:00     c"});
+    e.clickRow(0);
+    QTest::keyClick(e.form->List1(), Qt::Key_Down);
+    QTest::keyClick(e.form->List1(), Qt::Key_Down);
+    QTest::keyClick(e.form->List1(), Qt::Key_Up);
+    QCOMPARE(e.speech.spoken, (QStringList {"07:30     a", "08:00     b", "09:00     c", "08:00     b"}));
+}
+
+void TestForm10::deleteWithAndWithoutSelection_data()
+{
+    QTest::addColumn<EditorVariant>("variant");
+    QTest::addColumn<bool>("boxesEmptied");
+
+    QTest::newRow("Kotodoke") << EditorVariant::Kotodoke << true;
+    QTest::newRow("Yoteicho") << EditorVariant::Yoteicho << false;
+}
+
+void TestForm10::deleteWithAndWithoutSelection()
+{
+    QFETCH(EditorVariant, variant);
+    QFETCH(bool, boxesEmptied);
+
+    Editor e(variant, {"07:30     a", "08:00     b"});
+    e.form->Combo1()->setEditText(QStringLiteral("09:00"));
+    e.form->Text1()->setText(QStringLiteral("typed"));
+
+    // Nothing selected: nothing happens, the boxes included.
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    QCOMPARE(e.entries().size(), 2);
+    QCOMPARE(e.form->Text1()->text(), QStringLiteral("typed"));
+
+    e.clickRow(1);
+    e.form->Combo1()->setEditText(QStringLiteral("09:00"));
+    e.form->Text1()->setText(QStringLiteral("typed"));
+    e.speech.spoken.clear();
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    QCOMPARE(e.entries(), QStringList {"07:30     a"});
+    QCOMPARE(e.form->selectedRow(), -1);
+    QVERIFY(e.speech.spoken.isEmpty());
+    QCOMPARE(e.form->Text1()->text().isEmpty(), boxesEmptied);
+    QCOMPARE(e.form->Combo1()->currentText().isEmpty(), boxesEmptied);
+
+    // With the selection gone, a second Delete removes nothing.
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    QCOMPARE(e.entries(), QStringList {"07:30     a"});
+}
+
+void TestForm10::identicalEntriesDeleteOne()
+{
+    Editor e(EditorVariant::Yoteicho, {"07:30     same", "07:30     same", "07:30     same"});
+    QCOMPARE(e.entries().size(), 3);
+    e.clickRow(1);
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    QCOMPARE(e.entries(), (QStringList {"07:30     same", "07:30     same"}));
+}
+
+void TestForm10::doubleClickInMessageBox_data()
+{
+    QTest::addColumn<EditorVariant>("variant");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("Kotodoke empties it") << EditorVariant::Kotodoke << "";
+    QTest::newRow("Yoteicho leaves it") << EditorVariant::Yoteicho << "two words";
+}
+
+void TestForm10::doubleClickInMessageBox()
+{
+    QFETCH(EditorVariant, variant);
+    QFETCH(QString, after);
+    Editor e(variant, {});
+    e.form->Text1()->setText(QStringLiteral("two words"));
+    QTest::mouseDClick(e.form->Text1(), Qt::LeftButton);
+    QCOMPARE(e.form->Text1()->text(), after);
+}
+
+void TestForm10::aboutBoxOnLabel2()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    QTest::mouseDClick(e.form->Label2(), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    const ModalAnswerer::Seen& about = answerer.seen.first();
+    QCOMPARE(about.title, QStringLiteral("Yoteicho のバージョン情報"));
+    QVERIFY2(about.labels.contains(QStringLiteral("aboutFirstLine=Yoteicho for Kanetoki")),
+             qPrintable(about.labels.join('|')));
+    QVERIFY(about.labels.contains(QStringLiteral("aboutOtherText=Copyright © 2026 the Kanetoki developers")));
+    QVERIFY(answerer.iconShown);
+
+    // The other caption is not a way in.
+    QTest::mouseDClick(e.form->Label1(), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+}
+
+void TestForm10::closeSavesSortedByteExact()
+{
+    Editor e(EditorVariant::Yoteicho, {"23:00     寝る", "07:30     起きる", "12:00     ごはん"});
+    QVERIFY(!e.error);
+    e.typeAndAdd(QStringLiteral("８：００"), QStringLiteral("出発"));
+    QVERIFY(e.form->close());
+    QCOMPARE(readBytes(e.dir.alarmFile()),
+             crlfLines({"07:30     起きる", "08:00     出発", "12:00     ごはん", "23:00     寝る"}));
+}
+
+void TestForm10::failedSaveKeepsWindowAndList()
+{
+    Editor e(EditorVariant::Yoteicho, {"07:30     起きる"});
+    e.typeAndAdd(QStringLiteral("08:00"), QStringLiteral("出発"));
+    const QStringList before = e.entries();
+    QVERIFY(QFile::remove(e.dir.alarmFile()));
+    QVERIFY(QDir().mkdir(e.dir.alarmFile()));
+
+    {
+        ModalAnswerer answerer;
+        QVERIFY(!e.form->close());
+        QVERIFY(e.form->isVisible());
+        QCOMPARE(e.entries(), before);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("Yoteicho"));
+        QVERIFY2(answerer.seen.first().text.contains(e.dir.alarmFile()), qPrintable(answerer.seen.first().text));
+    }
+
+    // The user clears the way and closes again: the same list is saved.
+    QVERIFY(QDir().rmdir(e.dir.alarmFile()));
+    QVERIFY(e.form->close());
+    QCOMPARE(readBytes(e.dir.alarmFile()), crlfLines(before));
+}
+
+void TestForm10::unreadableFileIsNeverOverwritten()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(QDir().mkdir(dir.alarmFile()));
+    FakeSpeech speech;
+    Form10 form(EditorVariant::Kotodoke, speech, dir.dataDir());
+    QVERIFY(form.load());
+    QVERIFY(!form.isFilled());
+    QVERIFY(QDir().rmdir(dir.alarmFile()));
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"07:30     keep me"})));
+    form.show();
+    QVERIFY(form.close());
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     keep me"}));
+}
+
+void TestForm10::missingFileShowsDefault()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    FakeSpeech speech;
+    Form10 form(EditorVariant::Yoteicho, speech, dir.dataDir());
+    QVERIFY(!form.load());
+    QCOMPARE(form.logic().list().entries(), QStringList {defaultAlarmLine});
+    QCOMPARE(readBytes(dir.alarmFile()).size(), 50);
+}
+
+QTEST_MAIN(TestForm10)
+#include "test_form10.moc"
