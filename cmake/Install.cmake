@@ -77,3 +77,21 @@ install(CODE "
     file(INSTALL DESTINATION \"\${kanetoki_autostart_dir}\" TYPE FILE
          RENAME org.kanetoki.Kotodoke.desktop FILES \"${autostart_src}\")
 ")
+
+# MeCab reads naist-jdic (Debian's open-jtalk-mecab-naist-jdic) only through a directory with a
+# dicrc, which that package does not ship. The speech engine takes one from
+# <datadir>/kanetoki/naist-jdic when it is there, and otherwise writes its own into each user's
+# cache. An installed one spares every user that: the dicrc and links to the dictionary's files.
+# Without naist-jdic installed the links dangle and the engine falls back to ipadic.
+set(naist_dir /var/lib/mecab/dic/open-jtalk/naist-jdic)
+set(naist_files char.bin matrix.bin sys.dic unk.dic left-id.def right-id.def pos-id.def rewrite.def)
+install(FILES ${KANETOKI_DATA_DIR}/mecab/dicrc DESTINATION ${CMAKE_INSTALL_DATADIR}/kanetoki/naist-jdic)
+install(CODE "
+    set(kanetoki_naist \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kanetoki/naist-jdic\")
+    foreach(f ${naist_files})
+        message(STATUS \"Linking: \${kanetoki_naist}/\${f} -> ${naist_dir}/\${f}\")
+        file(REMOVE \"\${kanetoki_naist}/\${f}\")
+        file(CREATE_LINK \"${naist_dir}/\${f}\" \"\${kanetoki_naist}/\${f}\" SYMBOLIC)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kanetoki/naist-jdic/\${f}\")
+    endforeach()
+")

@@ -67,6 +67,7 @@ expected_files() {
     echo "share/applications/org.kanetoki.Kotodoke.desktop"
     echo "share/applications/org.kanetoki.Yoteicho.desktop"
     echo "share/metainfo/org.kanetoki.Kotodoke.metainfo.xml"
+    echo "share/kanetoki/naist-jdic/dicrc"
 }
 autostart_entry=xdg/autostart/org.kanetoki.Kotodoke.desktop
 
