@@ -63,4 +63,17 @@ e2e_log "file now: $(cp932_text "$E2E_DAT" | tr '\n' '|')"
 e2e_check "the Japanese alarm is saved as HH:MM, in sorted place, and nothing else changed" \
     test "$(file_hex "$E2E_DAT")" = "$expected"
 
+# --- a time that does not exist: a message box says so, the list and the file stay as they were
+mapped_count() { local n=0 w; for w in $(windows_by_name "$1"); do is_mapped "$w" && n=$((n + 1)); done; echo $n; }
+two_windows() { [ "$(mapped_count Yoteicho)" -ge 2 ]; }
+one_window() { [ "$(mapped_count Yoteicho)" = 1 ]; }
+open_editor
+add_alarm "25:00" "never"
+e2e_check "Add with 25:00 opens a message box" wait_for 5 two_windows
+xdotool key Return
+e2e_check "Return closes the message box" wait_for 5 one_window
+WIN=$(mapped_window_by_name Yoteicho)
+close_editor
+e2e_check "the refused alarm is not saved" test "$(file_hex "$E2E_DAT")" = "$expected"
+
 e2e_pass
