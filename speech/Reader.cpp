@@ -145,6 +145,29 @@ QString fallback(QStringView surface)
     return out;
 }
 
+bool isMarkOnly(const QString& s)
+{
+    const QList<uint> codePoints = s.toUcs4();
+    return !codePoints.isEmpty() && std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) {
+        switch (QChar::category(char32_t(c))) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return false;
+        default:
+            return true;
+        }
+    });
+}
+
 int pauseStrength(QChar c)
 {
     return c == u'？' ? 3 : c == u'。' ? 2 : c == u'、' ? 1 : 0;
@@ -270,18 +293,19 @@ QString Reader::read(const QString& normalisedText) const
         const QStringList feature = QString::fromUtf8(node->feature).split(u',');
         const QString pos = feature.value(0);
 
-        if (pos == u"記号"_qs || pos == u"補助記号"_qs) {
-            if (surface.size() > 0 && std::all_of(surface.cbegin(), surface.cend(), [](QChar c) {
-                    return c == u'ー' || c == u'〜' || c == u'~';
-                })) {
-                if (!out.isEmpty() && pauseStrength(out.back()) == 0)
-                    out += QString(surface.size(), u'ー');
-                else
-                    addPause(u'、');
-                continue;
-            }
-            if (const QChar p = pauseOf(surface); !p.isNull())
-                addPause(p);
+        // Marks and symbols, whatever MeCab calls them (it types unknown symbols as nouns), are
+        // pauses or a lengthening, never words; letters it calls symbols (𠮷) are words.
+        if (!surface.isEmpty() && std::all_of(surface.cbegin(), surface.cend(), [](QChar c) {
+                return c == u'ー' || c == u'〜' || c == u'~';
+            })) {
+            if (!out.isEmpty() && pauseStrength(out.back()) == 0)
+                out += QString(surface.size(), u'ー');
+            else
+                addPause(u'、');
+            continue;
+        }
+        if (isMarkOnly(surface)) {
+            addPause(pauseOf(surface));
             continue;
         }
 

@@ -1,0 +1,291 @@
+#include "Normaliser.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using kanetoki::speech::normalise;
+
+class TestNormaliser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbers_data();
+    void numbers();
+    void counters_data();
+    void counters();
+    void times_data();
+    void times();
+    void textAndSymbols_data();
+    void textAndSymbols();
+    void nothingLeftToSpellOut_data();
+    void nothingLeftToSpellOut();
+    void longText();
+};
+
+static void addRows(std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows)
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const auto& [text, expected] : rows) {
+        const QString t = QString::fromUtf16(text);
+        QTest::newRow(t.left(40).toUtf8().constData()) << t << QString::fromUtf16(expected);
+    }
+}
+
+void TestNormaliser::numbers_data()
+{
+    addRows({
+        {u"0", u"ゼロ"},
+        {u"7", u"ナナ"},
+        {u"9", u"キュー"},
+        {u"10", u"ジュー"},
+        {u"11", u"ジューイチ"},
+        {u"100", u"ヒャク"},
+        {u"300", u"サンビャク"},
+        {u"600", u"ロッピャク"},
+        {u"800", u"ハッピャク"},
+        {u"1000", u"セン"},
+        {u"3000", u"サンゼン"},
+        {u"8000", u"ハッセン"},
+        {u"10000", u"イチマン"},
+        {u"10000000", u"センマン"},
+        {u"100000000", u"イチオク"},
+        {u"1000000000000", u"イッチョー"},
+        {u"8000000000000", u"ハッチョー"},
+        {u"10000000000000", u"ジュッチョー"},
+        {u"9999999999999999",
+         u"キューセンキューヒャクキュージューキューチョーキューセンキューヒャクキュージューキューオク"
+         u"キューセンキューヒャクキュージューキューマンキューセンキューヒャクキュージューキュー"},
+        {u"10000000000000000", u"イチゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロゼロ"},
+        {u"１２３", u"ヒャクニジューサン"},
+        {u"0120", u"ゼロイチニゼロ"},
+        {u"1,000", u"セン"},
+        {u"12,345,678", u"センニヒャクサンジューヨンマンゴセンロッピャクナナジューハチ"},
+        {u"1,2", u"イチ、ニ"},
+        {u"3.14", u"サンテンイチヨン"},
+        {u"1.5", u"イッテンゴ"},
+        {u"-5", u"マイナスゴ"},
+        {u"A-5", u"エー、ゴ"},
+        {u"1万", u"イチマン"},
+        {u"3万5千", u"サンマンゴセン"},
+        {u"1億2000万", u"イチオクニセンマン"},
+        {u"5千", u"ゴセン"},
+        {u"①", u"イチ"},
+        {u"7〜8", u"ナナカラハチ"},
+    });
+}
+
+void TestNormaliser::numbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(normalise(text), expected);
+}
+
+void TestNormaliser::counters_data()
+{
+    addRows({
+        {u"0時", u"レイジ"},
+        {u"4時", u"ヨジ"},
+        {u"7時", u"シチジ"},
+        {u"9時", u"クジ"},
+        {u"14時", u"ジューヨジ"},
+        {u"19時", u"ジュークジ"},
+        {u"07時", u"シチジ"},
+        {u"１分", u"イップン"},
+        {u"2分", u"ニフン"},
+        {u"３分", u"サンプン"},
+        {u"4分", u"ヨンプン"},
+        {u"5分", u"ゴフン"},
+        {u"6分", u"ロップン"},
+        {u"7分", u"ナナフン"},
+        {u"8分", u"ハップン"},
+        {u"9分", u"キューフン"},
+        {u"１０分", u"ジュップン"},
+        {u"20分", u"ニジュップン"},
+        {u"100分", u"ヒャップン"},
+        {u"30秒", u"サンジュービョー"},
+        {u"1時間", u"イチジカン"},
+        {u"4時間", u"ヨジカン"},
+        {u"9時間", u"クジカン"},
+        {u"1日", u"イチニチ"},
+        {u"4月1日", u"シガツツイタチ"},
+        {u"8日", u"ヨーカ"},
+        {u"11日", u"ジューイチニチ"},
+        {u"14日", u"ジューヨッカ"},
+        {u"17日", u"ジューシチニチ"},
+        {u"20日", u"ハツカ"},
+        {u"24日", u"ニジューヨッカ"},
+        {u"7月", u"シチガツ"},
+        {u"9月", u"クガツ"},
+        {u"12月", u"ジューニガツ"},
+        {u"1ヶ月", u"イッカゲツ"},
+        {u"1か月", u"イッカゲツ"},
+        {u"10ヵ月", u"ジュッカゲツ"},
+        {u"4年", u"ヨネン"},
+        {u"2024年", u"ニセンニジューヨネン"},
+        {u"1人", u"ヒトリ"},
+        {u"2人", u"フタリ"},
+        {u"3人", u"サンニン"},
+        {u"4人", u"ヨニン"},
+        {u"21人", u"ニジューイチニン"},
+        {u"1回", u"イッカイ"},
+        {u"3回", u"サンカイ"},
+        {u"6回", u"ロッカイ"},
+        {u"10回", u"ジュッカイ"},
+        {u"1個", u"イッコ"},
+        {u"100個", u"ヒャッコ"},
+        {u"1本", u"イッポン"},
+        {u"3本", u"サンボン"},
+        {u"4本", u"ヨンホン"},
+        {u"6本", u"ロッポン"},
+        {u"８本", u"ハッポン"},
+        {u"10本", u"ジュッポン"},
+        {u"300本", u"サンビャッポン"},
+        {u"1000本", u"センボン"},
+        {u"4円", u"ヨエン"},
+        {u"1,000円", u"センエン"},
+        {u"1万円", u"イチマンエン"},
+        {u"38度", u"サンジューハチド"},
+        {u"25℃", u"ニジューゴド"},
+        {u"1階", u"イッカイ"},
+        {u"3階", u"サンガイ"},
+        {u"1歳", u"イッサイ"},
+        {u"6歳", u"ロクサイ"},
+        {u"8歳", u"ハッサイ"},
+        {u"20歳", u"ハタチ"},
+        {u"21歳", u"ニジューイッサイ"},
+        {u"10%", u"ジュッパーセント"},
+        {u"５０％", u"ゴジュッパーセント"},
+        {u"3つ", u"ミッツ"},
+        {u"3分後", u"サンプンゴ"},
+        {u"2日後", u"フツカゴ"},
+        {u"3本後", u"サンボン後"},
+        {u"1.5時間", u"イッテンゴジカン"},
+    });
+}
+
+void TestNormaliser::counters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(normalise(text), expected);
+}
+
+void TestNormaliser::times_data()
+{
+    addRows({
+        {u"7:30", u"シチジサンジュップン"},
+        {u"07:30", u"シチジサンジュップン"},
+        {u"１２：００", u"ジューニジ"},
+        {u"0:00", u"レイジ"},
+        {u"7:05", u"シチジゴフン"},
+        {u"23:59", u"ニジューサンジゴジューキューフン"},
+        {u"12:34:56", u"ジューニジサンジューヨンプンゴジューロクビョー"},
+        {u"10:30:00", u"ジュージサンジュップン"},
+        {u"7:30am", u"ゴゼンシチジサンジュップン"},
+        {u"3:00 PM", u"ゴゴサンジ"},
+        // Not clock times: the colon is a pause and the digits are plain numbers.
+        {u"25:00", u"ニジューゴ、ゼロゼロ"},
+        {u"7:3", u"ナナ、サン"},
+        {u"7:60", u"ナナ、ロクジュー"},
+        {u"07:30     起きろ", u"シチジサンジュップン、起きろ"},
+        {u"12:00     あっ！、１２時やで、ごはんにしようかー", u"ジューニジ、あっ。ジューニジやで、ごはんにしようかー"},
+        {u"06:00     6時に起きる", u"ロクジ、ロクジに起きる"},
+    });
+}
+
+void TestNormaliser::times()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(normalise(text), expected);
+}
+
+void TestNormaliser::textAndSymbols_data()
+{
+    addRows({
+        {u"", u""},
+        {u"、", u"、"},
+        {u"。。。", u"。"},
+        {u"！？", u"？"},
+        {u"起きろ", u"起きろ"},
+        {u"ｺｰﾋｰ", u"コーヒー"},
+        {u"起きろ！", u"起きろ。"},
+        {u"本当？", u"本当？"},
+        {u"えー", u"えー"},
+        {u"すごい〜", u"すごいー"},
+        {u"〜", u"、"},
+        {u"★会議★", u"、会議、"},
+        {u"「会議」", u"、会議、"},
+        {u"会議・打ち合わせ", u"会議、打ち合わせ"},
+        {u"待って…", u"待って。"},
+        {u"\"OK\"", u"オーケー"},
+        {u"OK", u"オーケー"},
+        {u"ok", u"オーケー"},
+        {u"PC", u"ピーシー"},
+        {u"ＮＨＫ", u"エヌエイチケー"},
+        {u"Zoom会議", u"ズーム会議"},
+        {u"xyz", u"エックスワイゼット"},
+        {u"Good morning", u"グッド、モーニング"},
+        {u"A&B", u"エー、ビー"},
+        {u"会議\t始まる", u"会議、始まる"},
+        {u"会議😀", u"会議、"},
+        {u"100%", u"ヒャクパーセント"},
+        {u"%", u"、"},
+    });
+}
+
+void TestNormaliser::textAndSymbols()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(normalise(text), expected);
+}
+
+// Whatever the text, no digit, Latin letter or symbol is left for the synthesiser to spell by name.
+void TestNormaliser::nothingLeftToSpellOut_data()
+{
+    QTest::addColumn<QString>("text");
+    const QList<const char16_t*> texts = {u"07:30     起きろ！！",
+                                          u"会議＠３階（A-12室）",
+                                          u"$100 #1 *2 +3 =4 /5 \\6 |7 <8> ^9 _0",
+                                          u"ｈｔｔｐ://example.com/a?b=c",
+                                          u"1e10",
+                                          u"3.",
+                                          u".5",
+                                          u"1,",
+                                          u",000",
+                                          u"99:99",
+                                          u"12345678901234567890",
+                                          u"ABCdefGHI",
+                                          u"Ⅻ時",
+                                          u"²³",
+                                          u"㍉㌔",
+                                          u"♪☆※→",
+                                          u"ｰ",
+                                          u"  "};
+    for (const char16_t* t : texts) {
+        const QString text = QString::fromUtf16(t);
+        QTest::newRow(text.toUtf8().constData()) << text;
+    }
+}
+
+void TestNormaliser::nothingLeftToSpellOut()
+{
+    QFETCH(QString, text);
+    const QString out = normalise(text);
+    static const QRegularExpression leftOver(u"[0-9A-Za-z!-/:-@\\[-`{-~]"_qs);
+    QVERIFY2(!out.contains(leftOver), qPrintable(out));
+}
+
+void TestNormaliser::longText()
+{
+    const QString unit = QString::fromUtf16(u"7時に起きる。");
+    const QString expected = QString::fromUtf16(u"シチジに起きる。").repeated(20000);
+    QCOMPARE(normalise(unit.repeated(20000)), expected);
+}
+
+QTEST_GUILESS_MAIN(TestNormaliser)
+#include "tst_normaliser.moc"

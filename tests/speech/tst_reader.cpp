@@ -1,0 +1,254 @@
+#include "Reader.h"
+#include "ReadingTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+#include <vector>
+
+using kanetoki::speech::Reader;
+
+namespace {
+
+// Points XDG_CACHE_HOME and XDG_DATA_DIRS at a temporary directory while it lives, so the test
+// sees no installed dicrc directory and never touches the user's cache.
+class TempCache
+{
+public:
+    TempCache()
+        : m_oldCache(qgetenv("XDG_CACHE_HOME"))
+        , m_oldData(qgetenv("XDG_DATA_DIRS"))
+        , m_oldHome(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + u"/cache"_qs));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + u"/data"_qs));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/home"_qs));
+    }
+    ~TempCache()
+    {
+        qputenv("XDG_CACHE_HOME", m_oldCache);
+        qputenv("XDG_DATA_DIRS", m_oldData);
+        qputenv("XDG_DATA_HOME", m_oldHome);
+    }
+    QString path() const { return m_dir.path(); }
+    QString dicrcDir() const { return m_dir.path() + u"/cache/kanetoki/naist-jdic"_qs; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldCache, m_oldData, m_oldHome;
+};
+
+std::unique_ptr<Reader> openOrNull(Reader::Dictionary which)
+{
+    auto opened = Reader::open(which);
+    if (auto* reader = std::get_if<std::unique_ptr<Reader>>(&opened))
+        return std::move(*reader);
+    qWarning("%s", qPrintable(std::get<QString>(opened)));
+    return nullptr;
+}
+
+} // namespace
+
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void readings_data();
+    void readings();
+    void onlyKanaAndPauses();
+    void silentTexts_data();
+    void silentTexts();
+    void unknownWordsAreNotDropped_data();
+    void unknownWordsAreNotDropped();
+    void readsOnSeveralThreads();
+
+    void makesDicrcDirectoryInCache();
+    void repairsStaleDicrcDirectory();
+    void unwritableCacheFallsBackToTemporaryDirectory();
+    void prefersInstalledDicrcDirectory();
+
+private:
+    std::unique_ptr<Reader> m_reader;
+};
+
+void TestReader::initTestCase()
+{
+    TempCache cache;
+    auto opened = Reader::open();
+    if (auto* error = std::get_if<QString>(&opened))
+        QFAIL(qPrintable(*error));
+    m_reader = std::move(std::get<std::unique_ptr<Reader>>(opened));
+}
+
+void TestReader::readings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const auto& row : kanetoki::speech::testdata::kReadingTable) {
+        const QString text = QString::fromUtf16(row.text);
+        QTest::newRow(text.toUtf8().constData()) << text << QString::fromUtf16(row.reading);
+    }
+}
+
+// The dictionary is not perfect (bench_reading prints the misses); rows it gets wrong are expected
+// failures so a regression in any other row still fails the test.
+void TestReader::readings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    static const QStringList knownMisses = {QString::fromUtf16(u"雨が降りそう、傘を持って")};
+    if (knownMisses.contains(text))
+        QEXPECT_FAIL("", "the dictionary reads 降りそう as おりそう", Continue);
+    QCOMPARE(m_reader->reading(text), expected);
+}
+
+// What the synthesiser is given: katakana, ー, and the three pause marks, never a leading pause and
+// only 。 or ？ at the end.
+void TestReader::onlyKanaAndPauses()
+{
+    static const QRegularExpression shape(u"^(?:[ァ-ヺー]+(?:[、。？][ァ-ヺー]+)*[。？]?)?$"_qs);
+    QStringList texts;
+    for (const auto& row : kanetoki::speech::testdata::kReadingTable)
+        texts << QString::fromUtf16(row.text);
+    texts << u"「会議」、、、！！"_qs << u"★★起きろ★★"_qs << u"。起きろ"_qs << u"07:30     "_qs << u"ｗｗｗ"_qs
+          << u"(株)"_qs;
+    for (const QString& text : texts) {
+        const QString reading = m_reader->reading(text);
+        QVERIFY2(shape.match(reading).hasMatch(), qPrintable(text + u" → "_qs + reading));
+    }
+}
+
+void TestReader::silentTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("warm-up comma") << u"、"_qs;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces") << u"     "_qs;
+    QTest::newRow("marks") << u"！？。、…・"_qs;
+    QTest::newRow("decoration") << u"★☆♪"_qs;
+}
+
+void TestReader::silentTexts()
+{
+    QFETCH(QString, text);
+    QCOMPARE(m_reader->reading(text), QString());
+    QCOMPARE(m_reader->read(text), QString());
+}
+
+// read() on text that skipped the normaliser still says everything.
+void TestReader::unknownWordsAreNotDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("latin") << u"abc"_qs << u"エービーシー"_qs;
+    QTest::newRow("digits") << u"12"_qs << u"イチニ"_qs;
+    QTest::newRow("hiragana nonsense") << u"ぬゑぽ"_qs << u"ヌヱポ"_qs;
+    QTest::newRow("rare kanji kept") << u"𠮷"_qs << u"𠮷"_qs;
+}
+
+void TestReader::unknownWordsAreNotDropped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(m_reader->read(text), expected);
+}
+
+// The speech queue reads on its own thread while another window may read too.
+void TestReader::readsOnSeveralThreads()
+{
+    QStringList texts, expected;
+    for (const auto& row : kanetoki::speech::testdata::kReadingTable) {
+        texts << QString::fromUtf16(row.text);
+        expected << m_reader->reading(texts.last());
+    }
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round)
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    if (m_reader->reading(texts[i]) != expected[i])
+                        ++wrong;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+}
+
+void TestReader::makesDicrcDirectoryInCache()
+{
+    TempCache cache;
+    auto reader = openOrNull(Reader::Dictionary::NaistJdic);
+    QVERIFY(reader);
+    QVERIFY(QFileInfo::exists(cache.dicrcDir() + u"/dicrc"_qs));
+    QVERIFY(QFileInfo(cache.dicrcDir() + u"/sys.dic"_qs).isSymLink());
+    QCOMPARE(reader->reading(u"薬を飲む"_qs), u"クスリオノム"_qs);
+
+    // A second program starting later reuses it.
+    const QDateTime made = QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).lastModified();
+    auto again = openOrNull(Reader::Dictionary::NaistJdic);
+    QVERIFY(again);
+    QCOMPARE(QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).lastModified(), made);
+    // No half-made directories are left beside it.
+    QCOMPARE(QDir(cache.path() + u"/cache/kanetoki"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList {u"naist-jdic"_qs});
+}
+
+void TestReader::repairsStaleDicrcDirectory()
+{
+    TempCache cache;
+    QVERIFY(QDir().mkpath(cache.dicrcDir()));
+    QFile rc(cache.dicrcDir() + u"/dicrc"_qs);
+    QVERIFY(rc.open(QIODevice::WriteOnly));
+    rc.close();
+    QVERIFY(QFile::link(u"/nonexistent/sys.dic"_qs, cache.dicrcDir() + u"/sys.dic"_qs));
+
+    auto reader = openOrNull(Reader::Dictionary::NaistJdic);
+    QVERIFY(reader);
+    QVERIFY(QFileInfo(cache.dicrcDir() + u"/sys.dic"_qs).isReadable());
+    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+}
+
+void TestReader::unwritableCacheFallsBackToTemporaryDirectory()
+{
+    TempCache cache;
+    // The cache "directory" is a file: nothing can be made under it.
+    QFile blocker(cache.path() + u"/cache"_qs);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto reader = openOrNull(Reader::Dictionary::NaistJdic);
+    QVERIFY(reader);
+    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+}
+
+void TestReader::prefersInstalledDicrcDirectory()
+{
+    TempCache cache;
+    // An installed directory, as a package would ship it, under XDG_DATA_DIRS.
+    const QString installed = cache.path() + u"/data/kanetoki/naist-jdic"_qs;
+    QVERIFY(QDir().mkpath(installed));
+    for (const QString& f : QDir(u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs).entryList(QDir::Files))
+        QVERIFY(QFile::link(u"/var/lib/mecab/dic/open-jtalk/naist-jdic/"_qs + f, installed + u'/' + f));
+    QFile rc(installed + u"/dicrc"_qs);
+    QVERIFY(rc.open(QIODevice::WriteOnly));
+    rc.write("cost-factor = 800\nbos-feature = BOS/EOS,*,*,*,*,*,*,*,*\nconfig-charset = UTF-8\n");
+    rc.close();
+
+    auto reader = openOrNull(Reader::Dictionary::NaistJdic);
+    QVERIFY(reader);
+    QVERIFY(!QFileInfo::exists(cache.dicrcDir()));
+    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "tst_reader.moc"
