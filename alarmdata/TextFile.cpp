@@ -57,22 +57,31 @@ const Cp932Tables& cp932()
                 return notMapped;
             return s.at(0).unicode();
         };
-        for (int b = 0; b < 256; ++b) {
+        // ASCII is itself in Windows' code page 932. ICU's table swaps three control codes
+        // (0x1A, 0x1C, 0x7F) the IBM way; Windows does not, and neither do we.
+        for (int b = 0; b < 0x80; ++b) {
+            t->single[b] = char16_t(b);
+            t->encodable[b] = true;
+        }
+        for (int b = 0x80; b < 256; ++b) {
             const char c = static_cast<char>(b);
+            // Lead bytes by their range, assigned or not, as Windows' IsDBCSLeadByte has them.
+            t->lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            if (t->lead[b]) {
+                for (int tr = 0x40; tr <= 0xFC; ++tr) {
+                    const char p[2] = {c, static_cast<char>(tr)};
+                    const char16_t v = one(p, 2);
+                    if (v == notMapped)
+                        continue;
+                    t->pair[(b << 8) | tr] = v;
+                    t->encodable[v] = true;
+                }
+                continue;
+            }
             const char16_t u = one(&c, 1);
             if (u != notMapped) {
                 t->single[b] = u;
                 t->encodable[u] = true;
-                continue;
-            }
-            for (int tr = 0x40; tr <= 0xFC; ++tr) {
-                const char p[2] = {c, static_cast<char>(tr)};
-                const char16_t v = one(p, 2);
-                if (v == notMapped)
-                    continue;
-                t->pair[(b << 8) | tr] = v;
-                t->encodable[v] = true;
-                t->lead[b] = true;
             }
         }
         return t;
@@ -263,6 +272,18 @@ Encoded encode(const QString& text)
         return e;
     QStringEncoder enc("CP932");
     e.bytes = enc.encode(text);
+    if (text.contains(QChar(0x1A)) || text.contains(QChar(0x1C)) || text.contains(QChar(0x7F))) {
+        // Undo ICU's IBM swap of these control codes (see the decoding table). No byte below 0x80
+        // is ever a trail byte, so each such byte is one of the three characters.
+        for (char& b : e.bytes) {
+            if (b == 0x7F)
+                b = 0x1A;
+            else if (b == 0x1A)
+                b = 0x1C;
+            else if (b == 0x1C)
+                b = 0x7F;
+        }
+    }
     if (enc.hasError()) {
         // The table said yes but Qt substituted something: find the character Qt refused.
         e.bytes.clear();

@@ -1,0 +1,466 @@
+#include "TextFile.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kanetoki;
+using kanetoki::test::fixturePath;
+using kanetoki::test::readBytes;
+using kanetoki::test::writeBytes;
+
+Q_DECLARE_METATYPE(TextFile::Encoding)
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList entriesOf(const QDir& dir)
+{
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void codecIsAvailable();
+    void asciiMapsToItself();
+    void decode_data();
+    void decode();
+    void windowsDuplicatesReencodeAsWindowsDoes_data();
+    void windowsDuplicatesReencodeAsWindowsDoes();
+    void everyDecodedCharacterEncodesBack();
+    void firstUnencodable_data();
+    void firstUnencodable();
+    void encodeNeverSubstitutes();
+    void awkwardFileRoundTripsByteForByte();
+
+    void readMissingFile();
+    void readDirectory();
+    void readOversizedFileIsRefusedAndUntouched();
+    void readWithoutPermission();
+
+    void writeLinesIsCp932CrLf();
+    void writeEmptyListGivesEmptyFile();
+    void writeRefusesUnencodableAndKeepsOldFile();
+    void writeNewFileIsPrivate();
+    void writeKeepsModeOfExistingFile();
+    void writeOverDirectoryFails();
+    void writeIntoMissingDirectoryFails();
+    void writeReadOnlyFileFails();
+    void writeThroughSymlinkKeepsLink();
+    void interruptedWriteLeavesOldFileWhole();
+};
+
+void TestTextFile::codecIsAvailable()
+{
+    QVERIFY(TextFile::cp932Available());
+    QStringEncoder enc("CP932");
+    QVERIFY(enc.isValid());
+    // The Microsoft mapping, not plain Shift_JIS: 0x8160 is the full-width tilde.
+    QCOMPARE(QByteArray(enc.encode(u("～"))), QByteArray("\x81\x60"));
+    QStringDecoder dec("CP932");
+    QCOMPARE(QString(dec.decode(QByteArray("\x81\x60"))), u("～"));
+}
+
+void TestTextFile::asciiMapsToItself()
+{
+    // 0x5C stays a backslash and 0x7E a tilde, as in Windows; control bytes pass unchanged.
+    QByteArray all;
+    for (int b = 0; b < 0x80; ++b)
+        all.append(char(b));
+    const TextFile::Decoded d = TextFile::decode(all);
+    QCOMPARE(d.encoding, TextFile::Encoding::Cp932);
+    QVERIFY(!d.hadInvalidBytes);
+    QCOMPARE(d.text.size(), 0x80);
+    for (int b = 0; b < 0x80; ++b)
+        QCOMPARE(d.text.at(b).unicode(), char16_t(b));
+    QCOMPARE(TextFile::encode(d.text).bytes, all);
+}
+
+void TestTextFile::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextFile::Encoding>("encoding");
+    QTest::addColumn<bool>("invalid");
+
+    using E = TextFile::Encoding;
+    QTest::newRow("empty") << QByteArray() << QString() << E::Cp932 << false;
+    QTest::newRow("ascii") << QByteArray("07:30     wake up\r\n") << u("07:30     wake up\r\n") << E::Cp932 << false;
+    QTest::newRow("cp932 default line") << QByteArray("12:00     \x82\xa0\x82\xc1\x81\x49") << u("12:00     あっ！")
+                                        << E::Cp932 << false;
+    QTest::newRow("cp932 half-width kana") << QByteArray("\xb1\xb2\xb3") << u("ｱｲｳ") << E::Cp932 << false;
+    QTest::newRow("utf8 hand edit") << QByteArray("07:30     \xe3\x81\x8a\xe3\x81\xaf\xe3\x82\x88\xe3\x81\x86\n")
+                                    << u("07:30     おはよう\n") << E::Utf8 << false;
+    // UTF-8 "ああ" is also a valid CP932 byte sequence (E381 82E3 8182); it must still read as UTF-8.
+    QTest::newRow("utf8 that also passes as cp932")
+        << QByteArray("\xe3\x81\x82\xe3\x81\x82") << u("ああ") << E::Utf8 << false;
+    QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbf"
+                                            "07:30     x\r\n")
+                              << u("07:30     x\r\n") << E::Utf8 << false;
+    QTest::newRow("utf8 bom then bad byte") << QByteArray("\xef\xbb\xbf"
+                                                          "a\xff")
+                                            << u("a\uFFFD") << E::Utf8 << true;
+    QTest::newRow("nul bytes kept") << QByteArray("a\0b\0", 4) << QString::fromUtf16(u"a\0b\0", 4) << E::Cp932 << false;
+    QTest::newRow("bad single bytes") << QByteArray("a\x80"
+                                                    "b\xa0"
+                                                    "c\xfd")
+                                      << u("a\uFFFDb\uFFFDc\uFFFD") << E::Cp932 << true;
+    QTest::newRow("unassigned pair is one bad character")
+        << QByteArray("a\x85\x40z") << u("a\uFFFDz") << E::Cp932 << true;
+    // A lead byte before a line end must not swallow the line end.
+    QTest::newRow("lead byte before CR LF") << QByteArray("a\x82\r\nb") << u("a\uFFFD\r\nb") << E::Cp932 << true;
+    QTest::newRow("lead byte at the end") << QByteArray("ab\x82") << u("ab\uFFFD") << E::Cp932 << true;
+    QTest::newRow("neither codec") << QByteArray("\x82\xa0\xff\xe3") << u("あ\uFFFD\uFFFD") << E::Cp932 << true;
+}
+
+void TestTextFile::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(TextFile::Encoding, encoding);
+    QFETCH(bool, invalid);
+    const TextFile::Decoded d = TextFile::decode(bytes);
+    QCOMPARE(d.text, text);
+    QCOMPARE(d.encoding, encoding);
+    QCOMPARE(d.hadInvalidBytes, invalid);
+}
+
+void TestTextFile::windowsDuplicatesReencodeAsWindowsDoes_data()
+{
+    // Code page 932 has a few characters at two codes; Windows writes them at its preferred one.
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("NEC row 13 ≒") << QByteArray("\x87\x90") << QByteArray("\x81\xe0");
+    QTest::newRow("NEC row 13 ∵") << QByteArray("\x87\x9a") << QByteArray("\x81\xe6");
+    QTest::newRow("NEC-selected IBM 纊") << QByteArray("\xed\x40") << QByteArray("\xfa\x5c");
+    QTest::newRow("NEC-selected IBM ￢") << QByteArray("\xee\xf9") << QByteArray("\x81\xca");
+    QTest::newRow("IBM Ⅰ") << QByteArray("\xfa\x4a") << QByteArray("\x87\x54");
+    QTest::newRow("IBM ∵") << QByteArray("\xfa\x5b") << QByteArray("\x81\xe6");
+}
+
+void TestTextFile::windowsDuplicatesReencodeAsWindowsDoes()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, written);
+    const TextFile::Decoded d = TextFile::decode(read);
+    QVERIFY(!d.hadInvalidBytes);
+    QCOMPARE(d.text.size(), 1);
+    const TextFile::Encoded e = TextFile::encode(d.text);
+    QVERIFY(!e.unencodable);
+    QCOMPARE(e.bytes, written);
+}
+
+void TestTextFile::everyDecodedCharacterEncodesBack()
+{
+    // The decoder and firstUnencodable() must agree with Qt's encoder on every code of the page.
+    QString all;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char p[2] = {char(lead), char(trail)};
+            const TextFile::Decoded d = TextFile::decode(QByteArray(p, 2));
+            if (!d.hadInvalidBytes && d.encoding == TextFile::Encoding::Cp932 && d.text.size() == 1)
+                all += d.text;
+        }
+    }
+    QVERIFY2(all.size() > 7000, qPrintable(QString::number(all.size())));
+    QVERIFY(!TextFile::firstUnencodable(all));
+    const TextFile::Encoded e = TextFile::encode(all);
+    QVERIFY(!e.unencodable);
+    QCOMPARE(TextFile::decode(e.bytes).text, all);
+}
+
+void TestTextFile::firstUnencodable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // -1: none
+
+    QTest::newRow("empty") << QString() << -1;
+    QTest::newRow("default line") << u("12:00     あっ！、１２時やで、ごはんにしようかー") << -1;
+    QTest::newRow("awkward but storable") << u("～－∥￢①№㈱ｱ\\~") << -1;
+    QTest::newRow("minus sign U+2212") << u("7−3") << 0x2212;
+    QTest::newRow("double vertical U+2016") << u("a‖b") << 0x2016;
+    QTest::newRow("wave dash U+301C") << u("波〜") << 0x301C;
+    QTest::newRow("yen sign") << u("¥100") << 0xA5;
+    QTest::newRow("accented latin") << u("café") << 0xE9;
+    QTest::newRow("emoji is one character") << u("ok😀") << 0x1F600;
+    QTest::newRow("first of several") << u("aé😀") << 0xE9;
+    QTest::newRow("hangul") << u("안녕") << 0xC548;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << 0xD800;
+}
+
+void TestTextFile::firstUnencodable()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const std::optional<char32_t> c = TextFile::firstUnencodable(text);
+    QCOMPARE(c ? int(*c) : -1, expected);
+    const TextFile::Encoded e = TextFile::encode(text);
+    QCOMPARE(e.unencodable ? int(*e.unencodable) : -1, expected);
+    if (expected >= 0)
+        QVERIFY(e.bytes.isEmpty());
+}
+
+void TestTextFile::encodeNeverSubstitutes()
+{
+    // A '?' typed by the user is kept; a character that cannot be stored never becomes one.
+    QCOMPARE(TextFile::encode(u("what?")).bytes, QByteArray("what?"));
+    const TextFile::Encoded e = TextFile::encode(u("07:30     ドイツ語 ß"));
+    QVERIFY(e.unencodable);
+    QCOMPARE(int(*e.unencodable), 0xDF);
+    QVERIFY(!e.bytes.contains('?'));
+    QVERIFY(TextFile::unencodableReason(0xDF).contains(u("U+00DF")));
+}
+
+void TestTextFile::awkwardFileRoundTripsByteForByte()
+{
+    const QByteArray original = readBytes(fixturePath(QStringLiteral("cp932-awkward.dat")));
+    QVERIFY(!original.isEmpty());
+    const TextFile::Decoded d = TextFile::decode(original);
+    QCOMPARE(d.encoding, TextFile::Encoding::Cp932);
+    QVERIFY(!d.hadInvalidBytes);
+    QVERIFY(d.text.contains(u("～波ダッシュ－全角マイナス∥双柱￢否定")));
+    QVERIFY(d.text.contains(u("表ソ十能予")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QStringList lines = d.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeLast(), QString());
+    QVERIFY(!TextFile::writeLines(path, lines));
+    QCOMPARE(readBytes(path), original);
+
+    const TextFile::ReadResult back = TextFile::readFile(path);
+    QVERIFY(!back.error);
+    QCOMPARE(back.decoded.text, d.text);
+}
+
+void TestTextFile::readMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.dat"));
+    const TextFile::ReadResult r = TextFile::readFile(path);
+    QVERIFY(r.error);
+    QCOMPARE(r.error->path, path);
+    QCOMPARE(r.error->reason, u("No such file or directory"));
+    QVERIFY(r.error->message().startsWith(path + u(": ")));
+    QVERIFY(TextFile::readRaw(path).missing);
+}
+
+void TestTextFile::readDirectory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(QDir().mkdir(path));
+    const TextFile::RawResult r = TextFile::readRaw(path);
+    QVERIFY(r.error);
+    QVERIFY(!r.missing);
+    QCOMPARE(r.error->reason, u("Is a directory"));
+}
+
+void TestTextFile::readOversizedFileIsRefusedAndUntouched()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("07:30     big\r\n") > 0);
+        QVERIFY(f.resize(TextFile::maxFileSize + 1)); // sparse: costs no disk
+    }
+    const QDateTime before = QFileInfo(path).lastModified();
+    const TextFile::ReadResult r = TextFile::readFile(path);
+    QVERIFY(r.error);
+    QVERIFY2(r.error->reason.contains(u("too large")), qPrintable(r.error->reason));
+    QVERIFY(r.error->reason.contains(u("64 MiB")));
+    QCOMPARE(QFileInfo(path).size(), TextFile::maxFileSize + 1);
+    QCOMPARE(QFileInfo(path).lastModified(), before);
+
+    // Exactly at the limit is still read.
+    QVERIFY(QFile::resize(path, TextFile::maxFileSize));
+    const TextFile::RawResult ok = TextFile::readRaw(path);
+    QVERIFY(!ok.error);
+    QCOMPARE(ok.bytes.size(), TextFile::maxFileSize);
+}
+
+void TestTextFile::readWithoutPermission()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root: file permissions do not stop root, so an unreadable file cannot be made");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(writeBytes(path, "07:30     x\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    const TextFile::ReadResult r = TextFile::readFile(path);
+    QVERIFY(r.error);
+    QCOMPARE(r.error->reason, u("Permission denied"));
+}
+
+void TestTextFile::writeLinesIsCp932CrLf()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(!TextFile::writeLines(path, {u("07:30     wake up, now"), QString(), u("08:00     \"あ\"")}));
+    QCOMPARE(readBytes(path), QByteArray("07:30     wake up, now\r\n\r\n08:00     \"\x82\xa0\"\r\n"));
+}
+
+void TestTextFile::writeEmptyListGivesEmptyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(writeBytes(path, "07:30     old\r\n"));
+    QVERIFY(!TextFile::writeLines(path, {}));
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestTextFile::writeRefusesUnencodableAndKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    const QByteArray old("07:30     old\r\n");
+    QVERIFY(writeBytes(path, old));
+    const MaybeError e = TextFile::writeLines(path, {u("07:30     ok"), u("08:00     7−3")});
+    QVERIFY(e);
+    QCOMPARE(e->path, path);
+    QVERIFY2(e->reason.contains(u("U+2212")), qPrintable(e->reason));
+    QVERIFY(e->reason.contains(u("−")));
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(entriesOf(QDir(dir.path())), QStringList {QStringLiteral("Kanetoki.dat")});
+}
+
+void TestTextFile::writeNewFileIsPrivate()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(!TextFile::writeBytes(path, "x\r\n"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+}
+
+void TestTextFile::writeKeepsModeOfExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    QVERIFY(!TextFile::writeBytes(path, "new\r\n"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0640u);
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+}
+
+void TestTextFile::writeOverDirectoryFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(QDir().mkpath(path + u("/inside")));
+    const MaybeError e = TextFile::writeLines(path, {u("07:30     x")});
+    QVERIFY(e);
+    QCOMPARE(e->reason, u("Is a directory"));
+    QVERIFY(QFileInfo(path + u("/inside")).isDir());
+    QCOMPARE(entriesOf(QDir(dir.path())), QStringList {QStringLiteral("Kanetoki.dat")});
+}
+
+void TestTextFile::writeIntoMissingDirectoryFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone/Kanetoki.dat"));
+    const MaybeError e = TextFile::writeLines(path, {u("07:30     x")});
+    QVERIFY(e);
+    QCOMPARE(e->path, path);
+    QCOMPARE(e->reason, u("No such file or directory"));
+}
+
+void TestTextFile::writeReadOnlyFileFails()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root: a read-only mode does not stop root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const MaybeError e = TextFile::writeBytes(path, "new\r\n");
+    QVERIFY(e);
+    QCOMPARE(e->reason, u("Permission denied"));
+    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+
+    // A directory we may not write into: the temporary file cannot be made, the file stays.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const MaybeError e2 = TextFile::writeBytes(path, "new\r\n");
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(e2);
+    QCOMPARE(e2->reason, u("Permission denied"));
+    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+}
+
+void TestTextFile::writeThroughSymlinkKeepsLink()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.dat"));
+    const QString link = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QVERIFY(writeBytes(real, "old\r\n"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(!TextFile::writeBytes(link, "new\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("new\r\n"));
+}
+
+void TestTextFile::interruptedWriteLeavesOldFileWhole()
+{
+    // A child process may write at most 4 KiB per file (RLIMIT_FSIZE, as on a full disk); it tries
+    // to save 1 MiB over an existing file. The save must report failure and leave the old file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    QByteArray old;
+    for (int i = 0; i < 100; ++i)
+        old += QByteArray("07:") + QByteArray::number(10 + i % 50) + "     old alarm\r\n";
+    QVERIFY(writeBytes(path, old));
+
+    QStringList big;
+    for (int i = 0; i < 40000; ++i)
+        big << QStringLiteral("08:00     new alarm %1").arg(i);
+
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        const MaybeError e = TextFile::writeLines(path, big);
+        ::_exit(e && e->path == path && e->reason == u("File too large") ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // the child saw the error, with path and reason
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(entriesOf(QDir(dir.path())), QStringList {QStringLiteral("Kanetoki.dat")}); // no temporary left
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
