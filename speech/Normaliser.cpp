@@ -284,8 +284,9 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     if (auto special = specialReading(n, c, afterMonth))
         return *special;
     if (n == 0) {
-        // 0時 れいじ; elsewhere ゼロ
-        return (c == Counter::Ji ? u"レイ"_qs : kDigit[0]) + counterBase(c);
+        // れい on the clock and the thermometer (0時, 0分, 0度); elsewhere ゼロ
+        const bool rei = c == Counter::Ji || c == Counter::Fun || c == Counter::Byou || c == Counter::Do;
+        return (rei ? u"レイ"_qs : kDigit[0]) + counterBase(c);
     }
     QList<Word> words = numberWords(n);
     const QString head = join(words, words.size() - 1);
@@ -663,7 +664,7 @@ private:
             const std::uint64_t n = mixed ? *mixed : integral.toULongLong();
             if (!fraction.isEmpty()) {
                 // 1.5 いってんご: the point geminates 1, 8 and 10
-                QString whole = plainNumber(n);
+                QString whole = n ? plainNumber(n) : u"レイ"_qs; // 0.5 れいてんご
                 const QList<Word> words = n ? numberWords(n) : QList<Word>();
                 if (!words.isEmpty()) {
                     const QString g = geminated(words.last(), true, false, true, true, false);
