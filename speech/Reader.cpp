@@ -46,7 +46,7 @@ bool isNaistDicrcDir(const QString& dir)
 
 // Builds the dicrc directory next to `parent`, under a unique name, and renames it into place,
 // so two programs starting together never see half of it.
-bool makeNaistDicrcDir(const QString& target, QString* error)
+bool makeNaistDicrcDir(const QString& source, const QString& target, QString* error)
 {
     const QString temp = target + u".tmp-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QDir().mkpath(temp)) {
@@ -55,7 +55,7 @@ bool makeNaistDicrcDir(const QString& target, QString* error)
     }
     bool ok = true;
     for (const QString& f : kNaistFiles)
-        ok = ok && QFile::link(kNaistDir + u'/' + f, temp + u'/' + f);
+        ok = ok && QFile::link(source + u'/' + f, temp + u'/' + f);
     QFile rc(temp + u"/dicrc"_qs);
     ok = ok && rc.open(QIODevice::WriteOnly) && rc.write(kDicrc) == qint64(sizeof kDicrc - 1);
     rc.close();
@@ -69,24 +69,26 @@ bool makeNaistDicrcDir(const QString& target, QString* error)
     return ok && isNaistDicrcDir(target);
 }
 
-// An installed dicrc directory for naist-jdic, or one made in the cache (or a temporary) directory.
-QString naistDicrcDir(QString* error, std::unique_ptr<QTemporaryDir>* tempHolder)
+// An installed dicrc directory for Debian's naist-jdic, or one made in the cache (or a temporary)
+// directory; a dictionary elsewhere always gets a temporary one.
+QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTemporaryDir>* tempHolder)
 {
+    const bool debian = source == kNaistDir;
     for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString dir = dataDir + u"/kanetoki/naist-jdic"_qs;
-        if (isNaistDicrcDir(dir))
+        if (debian && isNaistDicrcDir(dir))
             return dir;
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty()) {
+    if (debian && !cache.isEmpty()) {
         const QString dir = cache + u"/kanetoki/naist-jdic"_qs;
         if (isNaistDicrcDir(dir))
             return dir;
-        if (QDir().mkpath(cache + u"/kanetoki"_qs) && makeNaistDicrcDir(dir, error))
+        if (QDir().mkpath(cache + u"/kanetoki"_qs) && makeNaistDicrcDir(source, dir, error))
             return dir;
     }
     auto temp = std::make_unique<QTemporaryDir>();
-    if (temp->isValid() && makeNaistDicrcDir(temp->path() + u"/naist-jdic"_qs, error)) {
+    if (temp->isValid() && makeNaistDicrcDir(source, temp->path() + u"/naist-jdic"_qs, error)) {
         const QString dir = temp->path() + u"/naist-jdic"_qs;
         *tempHolder = std::move(temp);
         return dir;
@@ -230,19 +232,24 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open()
 
 std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which)
 {
+    return open(which, which == Dictionary::NaistJdic ? kNaistDir : kIpadicDir);
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, const QString& directory)
+{
     auto impl = std::make_unique<Impl>();
     QString dicdir;
     if (which == Dictionary::NaistJdic) {
-        if (!QFileInfo::exists(kNaistDir + u"/sys.dic"_qs))
-            return u"%1 not found (Debian package open-jtalk-mecab-naist-jdic)"_qs.arg(kNaistDir);
+        if (!QFileInfo::exists(directory + u"/sys.dic"_qs))
+            return u"%1 not found (Debian package open-jtalk-mecab-naist-jdic)"_qs.arg(directory);
         QString error;
-        dicdir = naistDicrcDir(&error, &impl->tempDir);
+        dicdir = naistDicrcDir(directory, &error, &impl->tempDir);
         if (dicdir.isEmpty())
             return error;
     } else {
-        if (!QFileInfo::exists(kIpadicDir + u"/sys.dic"_qs) || !QFileInfo::exists(kIpadicDir + u"/dicrc"_qs))
-            return u"%1 not found (Debian package mecab-ipadic-utf8)"_qs.arg(kIpadicDir);
-        dicdir = kIpadicDir;
+        if (!QFileInfo::exists(directory + u"/sys.dic"_qs) || !QFileInfo::exists(directory + u"/dicrc"_qs))
+            return u"%1 not found (Debian package mecab-ipadic-utf8)"_qs.arg(directory);
+        dicdir = directory;
     }
 
     // The arguments as a vector, so a directory with spaces in its name stays one argument; the
@@ -258,7 +265,7 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which)
     impl->tagger = impl->model->createTagger();
     if (!impl->tagger)
         return u"MeCab cannot start on %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
-    impl->dictionary = which == Dictionary::NaistJdic ? kNaistDir : kIpadicDir;
+    impl->dictionary = directory;
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
 }
 
@@ -267,7 +274,7 @@ QString Reader::read(const QString& normalisedText) const
     // One lattice per call: the model and tagger are shared, so read() may run on any thread.
     std::unique_ptr<MeCab::Lattice> lattice(m_impl->model->createLattice());
     const QByteArray utf8 = normalisedText.toUtf8();
-    lattice->set_sentence(utf8.constData());
+    lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!m_impl->tagger->parse(lattice.get()))
         return fallback(normalisedText);
 

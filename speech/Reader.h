@@ -33,6 +33,8 @@ public:
         Ipadic
     };
     static std::variant<std::unique_ptr<Reader>, QString> open(Dictionary which);
+    // The same dictionary from another directory (a copy, a test fixture).
+    static std::variant<std::unique_ptr<Reader>, QString> open(Dictionary which, const QString& directory);
     ~Reader();
 
     Reader(const Reader&) = delete;

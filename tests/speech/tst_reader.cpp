@@ -12,6 +12,7 @@
 #include <vector>
 
 using kanetoki::speech::Reader;
+Q_DECLARE_METATYPE(Reader::Dictionary)
 
 namespace {
 
@@ -74,6 +75,9 @@ private slots:
     void repairsStaleDicrcDirectory();
     void unwritableCacheFallsBackToTemporaryDirectory();
     void prefersInstalledDicrcDirectory();
+    void missingDictionaryNamesPackage_data();
+    void missingDictionaryNamesPackage();
+    void brokenDictionaryIsAnError();
 
 private:
     std::unique_ptr<Reader> m_reader;
@@ -248,6 +252,45 @@ void TestReader::prefersInstalledDicrcDirectory()
     QVERIFY(reader);
     QVERIFY(!QFileInfo::exists(cache.dicrcDir()));
     QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+}
+
+void TestReader::missingDictionaryNamesPackage_data()
+{
+    QTest::addColumn<Reader::Dictionary>("which");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("naist-jdic") << Reader::Dictionary::NaistJdic << u"open-jtalk-mecab-naist-jdic"_qs;
+    QTest::newRow("ipadic") << Reader::Dictionary::Ipadic << u"mecab-ipadic-utf8"_qs;
+}
+
+void TestReader::missingDictionaryNamesPackage()
+{
+    QFETCH(Reader::Dictionary, which);
+    QFETCH(QString, package);
+    TempCache cache;
+    const QString missing = cache.path() + u"/no-dictionary"_qs;
+    auto opened = Reader::open(which, missing);
+    QVERIFY(std::holds_alternative<QString>(opened));
+    const QString error = std::get<QString>(opened);
+    QVERIFY2(error.contains(package) && error.contains(missing), qPrintable(error));
+}
+
+// A dictionary whose files are there but unusable (a truncated download) is an error, not a crash.
+void TestReader::brokenDictionaryIsAnError()
+{
+    TempCache cache;
+    const QString broken = cache.path() + u"/broken"_qs;
+    QVERIFY(QDir().mkpath(broken));
+    for (const QString& f : {u"char.bin"_qs, u"matrix.bin"_qs, u"sys.dic"_qs, u"unk.dic"_qs, u"left-id.def"_qs,
+                             u"right-id.def"_qs, u"pos-id.def"_qs, u"rewrite.def"_qs}) {
+        QFile file(broken + u'/' + f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a dictionary");
+    }
+    auto opened = Reader::open(Reader::Dictionary::NaistJdic, broken);
+    QVERIFY(std::holds_alternative<QString>(opened));
+    QVERIFY2(std::get<QString>(opened).contains(u"MeCab"_qs), qPrintable(std::get<QString>(opened)));
+    // The user's cache was not touched for a dictionary that is not Debian's.
+    QVERIFY(!QFileInfo::exists(cache.dicrcDir()));
 }
 
 QTEST_GUILESS_MAIN(TestReader)
