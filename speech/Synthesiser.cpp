@@ -73,19 +73,9 @@ bool isDataDir(const QString& dir)
 void initialise(Engine& e)
 {
     e.tried = true;
-    const QStringList candidates = Synthesiser::dataPathCandidates();
-    for (const QString& dir : candidates) {
-        if (isDataDir(dir)) {
-            e.dataPath = dir;
-            break;
-        }
-    }
-    if (e.dataPath.isEmpty()) {
-        e.error = QStringLiteral("espeak-ng voice data not found (looked in %1): install the Debian package "
-                                 "espeak-ng-data")
-                      .arg(candidates.join(QStringLiteral(", ")));
+    e.dataPath = Synthesiser::findDataPath(Synthesiser::dataPathCandidates(), &e.error);
+    if (e.dataPath.isEmpty())
         return;
-    }
 
     const QByteArray path = QFile::encodeName(e.dataPath);
     espeak_ng_InitializePath(path.constData());
@@ -184,6 +174,20 @@ QStringList Synthesiser::dataPathCandidates()
          << QStringLiteral("/usr/share/espeak-ng-data") << QStringLiteral("/usr/local/share/espeak-ng-data");
     dirs.removeDuplicates();
     return dirs;
+}
+
+QString Synthesiser::findDataPath(const QStringList& candidates, QString* error)
+{
+    for (const QString& dir : candidates) {
+        if (isDataDir(dir))
+            return dir;
+    }
+    if (error) {
+        *error = QStringLiteral("espeak-ng voice data for Japanese not found (looked in %1): install the Debian "
+                                "package espeak-ng-data")
+                     .arg(candidates.join(QStringLiteral(", ")));
+    }
+    return {};
 }
 
 std::variant<std::unique_ptr<Synthesiser>, QString> Synthesiser::open()

@@ -42,6 +42,8 @@ public:
 
     // Where espeak-ng-data is looked for, in order; ESPEAK_DATA_PATH first when set.
     static QStringList dataPathCandidates();
+    // The first candidate holding the Japanese voice data; else empty and *error says what to install.
+    static QString findDataPath(const QStringList& candidates, QString* error);
 
     static constexpr int chunkMs = 40;
 

@@ -1,0 +1,162 @@
+#include "AudioOutWav.h"
+#include "Reader.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace kanetoki::speech;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+// Runs kanetoki-say with no sound server reachable, so no test ever plays aloud.
+Run say(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/kanetoki-test/native"_s);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KANETOKI_SAY), arguments);
+    Run r;
+    if (!p.waitForStarted(10000))
+        return r;
+    p.write(input);
+    p.closeWriteChannel();
+    r.finished = p.waitForFinished(60000);
+    if (!r.finished)
+        p.kill();
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+double wavSeconds(const QByteArray& wav)
+{
+    return wav.size() < 44 ? -1 : double(qFromLittleEndian<quint32>(wav.constData() + 40)) / (22050 * 2);
+}
+
+} // namespace
+
+class TestKanetokiSay : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Reader> m_reader;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        auto opened = Reader::open();
+        if (auto* error = std::get_if<QString>(&opened))
+            QFAIL(qPrintable(*error));
+        m_reader = std::move(std::get<std::unique_ptr<Reader>>(opened));
+    }
+
+    // One line per text, the reading the library gives, from the arguments or from standard input.
+    void readingOnePerText_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList texts {u"7時です"_s, u"、"_s, u"07:30     起きろ"_s};
+        QTest::newRow("arguments") << (QStringList {u"--reading"_s} + texts) << QByteArray() << texts;
+        QTest::newRow("standard input") << QStringList {u"--reading"_s} << texts.join(u'\n').toUtf8() << texts;
+        QTest::newRow("standard input, CR LF, no final newline")
+            << QStringList {u"--reading"_s} << texts.join(u"\r\n"_s).toUtf8() << texts;
+    }
+
+    void readingOnePerText()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, texts);
+        const Run r = say(arguments, input);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QStringList expected;
+        for (const QString& t : texts)
+            expected << m_reader->reading(t);
+        QCOMPARE(r.out, expected.join(u'\n') + u'\n');
+        QVERIFY(!expected.first().isEmpty());
+        QVERIFY(expected.at(1).isEmpty()); // a lone comma reads as nothing, still one line
+    }
+
+    void wavHoldsTheSpeech()
+    {
+        QTemporaryDir dir;
+        const QString shortPath = dir.filePath(u"short.wav"_s);
+        const QString longPath = dir.filePath(u"long.wav"_s);
+        const Run a = say({u"--wav"_s, shortPath, u"7時です"_s});
+        QCOMPARE(a.exitCode, 0);
+        const Run b = say({u"--wav"_s, longPath, u"7時です"_s, u"起きる時間です、おはようございます"_s});
+        QCOMPARE(b.exitCode, 0);
+
+        const QByteArray shortWav = kanetoki::test::readBytes(shortPath);
+        const QByteArray longWav = kanetoki::test::readBytes(longPath);
+        QCOMPARE(shortWav.left(44), AudioOutWav::header(22050, quint32(shortWav.size() - 44)));
+        QCOMPARE(longWav.left(44), AudioOutWav::header(22050, quint32(longWav.size() - 44)));
+        QVERIFY2(wavSeconds(shortWav) > 0.4 && wavSeconds(shortWav) < 4,
+                 qPrintable(QString::number(wavSeconds(shortWav))));
+        QVERIFY(wavSeconds(longWav) > wavSeconds(shortWav) * 2);
+    }
+
+    void wavOfNothingToSay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"comma.wav"_s);
+        const Run r = say({u"--wav"_s, path, u"、"_s});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(kanetoki::test::readBytes(path), AudioOutWav::header(22050, 0));
+    }
+
+    void failuresExitNonZero_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unwritable wav") << QStringList {u"--wav"_s, u"/nonexistent/dir/x.wav"_s, u"テスト"_s} << 1
+                                        << u"/nonexistent/dir/x.wav"_s;
+        QTest::newRow("no sound device") << QStringList {u"テスト"_s, u"二つ目"_s, u"三つ目"_s} << 1 << u"sound"_s;
+        QTest::newRow("reading with wav") << QStringList {u"--reading"_s, u"--wav"_s, u"x.wav"_s} << 2 << u"--wav"_s;
+        QTest::newRow("wav without file") << QStringList {u"--wav"_s} << 2 << u"wav"_s;
+        QTest::newRow("unknown option") << QStringList {u"--loud"_s} << 2 << u"loud"_s;
+    }
+
+    void failuresExitNonZero()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Run r = say(arguments);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, exitCode);
+        // One message of ours, however many texts failed (Qt may add its own lines).
+        const QStringList ours = r.err.split(u'\n').filter(u"kanetoki-say:"_s);
+        QCOMPARE(ours.size(), 1);
+        QVERIFY2(ours.first().contains(message), qPrintable(r.err));
+    }
+
+    void help()
+    {
+        const Run r = say({u"--help"_s});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(u"--reading"_s));
+        QVERIFY(r.out.contains(u"--wav"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKanetokiSay)
+#include "tst_kanetokisay.moc"
