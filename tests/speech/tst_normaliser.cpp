@@ -9,7 +9,7 @@ class TestNormaliser : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void numbers_data();
     void numbers();
     void counters_data();

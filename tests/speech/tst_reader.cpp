@@ -59,7 +59,7 @@ class TestReader : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void readings_data();
