@@ -477,6 +477,11 @@ Mark markOf(QChar c)
     return Mark::None;
 }
 
+bool isPause(QChar c)
+{
+    return c == u'、' || c == u'。' || c == u'？';
+}
+
 class Normaliser
 {
 public:
@@ -653,7 +658,10 @@ private:
                 integral.remove(0, 1);
         }
 
-        if (!mixed && (integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
+        // 090-1234-5678: groups of digits joined by hyphens are a phone number or a code
+        const bool code = !minus && !counter && fraction.isEmpty()
+            && ((at(start - 1) == u'-' && isDigit(at(start - 2))) || (at(j) == u'-' && isDigit(at(j + 1))));
+        if (!mixed && (code || integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
             // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
             reading += digitByDigit(integral);
             if (!fraction.isEmpty())
@@ -732,6 +740,11 @@ private:
             return false;
         switch (mark) {
         case Mark::Length:
+            // 10:00〜11:00: a wave dash before a number is a range
+            if (at(m_i) != u'ー' && isDigit(at(m_i + 1)) && !m_out.isEmpty() && !isPause(m_out.back())) {
+                m_out += u"カラ"_qs;
+                break;
+            }
             // ー and 〜 after kana lengthen it; anywhere else they are a pause, never a word.
             if (!m_out.isEmpty() && (isKana(m_out.back()) || m_out.back() == u'ー'))
                 m_out += u'ー';
