@@ -4,8 +4,11 @@
 //   kanetoki-xwatch owner SELECTION
 //       prints the window that owns SELECTION (e.g. _NET_SYSTEM_TRAY_S0); exit 1 when none does.
 //   kanetoki-xwatch maps TITLE [SECONDS]
-//       prints the real time (epoch seconds, µs) of each moment a window titled TITLE becomes
-//       viewable, one line each, until SECONDS have passed (default 120).
+//       prints "ready" once it listens, then the real time (epoch seconds, µs) of each moment a
+//       window titled TITLE becomes viewable, one line each, until SECONDS have passed (default 120).
+//   kanetoki-xwatch docked CLASS [SECONDS]
+//       prints "ready", then the real time at which a window whose WM_CLASS is CLASS (either part,
+//       any case) is viewable inside the tray host's "SystemTray" window; exit 1 on timeout.
 //   kanetoki-xwatch onset [SECONDS] [THRESHOLD]
 //       reads raw s16le stereo 44100 Hz from stdin (parec --raw) and prints the real time at
 //       which the first frame above THRESHOLD (default 300) was captured; exit 1 on timeout.
@@ -15,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +68,16 @@ int owner(xcb_connection_t* c, const char* selection)
 class MapWatcher
 {
 public:
-    MapWatcher(xcb_connection_t* c, xcb_window_t root, std::string title)
+    enum class Mode
+    {
+        Title,
+        DockedClass
+    };
+    MapWatcher(xcb_connection_t* c, xcb_window_t root, Mode mode, std::string what)
         : m_c(c)
         , m_root(root)
-        , m_title(std::move(title))
+        , m_mode(mode)
+        , m_what(std::move(what))
         , m_netWmName(atom(c, "_NET_WM_NAME"))
         , m_utf8(atom(c, "UTF8_STRING"))
     { }
@@ -78,6 +88,10 @@ public:
         followTree(m_root, 0);
         xcb_flush(m_c);
         recheck();
+        printf("ready\n");
+        fflush(stdout);
+        if (m_mode == Mode::DockedClass && m_seen)
+            return 0;
         const double end = monoNow() + seconds;
         const int fd = xcb_get_file_descriptor(m_c);
         while (monoNow() < end) {
@@ -87,11 +101,13 @@ public:
                 const double at = realNow();
                 handle(ev, at);
                 free(ev);
+                if (m_mode == Mode::DockedClass && m_seen)
+                    return 0;
             }
             if (xcb_connection_has_error(m_c))
                 return 2;
         }
-        return 0;
+        return m_mode == Mode::DockedClass ? 1 : 0;
     }
 
 private:
@@ -134,9 +150,54 @@ private:
         return {};
     }
 
+    std::string wmClass(xcb_window_t w)
+    {
+        auto* r = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                                         nullptr);
+        std::string s;
+        if (r) {
+            s.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+            free(r);
+        }
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        return s;
+    }
+
+    bool matches(xcb_window_t w)
+    {
+        if (m_mode == Mode::Title)
+            return name(w) == m_what;
+        // WM_CLASS is "instance\0class\0".
+        std::string want = m_what;
+        std::transform(want.begin(), want.end(), want.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        const std::string cls = wmClass(w);
+        const size_t nul = cls.find('\0');
+        const std::string instance = cls.substr(0, nul);
+        const std::string klass
+            = nul == std::string::npos ? std::string() : cls.substr(nul + 1, cls.find('\0', nul + 1) - nul - 1);
+        return !cls.empty() && (instance == want || klass == want);
+    }
+
+    bool insideTray(xcb_window_t w)
+    {
+        for (int depth = 0; depth < 12; ++depth) {
+            auto* r = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+            if (!r)
+                return false;
+            const xcb_window_t parent = r->parent;
+            free(r);
+            if (parent == XCB_WINDOW_NONE || parent == m_root)
+                return false;
+            if (name(parent) == "SystemTray")
+                return true;
+            w = parent;
+        }
+        return false;
+    }
+
     void consider(xcb_window_t w)
     {
-        if (!m_candidates.count(w) && name(w) == m_title)
+        if (!m_candidates.count(w) && matches(w))
             m_candidates.insert(w);
     }
 
@@ -151,7 +212,16 @@ private:
     void recheck(double at = 0)
     {
         for (xcb_window_t w : m_candidates) {
-            const bool v = viewable(w);
+            bool v = viewable(w);
+            if (m_mode == Mode::DockedClass) {
+                if (v && insideTray(w)) {
+                    printf("%.6f\n", at > 0 ? at : realNow());
+                    fflush(stdout);
+                    m_seen = true;
+                    return;
+                }
+                continue;
+            }
             if (v && !m_shown[w] && at > 0) {
                 printf("%.6f\n", at);
                 fflush(stdout);
@@ -169,6 +239,7 @@ private:
         case XCB_REPARENT_NOTIFY:
             follow(reinterpret_cast<xcb_reparent_notify_event_t*>(ev)->window);
             consider(reinterpret_cast<xcb_reparent_notify_event_t*>(ev)->window);
+            recheck(at);
             break;
         case XCB_PROPERTY_NOTIFY:
             consider(reinterpret_cast<xcb_property_notify_event_t*>(ev)->window);
@@ -187,7 +258,9 @@ private:
 
     xcb_connection_t* m_c;
     xcb_window_t m_root;
-    std::string m_title;
+    Mode m_mode;
+    std::string m_what;
+    bool m_seen = false;
     xcb_atom_t m_netWmName;
     xcb_atom_t m_utf8;
     std::set<xcb_window_t> m_candidates;
@@ -232,7 +305,9 @@ int onset(double seconds, int threshold)
 
 int usage()
 {
-    fprintf(stderr, "usage: kanetoki-xwatch owner SELECTION | maps TITLE [SECONDS] | onset [SECONDS] [THRESHOLD]\n");
+    fprintf(stderr,
+            "usage: kanetoki-xwatch owner SELECTION | maps TITLE [SECONDS] | docked CLASS [SECONDS] | "
+            "onset [SECONDS] [THRESHOLD]\n");
     return 2;
 }
 
@@ -261,7 +336,9 @@ int main(int argc, char** argv)
     if (cmd == "owner")
         rc = owner(c, argv[2]);
     else if (cmd == "maps")
-        rc = MapWatcher(c, it.data->root, argv[2]).run(argc > 3 ? atof(argv[3]) : 120);
+        rc = MapWatcher(c, it.data->root, MapWatcher::Mode::Title, argv[2]).run(argc > 3 ? atof(argv[3]) : 120);
+    else if (cmd == "docked")
+        rc = MapWatcher(c, it.data->root, MapWatcher::Mode::DockedClass, argv[2]).run(argc > 3 ? atof(argv[3]) : 30);
     else
         rc = usage();
     xcb_disconnect(c);
