@@ -1,6 +1,7 @@
 #include "Reader.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +34,14 @@ constexpr char kDicrc[] = "cost-factor = 800\n"
                           "unk-eval-size = 4\n"
                           "config-charset = UTF-8\n";
 
-bool isNaistDicrcDir(const QString& dir)
+// `ours`: a directory this code made, whose dicrc must be exactly the one it writes (a file cut short
+// by a full disk or edited by hand is made again).
+bool isNaistDicrcDir(const QString& dir, bool ours)
 {
-    if (!QFileInfo::exists(dir + u"/dicrc"_qs))
+    QFile rc(dir + u"/dicrc"_qs);
+    if (!rc.exists())
+        return false;
+    if (ours && (!rc.open(QIODevice::ReadOnly) || rc.readAll() != QByteArrayView(kDicrc)))
         return false;
     for (const QString& f : kNaistFiles) {
         if (!QFileInfo(dir + u'/' + f).isReadable()) // a dangling link is not readable
@@ -44,8 +50,8 @@ bool isNaistDicrcDir(const QString& dir)
     return true;
 }
 
-// Builds the dicrc directory next to `parent`, under a unique name, and renames it into place,
-// so two programs starting together never see half of it.
+// Builds the dicrc directory beside `target` under a unique name and renames it into place, so two
+// programs starting together never see half of it.
 bool makeNaistDicrcDir(const QString& source, const QString& target, QString* error)
 {
     const QString temp = target + u".tmp-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -59,14 +65,14 @@ bool makeNaistDicrcDir(const QString& source, const QString& target, QString* er
     QFile rc(temp + u"/dicrc"_qs);
     ok = ok && rc.open(QIODevice::WriteOnly) && rc.write(kDicrc) == qint64(sizeof kDicrc - 1);
     rc.close();
-    if (ok && QFileInfo::exists(target) && !isNaistDicrcDir(target))
+    if (ok && QFileInfo::exists(target) && !isNaistDicrcDir(target, true))
         QDir(target).removeRecursively(); // stale links from an older dictionary layout
-    if (ok && !QDir().rename(temp, target) && !isNaistDicrcDir(target))
+    if (ok && !QDir().rename(temp, target) && !isNaistDicrcDir(target, true))
         ok = false;
     QDir(temp).removeRecursively();
     if (!ok)
         *error = u"cannot write a MeCab dictionary configuration in %1"_qs.arg(target);
-    return ok && isNaistDicrcDir(target);
+    return ok && isNaistDicrcDir(target, true);
 }
 
 // An installed dicrc directory for Debian's naist-jdic, or one made in the cache (or a temporary)
@@ -76,13 +82,13 @@ QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTe
     const bool debian = source == kNaistDir;
     for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString dir = dataDir + u"/kanetoki/naist-jdic"_qs;
-        if (debian && isNaistDicrcDir(dir))
+        if (debian && isNaistDicrcDir(dir, false))
             return dir;
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (debian && !cache.isEmpty()) {
         const QString dir = cache + u"/kanetoki/naist-jdic"_qs;
-        if (isNaistDicrcDir(dir))
+        if (isNaistDicrcDir(dir, true))
             return dir;
         if (QDir().mkpath(cache + u"/kanetoki"_qs) && makeNaistDicrcDir(source, dir, error))
             return dir;

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void readsOnSeveralThreads();
 
     void makesDicrcDirectoryInCache();
+    void repairsStaleDicrcDirectory_data();
     void repairsStaleDicrcDirectory();
     void unwritableCacheFallsBackToTemporaryDirectory();
     void prefersInstalledDicrcDirectory();
@@ -207,18 +208,32 @@ void TestReader::makesDicrcDirectoryInCache()
              QStringList {u"naist-jdic"_qs});
 }
 
+void TestReader::repairsStaleDicrcDirectory_data()
+{
+    QTest::addColumn<bool>("danglingLink");
+    QTest::newRow("dictionary moved away") << true;
+    QTest::newRow("dicrc cut short") << false;
+}
+
 void TestReader::repairsStaleDicrcDirectory()
 {
+    QFETCH(bool, danglingLink);
     TempCache cache;
     QVERIFY(QDir().mkpath(cache.dicrcDir()));
     QFile rc(cache.dicrcDir() + u"/dicrc"_qs);
     QVERIFY(rc.open(QIODevice::WriteOnly));
+    rc.write("cost-factor = 8");
     rc.close();
-    QVERIFY(QFile::link(u"/nonexistent/sys.dic"_qs, cache.dicrcDir() + u"/sys.dic"_qs));
+    for (const QString& f : QDir(u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs).entryList(QDir::Files)) {
+        const QString target = danglingLink && f == u"sys.dic"_qs ? u"/nonexistent/sys.dic"_qs
+                                                                  : u"/var/lib/mecab/dic/open-jtalk/naist-jdic/"_qs + f;
+        QVERIFY(QFile::link(target, cache.dicrcDir() + u'/' + f));
+    }
 
     auto reader = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(reader);
     QVERIFY(QFileInfo(cache.dicrcDir() + u"/sys.dic"_qs).isReadable());
+    QVERIFY(QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).size() > 15);
     QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
 }
 
