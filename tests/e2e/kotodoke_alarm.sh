@@ -54,9 +54,13 @@ e2e_check "the message is drawn in white (white share $white)" \
 heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
 e2e_check "the message is heard on the sound device" wait_for 10 heard
 
-# A click dismisses it; it does not come back within the minute; Kotodoke carries on.
+# A click on the message itself leaves it up; one on the black around it dismisses it; it does
+# not come back within the minute; Kotodoke carries on.
 click_window "$screen" 1
-e2e_check "a click hides the message screen" wait_for 3 no_mapped_window Kotodoke
+sleep 0.5
+e2e_check "a click on the message text leaves the screen up" has_mapped_window Kotodoke
+click_at "$screen" 40 40 1
+e2e_check "a click on the black area hides the message screen" wait_for 3 no_mapped_window Kotodoke
 sleep 2
 e2e_check "it stays hidden for the rest of the minute" no_mapped_window Kotodoke
 e2e_check "Kotodoke keeps running" kill -0 "$K"

@@ -24,23 +24,19 @@ e2e_check "not before 07:31:00" awk -v n="$gone" -v d="$(date -d "$today 07:31:0
 kill -TERM "$K"
 e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K" 10
 
-# The hour signal: non-silent sound at 08:00, none in the seconds before, and no screen.
-rec="$E2E_DIR/hour.raw"
+# The hour signal: non-silent sound from 08:00 (not before) and no screen.
 e2e_fake_clock "$today 07:59:57"
 e2e_start K2 "$kotodoke"
 e2e_real_clock
-e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
-sink_record_start "$rec"
-rec_start=$(faked_now)
 hour=$(date -d "$today 08:00:00" +%s)
-e2e_check "the recording started before 08:00" awk -v n="$rec_start" -v d="$hour" 'BEGIN { exit !(n < d) }'
-sleep "$(awk -v n="$rec_start" -v d="$hour" 'BEGIN { printf "%.3f", d + 5 - n }')"
-sink_record_stop
-e2e_check "the hour is heard" sound_reached "$rec"
-onset=$(awk -v s="$rec_start" -v l="$(sound_lead_seconds "$rec")" 'BEGIN { printf "%.3f", s + l }')
+e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
+sound_onset_start 10
+e2e_check "listening before 08:00" awk -v n="$(faked_now)" -v d="$hour" 'BEGIN { exit !(n < d) }'
+e2e_check "the hour is heard" wait_for 8 has_sound_onset
+onset=$(awk -v s="$(sound_onset)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", s + o }')
 e2e_log "speech starts at $(date -d "@$onset" +%T.%N) faked time"
 e2e_check "it starts at 08:00, not before, within 1.5 s" \
-    awk -v n="$onset" -v d="$hour" 'BEGIN { exit !(n >= d - 0.1 && n < d + 1.5) }'
+    awk -v n="$onset" -v d="$hour" 'BEGIN { exit !(n >= d && n < d + 1.5) }'
 e2e_check "the hour signal shows no message screen" no_mapped_window Kotodoke
 kill -TERM "$K2"
 e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K2" 10

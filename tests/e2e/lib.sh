@@ -202,6 +202,9 @@ close_window() {
     fi
 }
 
+# Clicks mouse BUTTON at X,Y inside window ID.
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+
 # Saves a PNG of the whole screen to $E2E_ARTIFACTS/NAME.png (for looking at a failure).
 screenshot() {
     local out="${E2E_ARTIFACTS:-$E2E_DIR}/$1.png"
@@ -215,7 +218,7 @@ screenshot() {
 # Records what the null sink plays (raw s16le, 44100 Hz, stereo) to FILE; pid in E2E_REC_PID.
 sink_record_start() {
     parec -d "${E2E_SINK:-e2e_sink}.monitor" --raw --format=s16le --rate=44100 --channels=2 \
-        --latency-msec=20 >"$1" 2>"$E2E_DIR/parec.log" &
+        --latency-msec=20 >"$1" 2>>"$E2E_DIR/parec.log" &
     E2E_REC_PID=$!
     E2E_PIDS+=("$E2E_REC_PID")
     # parec connects in a few ms; the stream is running once the server lists it.
@@ -257,6 +260,18 @@ sound_lead_seconds() {
         awk '/^Length \(seconds\):/ { print $3 }')
     awk -v t="${total:-0}" -v r="${rest:-0}" 'BEGIN { printf "%.3f", t - r }'
 }
+
+# Real time (epoch seconds) of the first non-silent frame the sink plays from now on, into
+# E2E_ONSET_FILE; start with sound_onset_start, read with sound_onset (empty if none came).
+sound_onset_start() {
+    E2E_ONSET_FILE="$E2E_DIR/onset.$RANDOM"
+    parec -d "${E2E_SINK:-e2e_sink}.monitor" --raw --format=s16le --rate=44100 --channels=2 \
+        --latency-msec=5 2>>"$E2E_DIR/parec.log" | "$E2E_XWATCH" onset "${1:-30}" >"$E2E_ONSET_FILE" &
+    E2E_PIDS+=("$!")
+    wait_for 5 sink_recording || e2e_log "parec did not connect"
+}
+sound_onset() { head -n1 "$E2E_ONSET_FILE" 2>/dev/null; }
+has_sound_onset() { [ -n "$(sound_onset)" ]; }
 
 # --- faked clock
 
@@ -302,11 +317,13 @@ write_cp932() { printf '%b' "$2" | sed 's/$/\r/' | iconv -f UTF-8 -t CP932 >"$1"
 # A listing of DIR that changes when any file in it is created, removed, written or touched.
 dir_state() { (cd "$1" 2>/dev/null && find . -printf '%p %s %T@ %m\n' | sort && cat ./* 2>/dev/null | md5sum); }
 
-# The windows of CLASS that are pop-up menus and mapped.
+# A mapped pop-up (menu) of CLASS: an override-redirect window straight on the root.
 mapped_popup_menu() {
-    local w
+    local w root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
     for w in $(windows_by_class "$1"); do
-        if is_mapped "$w" && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU; then
+        if is_mapped "$w" && xwininfo -id "$w" | grep -q 'Override Redirect State: yes' &&
+            [ "$(window_parent "$w")" = "$root" ]; then
             echo "$w"
             return 0
         fi
