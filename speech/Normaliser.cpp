@@ -391,17 +391,48 @@ QString minuteReading(int minute)
 const QHash<QString, QString>& latinWords()
 {
     static const QHash<QString, QString> words = {
-        {u"ok"_qs, u"オーケー"_qs},    {u"okay"_qs, u"オーケー"_qs},     {u"alarm"_qs, u"アラーム"_qs},
-        {u"timer"_qs, u"タイマー"_qs}, {u"zoom"_qs, u"ズーム"_qs},       {u"teams"_qs, u"チームズ"_qs},
-        {u"mail"_qs, u"メール"_qs},    {u"email"_qs, u"イーメール"_qs},  {u"meeting"_qs, u"ミーティング"_qs},
-        {u"lunch"_qs, u"ランチ"_qs},   {u"coffee"_qs, u"コーヒー"_qs},   {u"tea"_qs, u"ティー"_qs},
-        {u"break"_qs, u"ブレイク"_qs}, {u"good"_qs, u"グッド"_qs},       {u"morning"_qs, u"モーニング"_qs},
-        {u"night"_qs, u"ナイト"_qs},   {u"hello"_qs, u"ハロー"_qs},      {u"bye"_qs, u"バイ"_qs},
-        {u"gym"_qs, u"ジム"_qs},       {u"yoga"_qs, u"ヨガ"_qs},         {u"line"_qs, u"ライン"_qs},
-        {u"web"_qs, u"ウェブ"_qs},     {u"online"_qs, u"オンライン"_qs}, {u"zoo"_qs, u"ズー"_qs},
-        {u"wake"_qs, u"ウェイク"_qs},  {u"up"_qs, u"アップ"_qs},         {u"go"_qs, u"ゴー"_qs},
-        {u"stop"_qs, u"ストップ"_qs},  {u"start"_qs, u"スタート"_qs},    {u"check"_qs, u"チェック"_qs},
-        {u"bus"_qs, u"バス"_qs},       {u"taxi"_qs, u"タクシー"_qs},     {u"and"_qs, u"アンド"_qs},
+        {u"ok"_qs, u"オーケー"_qs},
+        {u"okay"_qs, u"オーケー"_qs},
+        {u"alarm"_qs, u"アラーム"_qs},
+        {u"timer"_qs, u"タイマー"_qs},
+        {u"zoom"_qs, u"ズーム"_qs},
+        {u"teams"_qs, u"チームズ"_qs},
+        {u"mail"_qs, u"メール"_qs},
+        {u"email"_qs, u"イーメール"_qs},
+        {u"meeting"_qs, u"ミーティング"_qs},
+        {u"lunch"_qs, u"ランチ"_qs},
+        {u"coffee"_qs, u"コーヒー"_qs},
+        {u"tea"_qs, u"ティー"_qs},
+        {u"break"_qs, u"ブレイク"_qs},
+        {u"good"_qs, u"グッド"_qs},
+        {u"morning"_qs, u"モーニング"_qs},
+        {u"night"_qs, u"ナイト"_qs},
+        {u"hello"_qs, u"ハロー"_qs},
+        {u"bye"_qs, u"バイ"_qs},
+        {u"gym"_qs, u"ジム"_qs},
+        {u"yoga"_qs, u"ヨガ"_qs},
+        {u"line"_qs, u"ライン"_qs},
+        {u"web"_qs, u"ウェブ"_qs},
+        {u"online"_qs, u"オンライン"_qs},
+        {u"zoo"_qs, u"ズー"_qs},
+        {u"wake"_qs, u"ウェイク"_qs},
+        {u"up"_qs, u"アップ"_qs},
+        {u"go"_qs, u"ゴー"_qs},
+        {u"stop"_qs, u"ストップ"_qs},
+        {u"start"_qs, u"スタート"_qs},
+        {u"check"_qs, u"チェック"_qs},
+        {u"bus"_qs, u"バス"_qs},
+        {u"taxi"_qs, u"タクシー"_qs},
+        {u"and"_qs, u"アンド"_qs},
+        {u"wi-fi"_qs, u"ワイファイ"_qs},
+        {u"wifi"_qs, u"ワイファイ"_qs},
+        {u"e-mail"_qs, u"イーメール"_qs},
+        {u"iphone"_qs, u"アイフォン"_qs},
+        {u"android"_qs, u"アンドロイド"_qs},
+        {u"todo"_qs, u"トゥードゥー"_qs},
+        {u"mr"_qs, u"ミスター"_qs},
+        {u"news"_qs, u"ニュース"_qs},
+        {u"youtube"_qs, u"ユーチューブ"_qs},
     };
     return words;
 }
@@ -526,7 +557,7 @@ private:
         const qsizetype hd = digitsFrom(m_i);
         if (hd > 2 || at(m_i + hd) != u':' || digitsFrom(m_i + hd + 1) != 2)
             return false;
-        int hour = valueOf(m_i, hd);
+        const int hour = valueOf(m_i, hd);
         const int minute = valueOf(m_i + hd + 1, 2);
         qsizetype end = m_i + hd + 3;
         int second = -1;
@@ -552,7 +583,7 @@ private:
         }
 
         m_out += meridian + hourReading(hour);
-        if (minute != 0 || (second > 0))
+        if (minute != 0 || second > 0)
             m_out += minuteReading(minute);
         if (second > 0)
             m_out += countedNumber(static_cast<std::uint64_t>(second), Counter::Byou, false);
@@ -690,9 +721,13 @@ private:
         }
         if (counter) {
             j += counterLength;
-            // 3分後, 2日後: after a span of time 後 is read ご, not あと
+            // 3分後, 5分前: after a span of time 後 is ご and 前 is まえ (the dictionary, seeing
+            // katakana before them, picks あと and ぜん)
             if (at(j) == u'後' && isSpan(*counter)) {
                 reading += u"ゴ"_qs;
+                ++j;
+            } else if (at(j) == u'前' && isSpan(*counter)) {
+                reading += u"マエ"_qs;
                 ++j;
             }
         }
@@ -714,8 +749,22 @@ private:
         qsizetype j = m_i;
         while (isLatin(at(j)))
             ++j;
-        const QStringView word = QStringView(m_s).mid(m_i, j - m_i);
-        m_out += latinReading(word);
+        // A hyphenated word the table knows as a whole (Wi-Fi, e-mail)
+        if (at(j) == u'-' && isLatin(at(j + 1))) {
+            qsizetype k = j + 1;
+            while (isLatin(at(k)))
+                ++k;
+            const QString whole = QStringView(m_s).mid(m_i, k - m_i).toString().toLower();
+            if (latinWords().contains(whole)) {
+                m_out += latinWords().value(whole);
+                m_i = k;
+                return true;
+            }
+        }
+        m_out += latinReading(QStringView(m_s).mid(m_i, j - m_i));
+        // The dot of an abbreviation (Mr.Smith, e.g.) is no sentence end.
+        if (at(j) == u'.' && isLatin(at(j + 1)))
+            ++j;
         m_i = j;
         return true;
     }
