@@ -8,13 +8,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -47,14 +48,26 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setGeometry(twipsRect(180, 0, 4080, 3015));
 
-    m_list1 = new QListView(m_frame1);
+    // A one-column table with rows of one fixed height: list and tree views lay out every row again
+    // after each insert, a table only shifts its row header, so Add stays fast among tens of
+    // thousands of alarms.
+    m_list1 = new QTableView(m_frame1);
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(twipsRect(180, 285, 3735, 1500));
     m_list1->setModel(&m_logic.list());
+    m_list1->horizontalHeader()->hide();
+    m_list1->horizontalHeader()->setStretchLastSection(true);
+    m_list1->verticalHeader()->hide();
+    m_list1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list1->verticalHeader()->setDefaultSectionSize(m_list1->fontMetrics().height() + 2);
+    m_list1->setShowGrid(false);
+    m_list1->setWordWrap(false);
+    m_list1->setCornerButtonEnabled(false);
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list1->setUniformItemSizes(true);
-    m_list1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list1->setTabKeyNavigation(false);
+    m_list1->setTextElideMode(Qt::ElideRight);
 
     m_label1 = new QLabel(m_frame1);
     m_label1->setObjectName(QStringLiteral("Label1"));

@@ -14,7 +14,7 @@ class QGroupBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QTableView;
 class QPushButton;
 
 namespace kanetoki {
@@ -37,7 +37,7 @@ public:
     // The load steps both copies share: CharaSet, then the list is filled from the alarm file. An
     // error (the file could not be created or read) is returned; the window then never writes the
     // file, so a file it could not read is not replaced by an empty list.
-    MaybeError load();
+    virtual MaybeError load();
 
     // Sets the caption and the texts of the controls, and empties the two boxes.
     virtual void CharaSet();
@@ -56,7 +56,7 @@ public:
 
     // The controls, named as the layout names them.
     QGroupBox* Frame1() const { return m_frame1; }
-    QListView* List1() const { return m_list1; }
+    QTableView* List1() const { return m_list1; }
     QLabel* Label1() const { return m_label1; }
     QLabel* Label2() const { return m_label2; }
     QComboBox* Combo1() const { return m_combo1; }
@@ -101,7 +101,7 @@ private:
     bool m_quietSelection = false;
 
     QGroupBox* m_frame1;
-    QListView* m_list1;
+    QTableView* m_list1;
     QLabel* m_label1;
     QLabel* m_label2;
     QComboBox* m_combo1;

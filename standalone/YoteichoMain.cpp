@@ -8,8 +8,8 @@
 #include "Speaker.h"
 
 #include <QApplication>
-#include <QListView>
 #include <QMessageBox>
+#include <QTableView>
 
 #include <cstdio>
 #include <variant>

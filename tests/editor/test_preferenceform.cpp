@@ -1,0 +1,243 @@
+// Kotodoke's Preference form: its extra controls, the Test button, and what its close writes.
+#include "PreferenceForm.h"
+
+#include "AlarmFile.h"
+#include "AlarmTable.h"
+#include "DataDir.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace kanetoki;
+using namespace kanetoki::test;
+
+namespace {
+
+struct Dialog
+{
+    explicit Dialog(const QString& setting, const QStringList& lines = {"07:30     起きる", "12:00     昼"})
+    {
+        dir.makeDataDir();
+        writeBytes(dir.alarmFile(), crlfLines(lines));
+        table.DataLoad(dir.alarmFile());
+        form = std::make_unique<PreferenceForm>(speech, dir.dataDir(), table, setting);
+        error = form->load();
+        form->show();
+    }
+
+    TempDataDir dir;
+    FakeSpeech speech;
+    AlarmTable table;
+    std::unique_ptr<PreferenceForm> form;
+    MaybeError error;
+};
+
+QStringList tableKeys(const AlarmTable& table)
+{
+    QStringList keys;
+    for (const AlarmRow& row : table.rows())
+        keys << row.timeKey + QLatin1Char('|') + row.message;
+    return keys;
+}
+
+} // namespace
+
+class TestPreferenceForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void layout();
+    void tabOrderGoesOnToTestAndSwitch();
+    void switchShowsSettingInForce_data();
+    void switchShowsSettingInForce();
+    void testSpeaksHour_data();
+    void testSpeaksHour();
+    void closeSavesReloadsAndWritesSwitch_data();
+    void closeSavesReloadsAndWritesSwitch();
+    void closeCreatesMissingSettingsFile();
+    void closeKeepsRestOfSettingsFile();
+    void failedSaveChangesNothingElse();
+};
+
+void TestPreferenceForm::layout()
+{
+    Dialog d(QStringLiteral("OFF"));
+    PreferenceForm* f = d.form.get();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Kanetoki Setting"));
+    QCOMPARE(f->size(), QSize(294, 259)); // 4410 x 3885 twips
+    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 201));
+    QCOMPARE(f->Frame2()->geometry(), QRect(13, 206, 270, 45));
+    QCOMPARE(f->Check1()->geometry(), QRect(17, 18, 69, 17));
+    QCOMPARE(f->Command4()->geometry(), QRect(204, 19, 48, 18));
+    QCOMPARE(f->Frame2()->title(), QStringLiteral("Effect"));
+    QCOMPARE(f->Check1()->text(), QStringLiteral("時報"));
+    QCOMPARE(f->Command4()->text(), QStringLiteral("Test"));
+    QCOMPARE(f->Command1()->text(), QStringLiteral("追加"));
+}
+
+void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
+{
+    Dialog d(QStringLiteral("OFF"));
+    PreferenceForm* f = d.form.get();
+    f->activateWindow();
+    f->Command2()->setFocus();
+    QTRY_VERIFY(f->Command2()->hasFocus());
+    for (QWidget* next : {static_cast<QWidget*>(f->Command4()), static_cast<QWidget*>(f->Check1()),
+                          static_cast<QWidget*>(f->List1())}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestPreferenceForm::switchShowsSettingInForce_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("ON") << "ON" << true;
+    QTest::newRow("OFF") << "OFF" << false;
+    QTest::newRow("lower case is not ON") << "on" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("with a space") << "ON " << false;
+}
+
+void TestPreferenceForm::switchShowsSettingInForce()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, checked);
+    Dialog d(setting);
+    QCOMPARE(d.form->Check1()->isChecked(), checked);
+}
+
+void TestPreferenceForm::testSpeaksHour_data()
+{
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("00:15") << "00:15:00"
+                           << "0時です";
+    QTest::newRow("07:45") << "07:45:30"
+                           << "7時です";
+    QTest::newRow("09:59") << "09:59:59"
+                           << "9時です";
+    QTest::newRow("10:00") << "10:00:00"
+                           << "10時です";
+    QTest::newRow("14:05") << "14:05:00"
+                           << "14時です";
+    QTest::newRow("23:30") << "23:30:00"
+                           << "23時です";
+}
+
+void TestPreferenceForm::testSpeaksHour()
+{
+    QFETCH(QString, clock);
+    QFETCH(QString, spoken);
+    // The switch does not matter: Test speaks whether it is on or off.
+    for (const QString& setting : {QStringLiteral("ON"), QStringLiteral("OFF")}) {
+        Dialog d(setting);
+        d.form->setClock([clock] { return clock; });
+        QTest::mouseClick(d.form->Command4(), Qt::LeftButton);
+        QCOMPARE(d.speech.spoken, QStringList {spoken});
+    }
+}
+
+void TestPreferenceForm::closeSavesReloadsAndWritesSwitch_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("switched on") << "OFF" << true << "ON";
+    QTest::newRow("switched off") << "ON" << false << "OFF";
+    QTest::newRow("left on") << "ON" << true << "ON";
+}
+
+void TestPreferenceForm::closeSavesReloadsAndWritesSwitch()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, check);
+    QFETCH(QString, after);
+
+    Dialog d(before);
+    QVERIFY(!d.error);
+    QVERIFY(!IniDefault(d.dir.dataDir()));
+    QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
+
+    // Delete the last entry of the old list and add one.
+    QTableView* list = d.form->List1();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QTest::mouseClick(d.form->Command2(), Qt::LeftButton);
+    d.form->Combo1()->setEditText(QStringLiteral("8:00"));
+    d.form->Text1()->setText(QStringLiteral("出発"));
+    QTest::mouseClick(d.form->Command1(), Qt::LeftButton);
+    d.form->Check1()->setChecked(check);
+
+    // While the dialog is open, the running program keeps the table it had.
+    QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "12:00|昼"}));
+
+    QVERIFY(d.form->close());
+    QCOMPARE(readBytes(d.dir.alarmFile()), crlfLines({"07:30     起きる", "08:00     出発"}));
+    QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "08:00|出発"}));
+    QCOMPARE(IniRead(d.dir.dataDir()), after);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.first().first().toString(), after);
+}
+
+void TestPreferenceForm::closeCreatesMissingSettingsFile()
+{
+    Dialog d(QStringLiteral("OFF"));
+    QVERIFY(!QFileInfo::exists(d.dir.settingsFile()));
+    d.form->Check1()->setChecked(true);
+    QVERIFY(d.form->close());
+    QVERIFY(QFileInfo::exists(d.dir.settingsFile()));
+    QCOMPARE(IniRead(d.dir.dataDir()), QStringLiteral("ON"));
+}
+
+void TestPreferenceForm::closeKeepsRestOfSettingsFile()
+{
+    Dialog d(QStringLiteral("ON"));
+    const QByteArray original = "; mine\r\n[Other]\r\nKey=1\r\n[Sound Effect]\r\nTimeSignal=ON\r\nVolume=3\r\n";
+    QVERIFY(writeBytes(d.dir.settingsFile(), original));
+    d.form->Check1()->setChecked(false);
+    QVERIFY(d.form->close());
+    QByteArray expected = original;
+    expected.replace("TimeSignal=ON", "TimeSignal=OFF");
+    QCOMPARE(readBytes(d.dir.settingsFile()), expected);
+}
+
+void TestPreferenceForm::failedSaveChangesNothingElse()
+{
+    Dialog d(QStringLiteral("OFF"));
+    QVERIFY(!IniDefault(d.dir.dataDir()));
+    const QByteArray settings = readBytes(d.dir.settingsFile());
+    QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
+    d.form->Check1()->setChecked(true);
+    QVERIFY(QFile::remove(d.dir.alarmFile()));
+    QVERIFY(QDir().mkdir(d.dir.alarmFile()));
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    answer.start(5);
+    QVERIFY(!d.form->close());
+    answer.stop();
+
+    QVERIFY(d.form->isVisible());
+    QCOMPARE(d.form->logic().list().count(), 2);
+    QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "12:00|昼"}));
+    QCOMPARE(readBytes(d.dir.settingsFile()), settings);
+    QCOMPARE(applied.size(), 0);
+}
+
+QTEST_MAIN(TestPreferenceForm)
+#include "test_preferenceform.moc"
