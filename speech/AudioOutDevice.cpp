@@ -141,6 +141,7 @@ struct AudioOutDevice::Impl
     QTimer* drainTimer = nullptr;
     QAudioSink* sink = nullptr; // touched on `thread` only
     QString deviceName;
+    float volume = 1.0f;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -203,6 +204,7 @@ struct AudioOutDevice::Impl
         source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink = new QAudioSink(device, format, context);
         sink->setBufferSize(qsizetype(format.bytesForDuration(deviceBufferMs * 1000)));
+        sink->setVolume(volume);
         sink->start(source);
         const QAudio::Error e = sink->error();
         if (sink->state() == QAudio::StoppedState || (e != QAudio::NoError && e != QAudio::UnderrunError)) {
@@ -233,10 +235,11 @@ struct AudioOutDevice::Impl
     }
 };
 
-AudioOutDevice::AudioOutDevice()
+AudioOutDevice::AudioOutDevice(float volume)
     : m_impl(std::make_unique<Impl>())
 {
     Impl& d = *m_impl;
+    d.volume = volume;
     d.context = new QObject;
     d.source = new PcmSource;
     d.source->setParent(d.context);

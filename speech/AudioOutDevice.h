@@ -15,7 +15,8 @@ namespace kanetoki::speech {
 class AudioOutDevice : public AudioOut
 {
 public:
-    AudioOutDevice();
+    // volume 0..1 scales the samples (1 plays them as they are; benchmarks use 0).
+    explicit AudioOutDevice(float volume = 1.0f);
     ~AudioOutDevice() override;
 
     AudioOutDevice(const AudioOutDevice&) = delete;
