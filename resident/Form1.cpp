@@ -1,0 +1,246 @@
+#include "Form1.h"
+
+#include "AboutBox.h"
+#include "AppIcon.h"
+#include "MessageLabel.h"
+#include "SpeechSink.h"
+#include "TopMostWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace kanetoki {
+
+const QString Form1::trayTip = QStringLiteral("Kotodoke");
+const QString Form1::aboutApplicationText = QStringLiteral("Kotodoke のバージョン情報#Kotodoke コトドケ");
+const QString Form1::aboutOtherText = QStringLiteral("Copyright © 2026 the Kanetoki developers");
+
+namespace {
+
+// How long a showing waits for the window system to put the window up before it speaks anyway.
+constexpr int frameWaitMs = 250;
+
+// The message keeps this far from the screen's edges when it wraps.
+constexpr int messageMargin = 16;
+
+} // namespace
+
+Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSink& speech, QWidget* parent)
+    : QWidget(parent, TopMostWindow::flags())
+    , m_tick(table, TimeSignalSetting)
+    , m_speech(speech)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kotodoke"));
+    setWindowIcon(appIcon());
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_label = new MessageLabel(this);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mTrayMenu"));
+    m_menu->setTitle(QStringLiteral("TrayMenu"));
+    m_mEditMssage = m_menu->addAction(QStringLiteral("Preference"));
+    m_mEditMssage->setObjectName(QStringLiteral("mEditMssage"));
+    m_menu->addSeparator()->setObjectName(QStringLiteral("mBlank2"));
+    m_mAbout = m_menu->addAction(QStringLiteral("About"));
+    m_mAbout->setObjectName(QStringLiteral("mAbout"));
+    m_menu->addSeparator()->setObjectName(QStringLiteral("mBlank"));
+    m_mEnd = m_menu->addAction(QStringLiteral("End"));
+    m_mEnd->setObjectName(QStringLiteral("mEnd"));
+    connect(m_mEditMssage, &QAction::triggered, this, &Form1::preferenceRequested);
+    connect(m_mAbout, &QAction::triggered, this, &Form1::mAbout_Click);
+    connect(m_mEnd, &QAction::triggered, this, &Form1::mEnd_Click);
+
+    m_tray = new QSystemTrayIcon(appIcon(), this);
+    m_tray->setToolTip(trayTip);
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &Form1::trayNotification);
+
+    connect(&m_Timer1, &SecondTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+Form1::~Form1()
+{
+    m_Timer1.stop();
+    m_tray->hide();
+}
+
+void Form1::Form_Load()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        std::fputs("kotodoke: no system tray found; the alarms still run, but the tray menu can only be reached once "
+                   "a tray appears (end the program with SIGTERM)\n",
+                   stderr);
+    m_tray->show();
+    m_speech.SpeakText(QStringLiteral("、"));
+    m_Timer1.start();
+}
+
+void Form1::Timer1_Timer()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tickAt(now.time().toString(QStringLiteral("HH:mm:ss")), now.date());
+}
+
+void Form1::tickAt(const QString& clockText, QDate date)
+{
+    apply(m_tick.tick(clockText, date));
+}
+
+void Form1::apply(const TickEffects& effects)
+{
+    for (const TickEffect& effect : effects) {
+        switch (effect.kind) {
+        case TickEffect::Kind::Show:
+            showMessage(effect.text);
+            break;
+        case TickEffect::Kind::Speak:
+            m_speech.SpeakText(effect.text);
+            break;
+        case TickEffect::Kind::Hide:
+            if (isVisible())
+                hide();
+            break;
+        }
+    }
+}
+
+void Form1::showMessage(const QString& message)
+{
+    const QScreen* screen = TopMostWindow::screen();
+    const QSize room = screen->geometry().size() - QSize(2 * messageMargin, 2 * messageMargin);
+    m_label->setMessage(message, room);
+    m_drawn = false;
+    coverScreen();
+    LabelCenter();
+    waitUntilDrawn();
+}
+
+void Form1::coverScreen()
+{
+    TopMostWindow::cover(this);
+    setFocus(Qt::OtherFocusReason);
+}
+
+// The screen is drawn before the message is spoken. A window just mapped is drawn when the window
+// system exposes it, so wait for that (input is held back meanwhile, so no dismissal runs in the
+// middle of a showing); a window already up is drawn at once.
+void Form1::waitUntilDrawn()
+{
+    const QWindow* window = windowHandle();
+    if (!(window && window->isExposed()) && !m_drawn) {
+        QEventLoop loop;
+        m_frameWait = &loop;
+        QTimer::singleShot(frameWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_frameWait = nullptr;
+    }
+    if (!m_drawn)
+        repaint();
+}
+
+void Form1::LabelCenter()
+{
+    const float left = (float(width()) - float(m_label->width())) / 2.0f;
+    const float top = (float(height()) - float(m_label->height())) / 2.0f;
+    m_label->move(qRound(left), qRound(top));
+}
+
+void Form1::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+        m_drawn = true;
+        if (m_frameWait)
+            m_frameWait->quit();
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent*)
+{
+    LabelCenter();
+}
+
+void Form1::dismiss()
+{
+    if (isVisible())
+        hide();
+}
+
+void Form1::mousePressEvent(QMouseEvent*)
+{
+    dismiss();
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent*)
+{
+    dismiss();
+}
+
+void Form1::mouseDoubleClickEvent(QMouseEvent*)
+{
+    dismiss();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent*)
+{
+    if (m_tick.mouseMoveHides())
+        dismiss();
+}
+
+void Form1::keyPressEvent(QKeyEvent*)
+{
+    dismiss();
+}
+
+void Form1::keyReleaseEvent(QKeyEvent*)
+{
+    dismiss();
+}
+
+// The window manager closing the message screen (Alt+F4 and the like) only hides it: the window
+// stays loaded and the program goes on giving its alarms. Only End ends it.
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}
+
+void Form1::trayNotification(QSystemTrayIcon::ActivationReason)
+{
+    if (m_tick.mouseMoveHides())
+        dismiss();
+}
+
+void Form1::mAbout_Click()
+{
+    showAboutBox(this, aboutApplicationText, aboutOtherText, appIcon());
+}
+
+void Form1::mEnd_Click()
+{
+    m_Timer1.stop();
+    m_tray->hide();
+    QCoreApplication::exit(0);
+}
+
+} // namespace kanetoki

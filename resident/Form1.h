@@ -1,0 +1,101 @@
+#pragma once
+
+#include "AlarmTick.h"
+#include "SecondTimer.h"
+
+#include <QDate>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QEventLoop;
+class QMenu;
+
+namespace kanetoki {
+
+class AlarmTable;
+class MessageLabel;
+class SpeechSink;
+
+// Kotodoke's main window. Hidden, it owns the tray icon with its menu, the once-a-second Timer1
+// and the speech control. Shown, it is the message screen: black over the whole primary screen,
+// above every other window, the alarm's message centred in large white letters. A click, a key or
+// a mouse button on the black area hides it at once, pointer movement there from the second tick
+// on; the first tick of the next minute hides it in any case.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString trayTip; // "Kotodoke"
+    static const QString aboutApplicationText; // "Title#First line" of the About box
+    static const QString aboutOtherText; // the copyright line
+
+    // The table is read at every tick (the Preference dialog reloads it in place); the setting is
+    // the hour-signal switch as read at start-up.
+    Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSink& speech, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Adds the tray icon, resets the alarm state, speaks the warm-up text and starts Timer1. The
+    // window stays hidden.
+    void Form_Load();
+
+    // One tick of Timer1 at the clock as it now reads.
+    void Timer1_Timer();
+    // One tick at the given clock text ("HH:MM:SS") and date.
+    void tickAt(const QString& clockText, QDate date);
+
+    // A notification from the tray icon (any click on it): runs the message screen's pointer rule.
+    void trayNotification(QSystemTrayIcon::ActivationReason reason);
+
+    void mAbout_Click();
+    // End: no tick after this, the tray icon removed, the event loop left with status 0.
+    void mEnd_Click();
+
+    const AlarmTick& alarmTick() const { return m_tick; }
+    MessageLabel* Label1() const { return m_label; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QMenu* mTrayMenu() const { return m_menu; }
+    bool timerActive() const { return m_Timer1.isActive(); }
+    // The message now on the screen has been drawn at least once.
+    bool messageDrawn() const { return m_drawn; }
+
+    // Applies LabelCenter: the label in the middle of the window as it is now.
+    void LabelCenter();
+
+Q_SIGNALS:
+    // The tray menu's Preference item; the owner opens the editor dialog.
+    void preferenceRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void apply(const TickEffects& effects);
+    void showMessage(const QString& message);
+    void coverScreen();
+    void waitUntilDrawn();
+    void dismiss();
+
+    AlarmTick m_tick;
+    SpeechSink& m_speech;
+    SecondTimer m_Timer1;
+    MessageLabel* m_label;
+    QMenu* m_menu;
+    QAction* m_mEditMssage;
+    QAction* m_mAbout;
+    QAction* m_mEnd;
+    QSystemTrayIcon* m_tray;
+    bool m_drawn = false;
+    QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
+};
+
+} // namespace kanetoki

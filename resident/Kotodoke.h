@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AlarmTable.h"
+#include "FileError.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace kanetoki {
+
+class Form1;
+class SingleInstance;
+class SpeechSink;
+
+// Kotodoke's start and end, around its main window. The start runs in two steps so that a second
+// copy can end before anything else happens: claimInstance() needs no application object and
+// touches nothing but the lock, load() needs the QApplication.
+class Kotodoke : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Start
+    {
+        Running,
+        AnotherCopy,
+        Failed
+    };
+
+    Kotodoke();
+    ~Kotodoke() override;
+
+    // Finds the data directory and takes the single-instance lock in it. AnotherCopy: another copy
+    // runs, and nothing was created or changed.
+    Start claimInstance();
+
+    // FileCheck (the two files created where missing), DataLoad, IniRead, then Form1 loaded
+    // hidden: tray icon, warm-up text, Timer1. Speech must outlive unload().
+    Start load(SpeechSink& speech);
+
+    // Destroys the window; call before the QApplication goes.
+    void unload();
+
+    // The failure of the last step that failed.
+    const MaybeError& error() const { return m_error; }
+
+    const QString& dataDir() const { return m_dataDir; }
+    AlarmTable& table() { return m_table; }
+    const QString& TimeSignalSetting() const { return m_TimeSignalSetting; }
+    SpeechSink* speech() const { return m_speech; }
+    Form1* form() const { return m_form.get(); }
+
+private:
+    // Preference from the tray menu. The editor dialog takes dataDir(), table(),
+    // TimeSignalSetting() and *speech(); until it is wired in, the item opens nothing.
+    void openPreference();
+
+    QString m_dataDir;
+    std::unique_ptr<SingleInstance> m_instance;
+    AlarmTable m_table;
+    QString m_TimeSignalSetting;
+    SpeechSink* m_speech = nullptr;
+    std::unique_ptr<Form1> m_form;
+    MaybeError m_error;
+};
+
+} // namespace kanetoki

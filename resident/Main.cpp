@@ -1,0 +1,62 @@
+#include "Main.h"
+
+#include "Form1.h"
+#include "Kotodoke.h"
+#include "SignalWatcher.h"
+#include "Speaker.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <csignal>
+#include <cstdio>
+
+namespace kanetoki {
+
+namespace {
+
+void reportStartupFailure(const FileError& error)
+{
+    std::fprintf(stderr, "kotodoke: cannot start: %s\n", qUtf8Printable(error.message()));
+    QMessageBox::critical(nullptr, QStringLiteral("Kotodoke"),
+                          QStringLiteral("Kotodoke を起動できませんでした。\n\n%1\n%2").arg(error.path, error.reason));
+}
+
+} // namespace
+
+void preferX11InWaylandSession()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+int Main(int argc, char** argv)
+{
+    preferX11InWaylandSession();
+
+    Speaker speaker;
+    Kotodoke kotodoke;
+    const Kotodoke::Start claim = kotodoke.claimInstance();
+    if (claim == Kotodoke::Start::AnotherCopy)
+        return 0;
+
+    QApplication::setApplicationName(QStringLiteral("kotodoke"));
+    QApplication::setOrganizationName(QStringLiteral("kanetoki"));
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    SignalWatcher signalWatcher({SIGTERM, SIGINT});
+
+    int status = 1;
+    if (claim == Kotodoke::Start::Running && kotodoke.load(speaker) == Kotodoke::Start::Running) {
+        QObject::connect(&signalWatcher, &SignalWatcher::signalled, kotodoke.form(), &Form1::mEnd_Click);
+        status = app.exec();
+    } else if (kotodoke.error()) {
+        reportStartupFailure(*kotodoke.error());
+    }
+
+    Speaker::shutdown();
+    kotodoke.unload();
+    return status;
+}
+
+} // namespace kanetoki

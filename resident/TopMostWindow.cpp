@@ -1,0 +1,95 @@
+#include "TopMostWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#ifdef KANETOKI_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#endif
+
+namespace kanetoki::TopMostWindow {
+
+namespace {
+
+#ifdef KANETOKI_HAVE_XCB
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+#endif
+
+// Keeps the window out of the task bar and the pager. Qt asks for that only for some window types,
+// and a window manager drops the states of a window when it is hidden, so they are set again on the
+// unmapped window before every showing.
+void skipTaskBar([[maybe_unused]] QWidget* window)
+{
+#ifdef KANETOKI_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || window->isVisible())
+        return;
+    xcb_connection_t* c = x11->connection();
+    if (!c) // the offscreen platform answers for X11 without a connection
+        return;
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    static const xcb_atom_t netWmState = internAtom(c, "_NET_WM_STATE");
+    static const xcb_atom_t wanted[]
+        = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (netWmState == XCB_ATOM_NONE)
+        return;
+
+    std::vector<xcb_atom_t> states;
+    xcb_get_property_reply_t* reply
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(data, data + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+    }
+    free(reply);
+    for (xcb_atom_t a : wanted) {
+        if (a != XCB_ATOM_NONE && std::find(states.begin(), states.end(), a) == states.end())
+            states.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                        states.data());
+#endif
+}
+
+} // namespace
+
+Qt::WindowFlags flags()
+{
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+QScreen* screen()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+void cover(QWidget* window)
+{
+    QScreen* target = screen();
+    if (window->screen() != target)
+        window->setScreen(target);
+    const QRect area = target->geometry();
+    if (window->geometry() != area)
+        window->setGeometry(area);
+    const bool wasVisible = window->isVisible();
+    skipTaskBar(window);
+    window->setWindowState(Qt::WindowFullScreen);
+    window->show();
+    if (wasVisible) // a window being mapped comes up on top anyway
+        window->raise();
+    window->activateWindow();
+}
+
+} // namespace kanetoki::TopMostWindow

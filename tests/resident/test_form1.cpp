@@ -1,0 +1,383 @@
+// The message screen, its hide rules and the tray menu, on the offscreen platform.
+#include "AlarmTable.h"
+#include "Form1.h"
+#include "MessageLabel.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+using namespace kanetoki;
+
+namespace {
+
+const QDate today(2026, 12, 22);
+
+// What the screen looked like at each text handed to speech.
+struct SpokenAt
+{
+    QString text;
+    bool visible;
+    bool drawn;
+    QString label;
+};
+
+class WatchingSpeech : public SpeechSink
+{
+public:
+    void SpeakText(const QString& text) override
+    {
+        spoken.append(text);
+        at.append(
+            {text, form && form->isVisible(), form && form->messageDrawn(), form ? form->Label1()->text() : QString()});
+    }
+    Form1* form = nullptr;
+    QStringList spoken;
+    QList<SpokenAt> at;
+};
+
+struct Fixture
+{
+    explicit Fixture(const QStringList& records, const QString& setting = QStringLiteral("OFF"))
+    {
+        table.DataSplit(records);
+        form = std::make_unique<Form1>(table, setting, speech);
+        speech.form = form.get();
+    }
+    AlarmTable table;
+    WatchingSpeech speech;
+    std::unique_ptr<Form1> form;
+};
+
+QRect screenRect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+QPoint blackArea(const Form1& form)
+{
+    // Well away from the centred message.
+    Q_UNUSED(form);
+    return QPoint(5, 5);
+}
+
+bool hasWhitePixels(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void coversTheScreenAndIsDrawnBeforeSpeaking();
+    void twoAlarmsOfOneMinuteKeepTheLast();
+    void messageLayout_data();
+    void messageLayout();
+    void drawnAsTyped_data();
+    void drawnAsTyped();
+    void hideRules_data();
+    void hideRules();
+    void dismissedStaysHiddenForItsMinute();
+    void closedByTheWindowManagerOnlyHides();
+    void trayIconAndMenu();
+    void preferenceOnlyAsks();
+    void aboutBox();
+    void loadAndEnd();
+};
+
+void TestForm1::coversTheScreenAndIsDrawnBeforeSpeaking()
+{
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kotodoke"));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::Tool)); // no task-bar entry
+
+    form.tickAt(QStringLiteral("07:29:59"), today);
+    QVERIFY(!form.isVisible());
+    QVERIFY(f.speech.spoken.isEmpty());
+
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.geometry(), screenRect());
+    QVERIFY(form.isFullScreen());
+    QCOMPARE(form.Label1()->text(), QStringLiteral("起きろ"));
+    QCOMPARE(f.speech.spoken, QStringList {QStringLiteral("起きろ")});
+    QVERIFY2(f.speech.at[0].visible && f.speech.at[0].drawn, "the screen is drawn before the message is spoken");
+    QCOMPARE(f.speech.at[0].label, QStringLiteral("起きろ"));
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::black));
+
+    form.tickAt(QStringLiteral("07:30:59"), today);
+    QVERIFY(form.isVisible());
+    form.tickAt(QStringLiteral("07:31:00"), today);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(f.speech.spoken.size(), 1);
+}
+
+void TestForm1::twoAlarmsOfOneMinuteKeepTheLast()
+{
+    Fixture f({QStringLiteral("12:00     一番目"), QStringLiteral("12:00     二番目")}, QStringLiteral("ON"));
+    f.form->tickAt(QStringLiteral("12:00:00"), today);
+    QCOMPARE(f.speech.spoken, (QStringList {"一番目", "二番目", "12時です"}));
+    QCOMPARE(f.speech.at[0].label, QStringLiteral("一番目"));
+    QCOMPARE(f.speech.at[1].label, QStringLiteral("二番目"));
+    QVERIFY(f.speech.at[0].drawn && f.speech.at[1].drawn);
+    QCOMPARE(f.form->Label1()->text(), QStringLiteral("二番目"));
+}
+
+void TestForm1::messageLayout_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("oneLine");
+    QTest::addColumn<bool>("fullSize");
+
+    QTest::newRow("short") << QStringLiteral("起きろ") << true << true;
+    QTest::newRow("empty") << QString() << true << true;
+    QTest::newRow("wider than the screen, Japanese")
+        << QStringLiteral("あっ！、１２時やで、ごはんにしようかー").repeated(3) << false << true;
+    QTest::newRow("wider than the screen, one long word") << QStringLiteral("x").repeated(120) << false << true;
+    QTest::newRow("wider than the screen, words")
+        << QStringLiteral("time to get up and go to work now ").repeated(4).trimmed() << false << true;
+    QTest::newRow("taller than the screen when wrapped") << QStringLiteral("長い伝言").repeated(400) << false << false;
+}
+
+void TestForm1::messageLayout()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, oneLine);
+    QFETCH(bool, fullSize);
+
+    Fixture f({QStringLiteral("07:30     ") + message});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+    const MessageLabel* label = form.Label1();
+    QCOMPARE(label->text(), message);
+
+    const QRect screen = screenRect();
+    const QRect box = label->geometry();
+    QVERIFY2(screen.contains(box) || box.isEmpty(), "all of the message is on the screen");
+    QVERIFY(qAbs(box.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(box.center().y() - screen.center().y()) <= 1);
+    QCOMPARE(label->lineCount() == 1, oneLine);
+    QCOMPARE(label->usedFont().pointSizeF() == 36.0, fullSize);
+    if (!fullSize)
+        QVERIFY(label->usedFont().pointSizeF() >= MessageLabel::minimumPointSize);
+}
+
+void TestForm1::drawnAsTyped_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lone ampersand") << QStringLiteral("&");
+    QTest::newRow("ampersand before a letter") << QStringLiteral("A&B");
+    QTest::newRow("two ampersands") << QStringLiteral("ご飯&&味噌汁");
+    QTest::newRow("markup") << QStringLiteral("<b>太字</b>");
+    QTest::newRow("entity") << QStringLiteral("&amp;");
+}
+
+// Every character takes its place: nothing is taken as an access key or as markup.
+void TestForm1::drawnAsTyped()
+{
+    QFETCH(QString, message);
+    Fixture f({QStringLiteral("07:30     ") + message});
+    f.form->tickAt(QStringLiteral("07:30:00"), today);
+    MessageLabel* label = f.form->Label1();
+    QCOMPARE(label->text(), message);
+    const QFontMetricsF metrics(label->usedFont(), label);
+    QVERIFY2(qAbs(label->width() - metrics.horizontalAdvance(message)) <= 2,
+             qPrintable(
+                 QStringLiteral("label %1 wide, text %2").arg(label->width()).arg(metrics.horizontalAdvance(message))));
+    QVERIFY(hasWhitePixels(label));
+    QCOMPARE(f.speech.spoken, QStringList {message});
+}
+
+void TestForm1::hideRules_data()
+{
+    QTest::addColumn<int>("ticksAfterShowing");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("hidden");
+
+    for (int ticks : {0, 1, 2}) {
+        QTest::addRow("click on the black area, ticks %d", ticks) << ticks << QStringLiteral("click") << true;
+        QTest::addRow("right button on the black area, ticks %d", ticks) << ticks << QStringLiteral("right") << true;
+        QTest::addRow("key, ticks %d", ticks) << ticks << QStringLiteral("key") << true;
+        QTest::addRow("click on the message, ticks %d", ticks) << ticks << QStringLiteral("click label") << false;
+        QTest::addRow("pointer over the message, ticks %d", ticks) << ticks << QStringLiteral("move label") << false;
+        QTest::addRow("pointer over the black area, ticks %d", ticks)
+            << ticks << QStringLiteral("move") << (ticks >= 2);
+        QTest::addRow("tray notification, ticks %d", ticks) << ticks << QStringLiteral("tray") << (ticks >= 2);
+    }
+}
+
+void TestForm1::hideRules()
+{
+    QFETCH(int, ticksAfterShowing);
+    QFETCH(QString, action);
+    QFETCH(bool, hidden);
+
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    for (int i = 1; i <= ticksAfterShowing; ++i)
+        form.tickAt(QStringLiteral("07:30:0%1").arg(i), today);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.alarmTick().ShowTicks(), qint16(ticksAfterShowing));
+
+    // Mouse events go through the window, as the window system delivers them: to the widget under
+    // the pointer.
+    QWindow* window = form.windowHandle();
+    const QPoint onLabel = form.Label1()->geometry().center();
+    if (action == u"click")
+        QTest::mouseClick(window, Qt::LeftButton, {}, blackArea(form));
+    else if (action == u"right")
+        QTest::mousePress(window, Qt::RightButton, {}, blackArea(form));
+    else if (action == u"key")
+        QTest::keyClick(&form, Qt::Key_Space);
+    else if (action == u"click label")
+        QTest::mouseClick(window, Qt::LeftButton, {}, onLabel);
+    else if (action == u"move label")
+        QTest::mouseMove(window, onLabel);
+    else if (action == u"move")
+        QTest::mouseMove(window, blackArea(form));
+    else if (action == u"tray")
+        form.trayNotification(QSystemTrayIcon::Trigger);
+
+    QCOMPARE(!form.isVisible(), hidden);
+    QVERIFY(form.alarmTick().Showing()); // a dismissal leaves the alarm in force
+    if (hidden && (action == u"move" || action == u"tray"))
+        QCOMPARE(form.alarmTick().ShowTicks(), qint16(0));
+}
+
+void TestForm1::dismissedStaysHiddenForItsMinute()
+{
+    Fixture f({QStringLiteral("07:30     起きろ"), QStringLiteral("07:32     歯を磨く")});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!form.isVisible());
+    for (int s = 1; s < 60; ++s) {
+        form.tickAt(QStringLiteral("07:30:%1").arg(s, 2, 10, QLatin1Char('0')), today);
+        QVERIFY(!form.isVisible());
+    }
+    form.tickAt(QStringLiteral("07:31:00"), today);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(f.speech.spoken, QStringList {QStringLiteral("起きろ")});
+
+    // The next alarm comes up over the whole screen again.
+    form.tickAt(QStringLiteral("07:32:00"), today);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.geometry(), screenRect());
+    QCOMPARE(form.Label1()->text(), QStringLiteral("歯を磨く"));
+    QVERIFY(f.speech.at.last().drawn);
+}
+
+void TestForm1::closedByTheWindowManagerOnlyHides()
+{
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    f.form->Form_Load();
+    f.form->tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(f.form->isVisible());
+    f.form->close();
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.form->timerActive());
+    QVERIFY(f.form->trayIcon()->isVisible());
+    f.form->tickAt(QStringLiteral("07:31:00"), today);
+    f.form->tickAt(QStringLiteral("07:31:01"), today);
+    f.table.DataSplit({QStringLiteral("07:32     次")});
+    f.form->tickAt(QStringLiteral("07:32:00"), today);
+    QVERIFY(f.form->isVisible());
+}
+
+void TestForm1::trayIconAndMenu()
+{
+    Fixture f({});
+    QSystemTrayIcon* tray = f.form->trayIcon();
+    QCOMPARE(tray->toolTip(), QStringLiteral("Kotodoke"));
+    QVERIFY(!tray->icon().isNull());
+    for (int size : {16, 22, 24, 32, 48, 64})
+        QCOMPARE(tray->icon().pixmap(size, size).size(), QSize(size, size));
+
+    QMenu* menu = f.form->mTrayMenu();
+    QCOMPARE(tray->contextMenu(), menu);
+    QStringList items;
+    for (QAction* a : menu->actions()) {
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QVERIFY(a->isVisible() && a->isEnabled() && !a->isCheckable() && a->shortcut().isEmpty() && !a->menu());
+    }
+    QCOMPARE(items, (QStringList {"Preference", "-", "About", "-", "End"}));
+}
+
+void TestForm1::preferenceOnlyAsks()
+{
+    Fixture f({});
+    QSignalSpy spy(f.form.get(), &Form1::preferenceRequested);
+    f.form->mTrayMenu()->actions().at(0)->trigger();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!f.form->isVisible());
+}
+
+void TestForm1::aboutBox()
+{
+    Fixture f({});
+    QString title, firstLine, otherText;
+    bool hadIcon = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        title = box->windowTitle();
+        if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutFirstLine")))
+            firstLine = l->text();
+        if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutOtherText")))
+            otherText = l->text();
+        if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutIcon")))
+            hadIcon = !l->pixmap().isNull();
+        box->close();
+    });
+    f.form->mTrayMenu()->actions().at(2)->trigger();
+    QCOMPARE(title, QStringLiteral("Kotodoke のバージョン情報"));
+    QCOMPARE(firstLine, QStringLiteral("Kotodoke コトドケ"));
+    QCOMPARE(otherText, QStringLiteral("Copyright © 2026 the Kanetoki developers"));
+    QVERIFY(hadIcon);
+}
+
+void TestForm1::loadAndEnd()
+{
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    QVERIFY(!form.timerActive());
+    form.Form_Load();
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.timerActive());
+    QVERIFY(form.trayIcon()->isVisible());
+    QCOMPARE(f.speech.spoken, QStringList {QStringLiteral("、")});
+    QVERIFY(!form.alarmTick().Showing());
+    QCOMPARE(form.alarmTick().ShowTicks(), qint16(0));
+    QVERIFY(!form.alarmTick().HourSpoken());
+
+    form.mTrayMenu()->actions().at(4)->trigger(); // End
+    QVERIFY(!form.timerActive());
+    QVERIFY(!form.trayIcon()->isVisible());
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"

@@ -1,0 +1,251 @@
+// Kotodoke's start: the one-copy rule, the files it makes or leaves alone, and what it says first.
+#include "AlarmTable.h"
+#include "DataDir.h"
+#include "Form1.h"
+#include "Kotodoke.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kanetoki;
+using kanetoki::test::FakeSpeech;
+using kanetoki::test::TempDataDir;
+
+namespace {
+
+// Name, size and modification time of every entry of the directory.
+QStringList snapshot(const QString& dir)
+{
+    QStringList out;
+    const QFileInfoList entries
+        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& fi : entries)
+        out << QStringLiteral("%1 %2 %3").arg(fi.fileName()).arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+
+// A lock file left by a copy that died without releasing it.
+bool leaveStaleLock(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(path);
+        const bool ok = lock.tryLock(0);
+        ::_exit(ok ? 0 : 1); // no destructor: the file stays behind
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+class TestKotodokeStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartCreatesBothFiles();
+    void existingFilesAreNotRewritten();
+    void secondCopyEndsTouchingNothing_data();
+    void secondCopyEndsTouchingNothing();
+    void staleLockIsTakenOver();
+    void lockIsReleasedAtTheEnd();
+    void startInsideAnHourMinuteAnnouncesItFirst();
+    void failures_data();
+    void failures();
+};
+
+void TestKotodokeStartup::firstStartCreatesBothFiles()
+{
+    TempDataDir data;
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    QVERIFY(!kotodoke.error());
+
+    QCOMPARE(kotodoke.dataDir(), data.dataDir());
+    QVERIFY(QFileInfo(data.alarmFile()).isFile());
+    QVERIFY(QFileInfo(data.settingsFile()).isFile());
+    QVERIFY(QFileInfo::exists(lockFilePath(data.dataDir())));
+    QCOMPARE(kotodoke.table().DataCount(), 1);
+    QCOMPARE(kotodoke.table().rows().at(0).timeKey, QStringLiteral("12:00"));
+    QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("ON"));
+
+    Form1* form = kotodoke.form();
+    QVERIFY(form);
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->timerActive());
+    QVERIFY(form->trayIcon()->isVisible());
+    QCOMPARE(speech.spoken, QStringList {QStringLiteral("、")});
+
+    // The default alarm at noon comes with the hour, which the default settings switch on.
+    form->tickAt(QStringLiteral("12:00:00"), QDate(2026, 12, 22));
+    QVERIFY(form->isVisible());
+    QCOMPARE(speech.spoken.size(), 3);
+    QCOMPARE(speech.spoken.at(2), QStringLiteral("12時です"));
+}
+
+void TestKotodokeStartup::existingFilesAreNotRewritten()
+{
+    TempDataDir data;
+    QVERIFY(data.makeDataDir());
+    const QByteArray alarms = test::crlfLines({QStringLiteral("07:30     起きろ")});
+    const QByteArray settings = test::crlfLines({QStringLiteral("[Sound Effect]"), QStringLiteral("TimeSignal=OFF")});
+    QVERIFY(test::writeBytes(data.alarmFile(), alarms));
+    QVERIFY(test::writeBytes(data.settingsFile(), settings));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    for (const QString& path : {data.alarmFile(), data.settingsFile()}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    QCOMPARE(test::readBytes(data.alarmFile()), alarms);
+    QCOMPARE(test::readBytes(data.settingsFile()), settings);
+    QCOMPARE(QFileInfo(data.alarmFile()).lastModified(), old);
+    QCOMPARE(QFileInfo(data.settingsFile()).lastModified(), old);
+    QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("OFF"));
+    QCOMPARE(kotodoke.table().rows().at(0).message, QStringLiteral("起きろ"));
+}
+
+void TestKotodokeStartup::secondCopyEndsTouchingNothing_data()
+{
+    QTest::addColumn<bool>("firstIsKotodoke"); // else a bare lock, as another process holds it
+    QTest::newRow("a running Kotodoke") << true;
+    QTest::newRow("the lock alone, no files yet") << false;
+}
+
+void TestKotodokeStartup::secondCopyEndsTouchingNothing()
+{
+    QFETCH(bool, firstIsKotodoke);
+    TempDataDir data;
+    FakeSpeech firstSpeech;
+    Kotodoke first;
+    QLockFile bareLock(data.dataDir() + QStringLiteral("/kotodoke.lock"));
+    if (firstIsKotodoke) {
+        QCOMPARE(first.claimInstance(), Kotodoke::Start::Running);
+        QCOMPARE(first.load(firstSpeech), Kotodoke::Start::Running);
+    } else {
+        QVERIFY(data.makeDataDir());
+        QCOMPARE(lockFilePath(data.dataDir()), bareLock.fileName());
+        QVERIFY(bareLock.tryLock(0));
+    }
+    const QStringList before = snapshot(data.dataDir());
+
+    FakeSpeech secondSpeech;
+    Kotodoke second;
+    QCOMPARE(second.claimInstance(), Kotodoke::Start::AnotherCopy);
+    QVERIFY(!second.error());
+    QVERIFY(!second.form());
+    QCOMPARE(snapshot(data.dataDir()), before);
+    QVERIFY(secondSpeech.spoken.isEmpty());
+    if (!firstIsKotodoke)
+        QCOMPARE(before.size(), 1); // FileCheck did not run
+}
+
+void TestKotodokeStartup::staleLockIsTakenOver()
+{
+    TempDataDir data;
+    QVERIFY(data.makeDataDir());
+    const QString lock = lockFilePath(data.dataDir());
+    QVERIFY(leaveStaleLock(lock));
+    QVERIFY(QFileInfo::exists(lock));
+
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+
+    Kotodoke second;
+    QCOMPARE(second.claimInstance(), Kotodoke::Start::AnotherCopy);
+}
+
+void TestKotodokeStartup::lockIsReleasedAtTheEnd()
+{
+    TempDataDir data;
+    FakeSpeech speech;
+    {
+        Kotodoke kotodoke;
+        QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+        QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+        kotodoke.form()->mEnd_Click();
+        QVERIFY(!kotodoke.form()->timerActive());
+        QVERIFY(!kotodoke.form()->trayIcon()->isVisible());
+        kotodoke.unload();
+    }
+    QVERIFY(!QFileInfo::exists(lockFilePath(data.dataDir())));
+    Kotodoke next;
+    QCOMPARE(next.claimInstance(), Kotodoke::Start::Running);
+}
+
+void TestKotodokeStartup::startInsideAnHourMinuteAnnouncesItFirst()
+{
+    TempDataDir data;
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    kotodoke.form()->tickAt(QStringLiteral("09:00:30"), QDate(2026, 12, 22));
+    kotodoke.form()->tickAt(QStringLiteral("09:00:31"), QDate(2026, 12, 22));
+    QCOMPARE(speech.spoken, (QStringList {"、", "9時です"}));
+}
+
+void TestKotodokeStartup::failures_data()
+{
+    QTest::addColumn<QString>("obstacle"); // what stands in the way
+    QTest::addColumn<QString>("failingStep");
+
+    QTest::newRow("the config home is a file") << QStringLiteral("config home") << QStringLiteral("claim");
+    QTest::newRow("a directory where the alarm file goes") << QStringLiteral("Kanetoki.dat") << QStringLiteral("load");
+    QTest::newRow("a directory where the settings file goes")
+        << QStringLiteral("Kanetoki.ini") << QStringLiteral("load");
+}
+
+void TestKotodokeStartup::failures()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, failingStep);
+
+    TempDataDir data;
+    QString expectedPath;
+    if (obstacle == u"config home") {
+        const QString file = data.configHome() + QStringLiteral("/not-a-dir");
+        QVERIFY(test::writeBytes(file, "x"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(file));
+        expectedPath = file;
+    } else {
+        QVERIFY(data.makeDataDir());
+        expectedPath = data.dataDir() + QLatin1Char('/') + obstacle;
+        QVERIFY(QDir().mkdir(expectedPath));
+    }
+
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    const Kotodoke::Start claim = kotodoke.claimInstance();
+    if (failingStep == u"claim") {
+        QCOMPARE(claim, Kotodoke::Start::Failed);
+    } else {
+        QCOMPARE(claim, Kotodoke::Start::Running);
+        QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Failed);
+    }
+    QVERIFY(kotodoke.error());
+    QVERIFY2(kotodoke.error()->path.startsWith(expectedPath), qPrintable(kotodoke.error()->message()));
+    QVERIFY(!kotodoke.error()->reason.isEmpty());
+    QVERIFY(!kotodoke.form());
+    QVERIFY(speech.spoken.isEmpty());
+}
+
+QTEST_MAIN(TestKotodokeStartup)
+#include "test_kotodoke_startup.moc"
