@@ -12,8 +12,8 @@ namespace kanetoki {
 QStringList splitRecords(QStringView text)
 {
     QStringList records;
-    // A typical alarm line is some 30 characters; reserving saves regrowth on large files.
-    records.reserve(text.size() / 32 + 1);
+    // Room for lines of 16 characters or more, so large files need no regrowth.
+    records.reserve(text.size() / 16 + 1);
     forEachRecord(
         text, [&](qsizetype start, qsizetype len, qsizetype) { records.append(text.sliced(start, len).toString()); });
     return records;

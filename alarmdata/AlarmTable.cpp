@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <array>
+
 namespace kanetoki {
 
 namespace {
@@ -37,22 +39,40 @@ QString sharedSlice(const QString& whole, qsizetype from, qsizetype len)
     return QString(std::move(d));
 }
 
-// Time keys repeat (there are 1440 proper ones), so equal keys share one string.
+// Time keys repeat (there are 1440 proper ones), so equal keys share one string. Proper keys are
+// looked up by their minute of the day, anything else by hash.
 class KeyPool
 {
 public:
     QString get(QStringView key)
     {
-        auto it = m_keys.constFind(key);
-        if (it != m_keys.constEnd())
+        if (const int m = minuteOfDay(key); m >= 0) {
+            QString& slot = m_proper[size_t(m)];
+            if (slot.isNull())
+                slot = key.toString();
+            return slot;
+        }
+        auto it = m_other.constFind(key);
+        if (it != m_other.constEnd())
             return it.value();
         QString s = key.toString();
-        m_keys.insert(QStringView(s), s);
+        m_other.insert(QStringView(s), s);
         return s;
     }
 
 private:
-    QHash<QStringView, QString> m_keys;
+    static int minuteOfDay(QStringView k)
+    {
+        auto digit = [&k](int i) { return k[i] >= u'0' && k[i] <= u'9' ? k[i].unicode() - u'0' : -100; };
+        if (k.size() != timeKeyLength || k[2] != u':')
+            return -1;
+        const int h = digit(0) * 10 + digit(1);
+        const int m = digit(3) * 10 + digit(4);
+        return (h >= 0 && h < 24 && m >= 0 && m < 60) ? h * 60 + m : -1;
+    }
+
+    std::array<QString, 1440> m_proper;
+    QHash<QStringView, QString> m_other;
 };
 
 // Splits a record that is NUL-terminated at its end (line) into its row.
@@ -97,11 +117,13 @@ MaybeError AlarmTable::DataLoad(const QString& alarmFile)
     // records cost little more than the file's text. Each line end is overwritten with NUL first,
     // which keeps every slice a terminated string.
     QString text = std::move(file.decoded.text);
-    const qsizetype count = countRecords(text);
+    // Room for lines of 16 characters or more; the unused part of the room is never touched, so
+    // it costs address space, not memory. Files of shorter lines grow it.
+    const qsizetype expected = text.size() / 16 + 16;
     QStringList lines;
     std::vector<AlarmRow> rows;
-    lines.reserve(count);
-    rows.reserve(size_t(count));
+    lines.reserve(expected);
+    rows.reserve(size_t(expected));
     KeyPool keys;
     char16_t* const buf = reinterpret_cast<char16_t*>(text.data());
     const qsizetype n = text.size();

@@ -58,9 +58,14 @@ MaybeError makePath(const QString& dir)
 
 } // namespace
 
+QString dataDirPath()
+{
+    return QDir::cleanPath(configHome() + QStringLiteral("/kanetoki"));
+}
+
 std::variant<QString, FileError> findDataDir()
 {
-    const QString dir = QDir::cleanPath(configHome() + QStringLiteral("/kanetoki"));
+    const QString dir = dataDirPath();
     if (MaybeError e = makePath(dir))
         return *e;
     const QByteArray native = QFile::encodeName(dir);

@@ -13,6 +13,10 @@ namespace kanetoki {
 // when missing. Returned without a trailing slash.
 std::variant<QString, FileError> findDataDir();
 
+// Where findDataDir() looks, without creating anything. Without HOME, the account's home directory
+// from the user database stands in.
+QString dataDirPath();
+
 // The files in it.
 QString alarmFilePath(const QString& dataDir); // <dir>/Kanetoki.dat
 QString settingsFilePath(const QString& dataDir); // <dir>/Kanetoki.ini

@@ -17,12 +17,21 @@ template<typename F> qsizetype forEachRecord(QStringView text, F&& onRecord)
     const qsizetype n = text.size();
     qsizetype count = 0;
     qsizetype i = 0;
+    // The next CR and the next LF at or after i, found with Qt's vectorised search and kept until
+    // passed, so a file with only one kind of line end is still scanned once.
+    qsizetype nextCr = -2, nextLf = -2;
+    auto next = [&](qsizetype& cached, char16_t c) {
+        if (cached != n && cached < i)
+            cached = text.indexOf(QChar(c), i);
+        if (cached < 0)
+            cached = n;
+        return cached;
+    };
     while (i < n) {
         while (i < n && (s[i] == u' ' || s[i] == u'\t'))
             ++i;
         const qsizetype start = i;
-        while (i < n && s[i] != u'\r' && s[i] != u'\n')
-            ++i;
+        i = qMin(next(nextCr, u'\r'), next(nextLf, u'\n'));
         const qsizetype lineEnd = i;
         if (i < n) {
             if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
@@ -33,20 +42,6 @@ template<typename F> qsizetype forEachRecord(QStringView text, F&& onRecord)
         ++count;
     }
     return count;
-}
-
-// The number of records forEachRecord would report.
-inline qsizetype countRecords(QStringView text)
-{
-    const char16_t* const s = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype ends = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 == n || s[i + 1] != u'\n')))
-            ++ends;
-    }
-    const bool openLast = n > 0 && s[n - 1] != u'\n' && s[n - 1] != u'\r';
-    return ends + (openLast ? 1 : 0);
 }
 
 } // namespace kanetoki

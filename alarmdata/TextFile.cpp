@@ -97,7 +97,7 @@ bool isTrailByte(uchar b)
 // CP932 bytes to text; a byte or pair that CP932 does not map becomes U+FFFD. A lead byte with a
 // trail byte after it is taken as one bad character, as Qt does; with anything else after it (a
 // line end, say) only the lead byte is bad, so line ends survive.
-QString decodeCp932(QByteArrayView bytes, bool* invalid)
+QString decodeCp932(QByteArrayView bytes, bool* invalid, bool* nonAscii = nullptr)
 {
     const Cp932Tables& t = cp932();
     QString out(bytes.size(), Qt::Uninitialized);
@@ -106,13 +106,15 @@ QString decodeCp932(QByteArrayView bytes, bool* invalid)
     const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
     const uchar* const end = p + bytes.size();
     bool bad = false;
+    bool high = false;
     while (p < end) {
         const uchar b = *p;
-        if (t.single[b] != notMapped) {
-            *o++ = t.single[b];
+        if (b < 0x80) {
+            *o++ = b;
             ++p;
             continue;
         }
+        high = true;
         if (t.lead[b] && p + 1 < end) {
             const uchar tr = p[1];
             const char16_t u = t.pair[(b << 8) | tr];
@@ -126,6 +128,11 @@ QString decodeCp932(QByteArrayView bytes, bool* invalid)
             p += isTrailByte(tr) ? 2 : 1;
             continue;
         }
+        if (t.single[b] != notMapped) {
+            *o++ = t.single[b];
+            ++p;
+            continue;
+        }
         bad = true;
         *o++ = QChar::ReplacementCharacter;
         ++p;
@@ -133,6 +140,8 @@ QString decodeCp932(QByteArrayView bytes, bool* invalid)
     out.resize(o - begin);
     if (invalid)
         *invalid = bad;
+    if (nonAscii)
+        *nonAscii = high;
     return out;
 }
 
@@ -220,13 +229,13 @@ Decoded decode(const QByteArray& bytes)
         return d;
     }
     bool cpInvalid = false;
-    QString cpText = decodeCp932(all, &cpInvalid);
     bool nonAscii = false;
+    QString cpText = decodeCp932(all, &cpInvalid, &nonAscii);
     // Japanese text in CP932 is practically never valid UTF-8 (every kana and full-width sign
     // begins with a byte UTF-8 cannot start with), while UTF-8 kana often happen to form valid
     // CP932 pairs. So valid UTF-8 with non-ASCII bytes is read as UTF-8 even when CP932 would also
     // take the bytes.
-    if (isValidUtf8(all, &nonAscii) && (nonAscii || cpInvalid)) {
+    if (nonAscii && isValidUtf8(all, nullptr)) {
         d.encoding = Encoding::Utf8;
         d.text = QString::fromUtf8(all);
         return d;
