@@ -52,7 +52,7 @@ public:
 
     static void reportToStderr(const QString& message);
 
-    static constexpr std::chrono::milliseconds joinTimeout {3000};
+    static constexpr std::chrono::milliseconds joinTimeout {2000};
 
 private:
     struct State;
