@@ -21,7 +21,7 @@ void paintClock(QPainter* p, const QRectF& rect)
     const QColor ink(0x2b, 0x2b, 0x33);
     const QColor bell(0xd8, 0x3a, 0x2e);
     const QColor face(0xff, 0xfb, 0xf0);
-    const qreal line = std::max<qreal>(1.0, s / 16.0);
+    const qreal line = std::max<qreal>(1.0, s / 22.0);
 
     // Two bells on top, drawn first so the body overlaps their feet.
     p->setPen(QPen(ink, line * 0.75));
@@ -66,7 +66,7 @@ void paintClock(QPainter* p, const QRectF& rect)
     p->drawLine(centre, QPointF(centre.x(), centre.y() + faceR * 0.75));
     p->setPen(Qt::NoPen);
     p->setBrush(ink);
-    p->drawEllipse(centre, line * 0.9, line * 0.9);
+    p->drawEllipse(centre, line * 0.7, line * 0.7);
 
     // Hammer knob between the bells.
     p->setBrush(ink);

@@ -30,12 +30,17 @@ int fail(const QString& what, const FileError& error)
 
 } // namespace
 
-int yoteichoMain(int argc, char** argv)
+void preferXcbOnWayland()
 {
     // The window is an ordinary one, but the other program of the pair needs X11 for its top-most
     // message screen; both run the same way so a desktop behaves alike for them.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+int yoteichoMain(int argc, char** argv)
+{
+    preferXcbOnWayland();
 
     // Qt takes its own options from the command line; everything else on it is ignored.
     QApplication app(argc, argv);
@@ -43,6 +48,22 @@ int yoteichoMain(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Yoteicho"));
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Yoteicho"));
     QApplication::setWindowIcon(appIcon());
+
+    // A logout or a kill closes the window the ordinary way, so the list is saved. A message box
+    // that is up at that moment is answered first, and the close follows once it has gone.
+    Form10* window = nullptr;
+    bool terminationRequested = false;
+    const auto closeWindowSoon = [&window] {
+        QMetaObject::invokeMethod(
+            window, [w = window] { w->close(); }, Qt::QueuedConnection);
+    };
+    TerminationSignals termination([&] {
+        terminationRequested = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (window)
+            closeWindowSoon();
+    });
 
     const std::variant<QString, FileError> dir = findDataDir();
     if (const FileError* error = std::get_if<FileError>(&dir))
@@ -55,10 +76,14 @@ int yoteichoMain(int argc, char** argv)
         if (MaybeError error = form.load()) {
             status = fail(QStringLiteral("アラームファイルを開けませんでした。"), *error);
         } else {
-            TerminationSignals termination([&form] { form.close(); });
+            window = &form;
             form.show();
             form.List1()->setFocus(Qt::OtherFocusReason);
+            // A signal that came while the window was being made still closes it, list saved.
+            if (terminationRequested)
+                closeWindowSoon();
             status = app.exec();
+            window = nullptr;
         }
     }
     Speaker::shutdown();

@@ -1,0 +1,192 @@
+// The Yoteicho program itself, run on the offscreen platform: what it does with the alarm file at
+// start and at the end, its command line, the signals that end a session, and the errors that
+// stop it.
+#include "YoteichoMain.h"
+
+#include "AlarmFile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace kanetoki;
+using namespace kanetoki::test;
+
+namespace {
+
+struct Run
+{
+    explicit Run(const TempDataDir& dir, const QStringList& args = {}, const QString& configHome = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? dir.configHome() : configHome);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(YOTEICHO_BINARY), args);
+    }
+
+    // Sends the signal and waits for the end; false when it did not end in time.
+    bool signalAndWait(int sig)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), sig);
+        return process.waitForFinished(15000);
+    }
+
+    QProcess process;
+};
+
+} // namespace
+
+class TestYoteicho : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartCreatesDefaultOnly();
+    void endOfSessionSavesSorted_data();
+    void endOfSessionSavesSorted();
+    void commandLineIsIgnored();
+    void dataDirectoryThatCannotBeMade();
+    void alarmFileThatCannotBeRead();
+    void waylandAsksForXcb_data();
+    void waylandAsksForXcb();
+};
+
+void TestYoteicho::firstStartCreatesDefaultOnly()
+{
+    TempDataDir dir;
+    Run run(dir);
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(dir.alarmFile()).size() == 50, 10000);
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({defaultAlarmLine}));
+    QVERIFY(!QFileInfo::exists(dir.settingsFile()));
+    QVERIFY(run.signalAndWait(SIGTERM));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 0);
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({defaultAlarmLine}));
+    QVERIFY(!QFileInfo::exists(dir.settingsFile()));
+}
+
+void TestYoteicho::endOfSessionSavesSorted_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestYoteicho::endOfSessionSavesSorted()
+{
+    QFETCH(int, sig);
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"23:00     寝る", "07:30     起きる"})));
+    Run run(dir);
+    QVERIFY(run.process.waitForStarted());
+    QTest::qWait(1000);
+    QVERIFY(run.signalAndWait(sig));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 0);
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "23:00     寝る"}));
+}
+
+void TestYoteicho::commandLineIsIgnored()
+{
+    TempDataDir dir;
+    Run run(dir, {QStringLiteral("--help"), QStringLiteral("/etc/passwd"), QStringLiteral("-x")});
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(dir.alarmFile()).size() == 50, 10000);
+    QVERIFY(run.process.state() == QProcess::Running);
+    QVERIFY(run.signalAndWait(SIGTERM));
+    QCOMPARE(run.process.exitCode(), 0);
+}
+
+void TestYoteicho::dataDirectoryThatCannotBeMade()
+{
+    TempDataDir dir;
+    // A file where the configuration directory should be: nothing can be made inside it.
+    const QString blocker = dir.configHome() + QStringLiteral("/not-a-directory");
+    QVERIFY(writeBytes(blocker, "x"));
+    Run run(dir, {}, blocker);
+    QVERIFY(run.process.waitForStarted());
+    // The message box is up; a SIGTERM answers it, and the program ends with status 1.
+    QTest::qWait(1000);
+    QCOMPARE(run.process.state(), QProcess::Running);
+    QVERIFY(run.signalAndWait(SIGTERM));
+    const QString err = QString::fromLocal8Bit(run.process.readAllStandardError());
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("yoteicho:")) && err.contains(blocker), qPrintable(err));
+    QCOMPARE(readBytes(blocker), QByteArray("x"));
+}
+
+void TestYoteicho::alarmFileThatCannotBeRead()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(QDir().mkdir(dir.alarmFile()));
+    QVERIFY(writeBytes(dir.alarmFile() + QStringLiteral("/inside"), "kept"));
+    Run run(dir);
+    QVERIFY(run.process.waitForStarted());
+    QTest::qWait(1000);
+    QVERIFY(run.signalAndWait(SIGTERM));
+    const QString err = QString::fromLocal8Bit(run.process.readAllStandardError());
+    QCOMPARE(run.process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Kanetoki.dat")), qPrintable(err));
+    QCOMPARE(readBytes(dir.alarmFile() + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestYoteicho::waylandAsksForXcb_data()
+{
+    QTest::addColumn<QString>("wayland"); // "-" unset
+    QTest::addColumn<QString>("platform"); // "-" unset
+    QTest::addColumn<QString>("expected"); // "-" unset
+
+    QTest::newRow("Wayland session") << "wayland-0"
+                                     << "-"
+                                     << "xcb";
+    QTest::newRow("Wayland, platform chosen") << "wayland-0"
+                                              << "wayland"
+                                              << "wayland";
+    QTest::newRow("Wayland, offscreen chosen") << "wayland-0"
+                                               << "offscreen"
+                                               << "offscreen";
+    QTest::newRow("X11 session") << "-"
+                                 << "-"
+                                 << "-";
+    QTest::newRow("empty Wayland display") << ""
+                                           << "-"
+                                           << "-";
+}
+
+void TestYoteicho::waylandAsksForXcb()
+{
+    QFETCH(QString, wayland);
+    QFETCH(QString, platform);
+    QFETCH(QString, expected);
+    const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
+    const bool hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM");
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+
+    const auto set = [](const char* name, const QString& value) {
+        if (value == QLatin1String("-"))
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    set("WAYLAND_DISPLAY", wayland);
+    set("QT_QPA_PLATFORM", platform);
+    preferXcbOnWayland();
+    const QString result
+        = qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qEnvironmentVariable("QT_QPA_PLATFORM") : QStringLiteral("-");
+
+    hadWayland ? qputenv("WAYLAND_DISPLAY", oldWayland) : qunsetenv("WAYLAND_DISPLAY");
+    hadPlatform ? qputenv("QT_QPA_PLATFORM", oldPlatform) : qunsetenv("QT_QPA_PLATFORM");
+    QCOMPARE(result, expected);
+}
+
+QTEST_GUILESS_MAIN(TestYoteicho)
+#include "test_yoteicho.moc"
