@@ -1,6 +1,7 @@
 #include "DataDir.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,28 +185,29 @@ void TestDataDir::uncreatableIsReported()
 
 void TestDataDir::unwritableIsReported()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: directory permissions do not stop root");
     QTemporaryDir root;
     const QString locked = root.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(locked));
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-    {
+    UNPRIV_RUN(root.path(), [&]() -> QString {
+        UNPRIV_CHECK(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            const EnvVar config("XDG_CONFIG_HOME", QFile::encodeName(locked));
+            const auto found = findDataDir();
+            UNPRIV_CHECK(std::holds_alternative<FileError>(found));
+            UNPRIV_CHECK(std::get<FileError>(found).path == locked + u("/kanetoki"));
+            UNPRIV_CHECK(std::get<FileError>(found).reason == u("Permission denied"));
+        }
+        // An existing data directory we may not write into.
+        UNPRIV_CHECK(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        UNPRIV_CHECK(QDir().mkdir(locked + u("/kanetoki")));
+        UNPRIV_CHECK(QFile::setPermissions(locked + u("/kanetoki"), QFile::ReadOwner | QFile::ExeOwner));
         const EnvVar config("XDG_CONFIG_HOME", QFile::encodeName(locked));
         const auto found = findDataDir();
-        QVERIFY(std::holds_alternative<FileError>(found));
-        QCOMPARE(std::get<FileError>(found).path, locked + u("/kanetoki"));
-        QCOMPARE(std::get<FileError>(found).reason, u("Permission denied"));
-    }
-    // An existing data directory we may not write into.
-    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(QDir().mkdir(locked + u("/kanetoki")));
-    QVERIFY(QFile::setPermissions(locked + u("/kanetoki"), QFile::ReadOwner | QFile::ExeOwner));
-    const EnvVar config("XDG_CONFIG_HOME", QFile::encodeName(locked));
-    const auto found = findDataDir();
-    QVERIFY(QFile::setPermissions(locked + u("/kanetoki"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(std::holds_alternative<FileError>(found));
-    QCOMPARE(std::get<FileError>(found).reason, u("Permission denied"));
+        UNPRIV_CHECK(std::holds_alternative<FileError>(found));
+        UNPRIV_CHECK(std::get<FileError>(found).path == locked + u("/kanetoki"));
+        UNPRIV_CHECK(std::get<FileError>(found).reason == u("Permission denied"));
+        return {};
+    });
 }
 
 void TestDataDir::filePaths()

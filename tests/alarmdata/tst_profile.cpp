@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QTest>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void writeCreatesMissingFile();
     void writeDoesNotReplaceWhatItCannotRead();
     void writeRefusesLineBreaksAndUnstorableText();
+    void unreadableFileIsOffAndNeverReplaced();
 };
 
 void TestProfile::lookup_data()
@@ -298,6 +300,26 @@ void TestProfile::writeRefusesLineBreaksAndUnstorableText()
     QVERIFY(Profile::write(tmp.settingsFile(), settingsSection, timeSignalKey, u("ÖN")));
     QVERIFY(Profile::write(tmp.settingsFile(), settingsSection, u("a=b"), u("ON")));
     QCOMPARE(readBytes(tmp.settingsFile()), defaultIni());
+}
+
+void TestProfile::unreadableFileIsOffAndNeverReplaced()
+{
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!IniDefault(tmp.dataDir()));
+    const QString dir = tmp.dataDir();
+    const QString file = tmp.settingsFile();
+    UNPRIV_RUN(tmp.configHome(), [&]() -> QString {
+        UNPRIV_CHECK(QFile::setPermissions(file, QFile::WriteOwner));
+        UNPRIV_CHECK(IniRead(dir) == u("OFF"));
+        const MaybeError e = writeTimeSignal(dir, false);
+        UNPRIV_CHECK(e);
+        UNPRIV_CHECK(e->path == file);
+        UNPRIV_CHECK(e->reason == u("Permission denied"));
+        UNPRIV_CHECK(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        UNPRIV_CHECK(readBytes(file) == defaultIni());
+        return {};
+    });
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

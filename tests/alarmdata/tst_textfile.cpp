@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,15 +306,17 @@ void TestTextFile::readOversizedFileIsRefusedAndUntouched()
 
 void TestTextFile::readWithoutPermission()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: file permissions do not stop root, so an unreadable file cannot be made");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
     QVERIFY(writeBytes(path, "07:30     x\r\n"));
-    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-    const TextFile::ReadResult r = TextFile::readFile(path);
-    QVERIFY(r.error);
-    QCOMPARE(r.error->reason, u("Permission denied"));
+    UNPRIV_RUN(dir.path(), [&]() -> QString {
+        UNPRIV_CHECK(QFile::setPermissions(path, QFile::WriteOwner));
+        const TextFile::ReadResult r = TextFile::readFile(path);
+        UNPRIV_CHECK(r.error);
+        UNPRIV_CHECK(r.error->path == path);
+        UNPRIV_CHECK(r.error->reason == u("Permission denied"));
+        return {};
+    });
 }
 
 void TestTextFile::writeLinesIsCp932CrLf()
@@ -396,25 +399,27 @@ void TestTextFile::writeIntoMissingDirectoryFails()
 
 void TestTextFile::writeReadOnlyFileFails()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: a read-only mode does not stop root");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
     QVERIFY(writeBytes(path, "old\r\n"));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-    const MaybeError e = TextFile::writeBytes(path, "new\r\n");
-    QVERIFY(e);
-    QCOMPARE(e->reason, u("Permission denied"));
-    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+    UNPRIV_RUN(dir.path(), [&]() -> QString {
+        UNPRIV_CHECK(QFile::setPermissions(path, QFile::ReadOwner));
+        const MaybeError e = TextFile::writeBytes(path, "new\r\n");
+        UNPRIV_CHECK(e);
+        UNPRIV_CHECK(e->reason == u("Permission denied"));
+        UNPRIV_CHECK(readBytes(path) == "old\r\n");
 
-    // A directory we may not write into: the temporary file cannot be made, the file stays.
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const MaybeError e2 = TextFile::writeBytes(path, "new\r\n");
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(e2);
-    QCOMPARE(e2->reason, u("Permission denied"));
-    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+        // A directory we may not write into: the temporary file cannot be made, the file stays.
+        UNPRIV_CHECK(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        UNPRIV_CHECK(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const MaybeError e2 = TextFile::writeBytes(path, "new\r\n");
+        UNPRIV_CHECK(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        UNPRIV_CHECK(e2);
+        UNPRIV_CHECK(e2->reason == u("Permission denied"));
+        UNPRIV_CHECK(readBytes(path) == "old\r\n");
+        UNPRIV_CHECK(entriesOf(QDir(dir.path())) == QStringList {QStringLiteral("Kanetoki.dat")});
+        return {};
+    });
 }
 
 void TestTextFile::writeThroughSymlinkKeepsLink()
