@@ -153,6 +153,9 @@ MaybeError Form10::DataRead()
     MaybeError error = m_logic.fill(m_dataDir);
     if (!error)
         m_filled = true;
+    // No current row either: otherwise the view makes the first row current when it gets the focus,
+    // and the first Down key would select the second entry instead of the first.
+    m_list1->setCurrentIndex(QModelIndex());
     return error;
 }
 

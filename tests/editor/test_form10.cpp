@@ -360,7 +360,12 @@ void TestForm10::selectionSpeaksWholeLine()
 void TestForm10::arrowKeysSpeakEachEntry()
 {
     Editor e(EditorVariant::Yoteicho, {"07:30     a", "08:00     b", "09:00     c"});
-    e.clickRow(0);
+    // From the focus alone, the first Down selects the first entry.
+    e.form->activateWindow();
+    e.form->Text1()->setFocus();
+    e.form->List1()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(e.form->List1()->hasFocus());
+    QTest::keyClick(e.form->List1(), Qt::Key_Down);
     QTest::keyClick(e.form->List1(), Qt::Key_Down);
     QTest::keyClick(e.form->List1(), Qt::Key_Down);
     QTest::keyClick(e.form->List1(), Qt::Key_Up);
