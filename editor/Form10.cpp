@@ -18,6 +18,7 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <limits>
 
 namespace kanetoki {
 
@@ -92,6 +93,7 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_text1 = new QLineEdit(m_frame1);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(1185, 2100, 2745, 300));
+    m_text1->setMaxLength(std::numeric_limits<int>::max()); // the message has no length limit
     m_text1->installEventFilter(this);
 
     m_command2 = new QPushButton(m_frame1);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void addThroughTheWindow();
     void addSelectsNewEntryQuietly();
     void unstorableCharacterKeepsBoxes();
+    void inputMethodTypesIntoBothBoxes();
     void dropDownRecordsAddedTimes();
     void pickKeepsTimeForNextAdd();
     void returnInTimeBoxAddsNothingToDropDown();
@@ -271,6 +273,30 @@ void TestForm10::unstorableCharacterKeepsBoxes()
     QVERIFY(e.entries().isEmpty());
     QCOMPARE(e.form->Combo1()->currentText(), QStringLiteral("07:30"));
     QCOMPARE(e.form->Text1()->text(), QStringLiteral("おはよう😀"));
+}
+
+void TestForm10::inputMethodTypesIntoBothBoxes()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    e.form->activateWindow();
+    // What an input method sends: a composition shown in place, then the committed text.
+    const auto compose = [](QWidget* box, const QString& reading, const QString& committed) {
+        box->setFocus();
+        QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
+        const Qt::InputMethodHints hints = box->inputMethodHints();
+        QVERIFY(!(hints & (Qt::ImhLatinOnly | Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhSensitiveData)));
+        QInputMethodEvent preedit(reading, {});
+        QApplication::sendEvent(box, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(box, &commit);
+    };
+    compose(e.form->Combo1()->lineEdit(), QStringLiteral("０７：３０"), QStringLiteral("０７：３０"));
+    compose(e.form->Text1(), QStringLiteral("おきる"), QStringLiteral("起きる"));
+    QCOMPARE(e.form->Combo1()->currentText(), QStringLiteral("０７：３０"));
+    QCOMPARE(e.form->Text1()->text(), QStringLiteral("起きる"));
+    QTest::mouseClick(e.form->Command1(), Qt::LeftButton);
+    QCOMPARE(e.entries(), QStringList {"07:30     起きる"});
 }
 
 void TestForm10::dropDownRecordsAddedTimes()
