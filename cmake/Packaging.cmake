@@ -4,13 +4,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kanetoki)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kanetoki")
-set(CPACK_PACKAGE_CONTACT "Kanetoki developers <kanetoki@localhost>")
+set(KANETOKI_PACKAGE_MAINTAINER "Kanetoki developers <kanetoki@localhost>"
+    CACHE STRING "Maintainer field of the Debian package: name <mail>")
+set(CPACK_PACKAGE_CONTACT "${KANETOKI_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese talking alarm for the desktop")
+# Lines under 80 columns, as dpkg shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kotodoke sits in the tray. When an alarm's minute comes it covers the screen in black,\n"
-    "shows the message in large white letters and speaks it in Japanese. With the hour signal on\n"
-    "it also announces every full hour. Yoteicho edits the same alarm list on its own.\n"
-    "kanetoki-say speaks a text, or prints its reading, with the same voice.")
+    "Kotodoke sits in the tray. When an alarm's minute comes it covers the\n"
+    "screen in black, shows the message in large white letters and speaks it\n"
+    "in Japanese. With the hour signal on it also announces every full hour.\n"
+    "Yoteicho edits the same alarm list on its own. kanetoki-say speaks a\n"
+    "text, or prints its reading, with the same voice.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 
 # Installed with DESTDIR and the real prefix, so the install rules see /usr and the autostart entry
@@ -40,5 +44,21 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk")
 set(kanetoki_conffiles ${PROJECT_BINARY_DIR}/packaging/conffiles)
 file(WRITE ${kanetoki_conffiles} "/etc/xdg/autostart/org.kanetoki.Kotodoke.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kanetoki_conffiles})
+
+# Debian wants the package's changelog in its doc directory. Only the package gets it: the install
+# of the system prefix (/usr, as CPack installs) adds it, any other prefix does not.
+string(TIMESTAMP KANETOKI_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC) # honours SOURCE_DATE_EPOCH
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+set(changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian > ${changelog_gz}
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian ${PROJECT_SOURCE_DIR}/data/debian/changelog.in
+    COMMENT "Compressing the Debian changelog")
+add_custom_target(kanetoki_debian_changelog ALL DEPENDS ${changelog_gz})
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/kanetoki\" TYPE FILE FILES \"${changelog_gz}\")
+    endif()
+")
 
 include(CPack)
