@@ -157,8 +157,10 @@ QByteArray setValue(const QByteArray& fileBytes, const QString& section, const Q
     qsizetype header = -1, lastFilled = -1, keyAt = -1;
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
         const ByteLine& l = lines[size_t(i)];
-        const QString text
-            = TextFile::decodeAs(QByteArrayView(fileBytes).sliced(l.start, l.contentEnd - l.start), encoding);
+        // A UTF-8 byte order mark belongs to no line; it stays in the bytes.
+        const qsizetype from = (i == 0 && fileBytes.startsWith("\xEF\xBB\xBF")) ? qMin<qsizetype>(3, l.contentEnd) : 0;
+        const QString text = TextFile::decodeAs(
+            QByteArrayView(fileBytes).sliced(l.start + from, l.contentEnd - l.start - from), encoding);
         const auto name = sectionName(text);
         if (header < 0) {
             if (name && sameName(*name, section))

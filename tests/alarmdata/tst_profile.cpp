@@ -166,6 +166,9 @@ void TestProfile::setValue_data()
     QTest::newRow("CP932 lines kept, value in CP932")
         << cp932(u("// コトドケ\r\n[Sound Effect]\r\nTimeSignal=ON\r\nメモ=ソ表\r\n")) << u("オン")
         << cp932(u("// コトドケ\r\n[Sound Effect]\r\nTimeSignal=オン\r\nメモ=ソ表\r\n"));
+    QTest::newRow("utf8 file with byte order mark")
+        << QByteArray("\xef\xbb\xbf[Sound Effect]\nTimeSignal=ON\n\xe3\x83\xa1\xe3\x83\xa2=x\n") << u("OFF")
+        << QByteArray("\xef\xbb\xbf[Sound Effect]\nTimeSignal=OFF\n\xe3\x83\xa1\xe3\x83\xa2=x\n");
     QTest::newRow("bytes CP932 cannot decode are kept")
         << QByteArray("\xff\x80 junk\r\n[Sound Effect]\r\nTimeSignal=ON\r\n\x85\x40\r\n") << u("OFF")
         << QByteArray("\xff\x80 junk\r\n[Sound Effect]\r\nTimeSignal=OFF\r\n\x85\x40\r\n");
