@@ -53,6 +53,7 @@ e2e_check "the message is drawn in white (white share $white)" \
 # The message is heard: the recording holds non-silent sound after the screen came up.
 heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
 e2e_check "the message is heard on the sound device" wait_for 10 heard
+e2e_check "Kotodoke is still running after showing and speaking the alarm" kill -0 "$K"
 
 # A click on the message itself leaves it up; one on the black around it dismisses it; it does
 # not come back within the minute; Kotodoke carries on.
