@@ -12,8 +12,8 @@ namespace kanetoki {
 inline const QString defaultAlarmLine = QStringLiteral("12:00     あっ！、１２時やで、ごはんにしようかー");
 
 // The records of an alarm file's text: one record per line (CR LF, LF or CR ends a line, and so
-// does the end of the text), leading spaces skipped. Commas and quotes are ordinary characters,
-// so this is the exact inverse of the writer.
+// does the end of the text), leading spaces and tabs skipped. Commas, quotes, trailing blanks and
+// U+3000 are ordinary characters, so this is the exact inverse of the writer.
 QStringList splitRecords(QStringView text);
 
 // True when an ordinary file (not a directory) stands at the alarm file's path.

@@ -12,7 +12,7 @@ namespace kanetoki {
 struct AlarmRow
 {
     QString timeKey; // the record's first five characters, untrimmed
-    QString message; // the record from its 10th character on, spaces trimmed at both ends
+    QString message; // the record from its 10th character on, white space (U+3000 too) trimmed at both ends
 };
 
 // Kotodoke's alarm table: the records of the last load in file order, and their split rows.
@@ -29,7 +29,9 @@ public:
     // Replaces the table with these records and splits them.
     void DataSplit(const QStringList& records);
 
-    // Empties the table, then loads it again from the file.
+    // Empties the table, then loads it again from the file, so no row of an earlier, longer list
+    // survives. A file that cannot be read leaves the alarms in force as they were, and the error is
+    // returned.
     MaybeError reload(const QString& alarmFile);
 
     void clear();

@@ -76,7 +76,9 @@ ReadResult readFile(const QString& path);
 
 // Writes the lines, each in CP932 followed by CR LF, replacing the file atomically: a new file is
 // written, flushed and renamed over the old one, so a crash or a full disk leaves the old file
-// whole. An empty list writes a file of 0 bytes.
+// whole. An empty list writes a file of 0 bytes. A line holding a character CP932 cannot store is
+// refused (the error names it) and nothing is written. A new file gets mode 0600; a replaced one
+// keeps its mode; a read-only file or a directory at the path is an error.
 MaybeError writeLines(const QString& path, const QStringList& lines);
 
 // Replaces the file's bytes atomically, as writeLines does.
