@@ -37,6 +37,7 @@ quiet_ok() { # quiet_ok <what> <command...>
 
 # What man (preconv, groff with warnings on) says about a page: nothing, for a clean one.
 man_warnings() {
+    # shellcheck disable=SC2069 # the diagnostics are the result, the page itself is not wanted
     LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man --warnings -l "$1" 2>&1 >/dev/null
 }
 
