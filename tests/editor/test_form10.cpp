@@ -129,6 +129,7 @@ private Q_SLOTS:
     void closeSavesSortedByteExact();
     void failedSaveKeepsWindowAndList();
     void unreadableFileIsNeverOverwritten();
+    void handEditedUnstorableEntryIsNamedAtClose();
     void missingFileShowsDefault();
 };
 
@@ -531,6 +532,32 @@ void TestForm10::unreadableFileIsNeverOverwritten()
     form.show();
     QVERIFY(form.close());
     QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     keep me"}));
+}
+
+void TestForm10::handEditedUnstorableEntryIsNamedAtClose()
+{
+    // A file edited in a UTF-8 editor may hold what code page 932 cannot; it is read, but never
+    // written back with "?" in its place.
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), QStringLiteral("07:30     起きる☕\r\n12:00     昼\r\n").toUtf8()));
+    FakeSpeech speech;
+    Form10 form(EditorVariant::Yoteicho, speech, dir.dataDir());
+    QVERIFY(!form.load());
+    QCOMPARE(form.logic().list().entries(), (QStringList {"07:30     起きる☕", "12:00     昼"}));
+    form.show();
+    const QByteArray before = readBytes(dir.alarmFile());
+    {
+        ModalAnswerer answerer;
+        QVERIFY(!form.close());
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("2615")), qPrintable(answerer.seen.first().text));
+    }
+    QCOMPARE(readBytes(dir.alarmFile()), before);
+
+    form.logic().remove(0);
+    QVERIFY(form.close());
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"12:00     昼"}));
 }
 
 void TestForm10::missingFileShowsDefault()
