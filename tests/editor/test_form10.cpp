@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -192,6 +194,12 @@ void TestForm10::windowIsFixedWithCloseBoxOnly()
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QCOMPARE(e.form->minimumSize(), e.form->maximumSize());
     QVERIFY(!e.form->windowIcon().isNull());
+
+    // Centred on the primary screen when first shown.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = e.form->frameGeometry();
+    QCOMPARE(frame.left(), screen.left() + (screen.width() - frame.width()) / 2);
+    QCOMPARE(frame.top(), screen.top() + (screen.height() - frame.height()) / 2);
 }
 
 void TestForm10::addThroughTheWindow_data()
