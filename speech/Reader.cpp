@@ -335,8 +335,20 @@ QString Reader::read(const QString& normalisedText) const
             if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), isKatakanaOrMark))
                 spoken = pron;
         }
-        if (spoken.isEmpty())
-            spoken = fallback(surface);
+        if (spoken.isEmpty()) {
+            // An unknown word MeCab made of marks and letters together (？〳？): the marks in it
+            // are still pauses, and the rest is spelled.
+            for (qsizetype i = 0; i < surface.size(); ++i) {
+                const qsizetype n = surface[i].isHighSurrogate() && i + 1 < surface.size() ? 2 : 1;
+                const QString one = surface.mid(i, n);
+                i += n - 1;
+                if (isMarkOnly(one))
+                    addPause(pauseOf(one));
+                else
+                    out += fallback(one).replace(u'ヲ', u'オ');
+            }
+            continue;
+        }
         spoken.replace(u'ヲ', u'オ'); // を is said お, particle or not
 
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
