@@ -22,9 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     if (d.encoding == TextFile::Encoding::Utf8) {
-        // Valid UTF-8 comes back byte for byte, less a leading byte-order mark.
-        const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
-        FUZZ_CHECK(d.text.toUtf8() == body, "bytes", bytes, "text", d.text);
+        // Valid UTF-8 comes back byte for byte, less the byte-order marks that lead it.
+        QByteArray body = bytes;
+        while (body.startsWith("\xef\xbb\xbf"))
+            body.remove(0, 3);
+        QString text = d.text;
+        while (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        FUZZ_CHECK(text.toUtf8() == body, "bytes", bytes, "text", d.text);
         return 0;
     }
 

@@ -40,9 +40,9 @@ QString makeValue(FuzzedDataProvider& p)
     for (int i = 0; i < n; ++i)
         s += alphabet[p.ConsumeIntegralInRange<qsizetype>(0, alphabet.size() - 1)];
     s = s.trimmed();
-    if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
-        s.chop(1);
-    return s.trimmed();
+    while (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
+        s = s.chopped(1).trimmed();
+    return s;
 }
 
 // The file's lines, each with its own line end (CR LF, LF, CR, or none for the last). CP932 trail
