@@ -127,7 +127,8 @@ void Form1::apply(const TickEffects& effects)
 void Form1::showMessage(const QString& message)
 {
     const QScreen* screen = TopMostWindow::screen();
-    const QSize room = screen->geometry().size() - QSize(2 * messageMargin, 2 * messageMargin);
+    const QSize area = screen ? screen->geometry().size() : size();
+    const QSize room = area - QSize(2 * messageMargin, 2 * messageMargin);
     m_label->setMessage(message, room);
     m_drawn = false;
     coverScreen();

@@ -4,6 +4,7 @@
 #include "Kotodoke.h"
 #include "SignalWatcher.h"
 #include "Speaker.h"
+#include "TopMostWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,15 +25,9 @@ void reportStartupFailure(const FileError& error)
 
 } // namespace
 
-void preferX11InWaylandSession()
-{
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 int Main(int argc, char** argv)
 {
-    preferX11InWaylandSession();
+    TopMostWindow::preferX11InWaylandSession();
 
     Speaker speaker;
     Kotodoke kotodoke;

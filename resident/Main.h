@@ -7,8 +7,4 @@ namespace kanetoki {
 // failure, after a message box naming the file and the reason and a line on stderr.
 int Main(int argc, char** argv);
 
-// In a Wayland session, asks Qt for its X11 platform (XWayland) unless QT_QPA_PLATFORM chooses:
-// Wayland lets no window keep itself on top of the others.
-void preferX11InWaylandSession();
-
 } // namespace kanetoki

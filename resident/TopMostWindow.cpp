@@ -65,6 +65,12 @@ void skipTaskBar([[maybe_unused]] QWidget* window)
 
 } // namespace
 
+void preferX11InWaylandSession()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
 Qt::WindowFlags flags()
 {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -77,12 +83,13 @@ QScreen* screen()
 
 void cover(QWidget* window)
 {
-    QScreen* target = screen();
-    if (window->screen() != target)
-        window->setScreen(target);
-    const QRect area = target->geometry();
-    if (window->geometry() != area)
-        window->setGeometry(area);
+    if (QScreen* target = screen()) { // none while every monitor is unplugged
+        if (window->screen() != target)
+            window->setScreen(target);
+        const QRect area = target->geometry();
+        if (window->geometry() != area)
+            window->setGeometry(area);
+    }
     const bool wasVisible = window->isVisible();
     skipTaskBar(window);
     window->setWindowState(Qt::WindowFullScreen);

@@ -3,13 +3,18 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "Kotodoke.h"
+#include "SignalWatcher.h"
 #include "TestSupport.h"
+#include "TopMostWindow.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +65,9 @@ private Q_SLOTS:
     void startInsideAnHourMinuteAnnouncesItFirst();
     void failures_data();
     void failures();
+    void platformInAWaylandSession_data();
+    void platformInAWaylandSession();
+    void terminationSignalsArriveAsEvents();
 };
 
 void TestKotodokeStartup::firstStartCreatesBothFiles()
@@ -245,6 +253,54 @@ void TestKotodokeStartup::failures()
     QVERIFY(!kotodoke.error()->reason.isEmpty());
     QVERIFY(!kotodoke.form());
     QVERIFY(speech.spoken.isEmpty());
+}
+
+void TestKotodokeStartup::platformInAWaylandSession_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("platformBefore");
+    QTest::addColumn<QByteArray>("platformAfter");
+
+    QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("Wayland session: XWayland first")
+        << QByteArray("wayland-0") << QByteArray() << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland session, platform chosen")
+        << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray("wayland");
+}
+
+void TestKotodokeStartup::platformInAWaylandSession()
+{
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, platformBefore);
+    QFETCH(QByteArray, platformAfter);
+
+    const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM");
+    auto setOrUnset = [](const char* name, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
+    setOrUnset("QT_QPA_PLATFORM", platformBefore);
+    TopMostWindow::preferX11InWaylandSession();
+    const QByteArray result = qgetenv("QT_QPA_PLATFORM");
+    setOrUnset("WAYLAND_DISPLAY", oldWayland);
+    setOrUnset("QT_QPA_PLATFORM", oldPlatform);
+    QCOMPARE(result, platformAfter);
+}
+
+// SIGTERM and SIGINT reach the event loop as a signal of the watcher, which Main connects to End.
+void TestKotodokeStartup::terminationSignalsArriveAsEvents()
+{
+    SignalWatcher watcher({SIGTERM, SIGINT});
+    QSignalSpy spy(&watcher, &SignalWatcher::signalled);
+    ::raise(SIGTERM);
+    ::raise(SIGINT);
+    QTRY_COMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
+    QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
 }
 
 QTEST_MAIN(TestKotodokeStartup)
