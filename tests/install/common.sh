@@ -83,6 +83,9 @@ check_tree() {
     done < <(expected_files "$@")
     for p in "$@"; do
         [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is not executable"
+        if [ -x "$prefix/bin/$p" ] && ldd "$prefix/bin/$p" 2>&1 | grep -q 'not found'; then
+            fail "$prefix/bin/$p needs libraries this system lacks: $(ldd "$prefix/bin/$p" | grep 'not found' | tr -s ' \t\n' ' ')"
+        fi
         if [ -f "$prefix/share/man/man1/$p.1.gz" ]; then
             LC_ALL=C.UTF-8 lexgrog "$prefix/share/man/man1/$p.1.gz" >/dev/null ||
                 fail "man page of $p has no NAME line that whatis can read"
