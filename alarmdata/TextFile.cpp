@@ -145,19 +145,19 @@ QString decodeCp932(QByteArrayView bytes, bool* invalid, bool* nonAscii = nullpt
     return out;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(QByteArrayView bytes, bool* hasNonAscii)
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. longSequences tells
+// whether any character took three or four bytes (kana and kanji do).
+bool isValidUtf8(QByteArrayView bytes, bool* longSequences)
 {
     const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
     const uchar* const end = p + bytes.size();
-    bool nonAscii = false;
+    bool isLong = false;
     while (p < end) {
         const uchar b = *p;
         if (b < 0x80) {
             ++p;
             continue;
         }
-        nonAscii = true;
         int n = 0;
         uchar lo = 0x80, hi = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {
@@ -185,10 +185,11 @@ bool isValidUtf8(QByteArrayView bytes, bool* hasNonAscii)
             if (p[i] < 0x80 || p[i] > 0xBF)
                 return false;
         }
+        isLong = isLong || n >= 2;
         p += n + 1;
     }
-    if (hasNonAscii)
-        *hasNonAscii = nonAscii;
+    if (longSequences)
+        *longSequences = isLong;
     return true;
 }
 
@@ -231,11 +232,12 @@ Decoded decode(const QByteArray& bytes)
     bool cpInvalid = false;
     bool nonAscii = false;
     QString cpText = decodeCp932(all, &cpInvalid, &nonAscii);
-    // Japanese text in CP932 is practically never valid UTF-8 (every kana and full-width sign
-    // begins with a byte UTF-8 cannot start with), while UTF-8 kana often happen to form valid
-    // CP932 pairs. So valid UTF-8 with non-ASCII bytes is read as UTF-8 even when CP932 would also
-    // take the bytes.
-    if (nonAscii && isValidUtf8(all, nullptr)) {
+    // Bytes that both codecs take whole: UTF-8 kana and kanji (three-byte sequences) very often
+    // also form valid CP932 pairs, while CP932 Japanese text practically never lines up as
+    // three-byte UTF-8, so those are read as UTF-8. Two-byte UTF-8 sequences are exactly what pairs
+    // of half-width katakana look like ("ﾒｼ" is D2 BC), so with no longer sequence CP932 wins.
+    bool longSequences = false;
+    if (nonAscii && isValidUtf8(all, &longSequences) && (cpInvalid || longSequences)) {
         d.encoding = Encoding::Utf8;
         d.text = QString::fromUtf8(all);
         return d;

@@ -31,9 +31,9 @@ struct Decoded
     bool hadInvalidBytes = false; // neither codec took the bytes whole; bad bytes became U+FFFD
 };
 
-// Bytes to text by the rule above. Never fails. Valid UTF-8 holding non-ASCII bytes is taken as
-// UTF-8 even when the bytes would also pass as CP932: real CP932 Japanese text is practically never
-// valid UTF-8, while UTF-8 kana often happen to form valid CP932 pairs.
+// Bytes to text by the rule above. Never fails. Valid UTF-8 holding three-byte sequences (kana,
+// kanji) is taken as UTF-8 even when the bytes would also pass as CP932: UTF-8 kana often happen to
+// form valid CP932 pairs, while CP932 Japanese text practically never lines up as such UTF-8.
 Decoded decode(const QByteArray& bytes);
 
 // Bytes to text in the given encoding (bad bytes become U+FFFD).

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void decode();
     void windowsDuplicatesReencodeAsWindowsDoes_data();
     void windowsDuplicatesReencodeAsWindowsDoes();
+    void decoderAgreesWithQtOnEveryPair();
     void everyDecodedCharacterEncodesBack();
     void firstUnencodable_data();
     void firstUnencodable();
@@ -117,6 +118,10 @@ void TestTextFile::decode_data()
     // UTF-8 "ああ" is also a valid CP932 byte sequence (E381 82E3 8182); it must still read as UTF-8.
     QTest::newRow("utf8 that also passes as cp932")
         << QByteArray("\xe3\x81\x82\xe3\x81\x82") << u("ああ") << E::Utf8 << false;
+    // Two half-width katakana can form one valid two-byte UTF-8 sequence; the file is still CP932.
+    QTest::newRow("half-width kana that pass as utf8")
+        << QByteArray("12:00     \xd2\xbc\r\n") << u("12:00     ﾒｼ\r\n") << E::Cp932 << false;
+    QTest::newRow("utf8 latin that cp932 rejects") << QByteArray("stra\xc3\x9f") << u("straß") << E::Utf8 << false;
     QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbf"
                                             "07:30     x\r\n")
                               << u("07:30     x\r\n") << E::Utf8 << false;
@@ -171,6 +176,32 @@ void TestTextFile::windowsDuplicatesReencodeAsWindowsDoes()
     const TextFile::Encoded e = TextFile::encode(d.text);
     QVERIFY(!e.unencodable);
     QCOMPARE(e.bytes, written);
+}
+
+void TestTextFile::decoderAgreesWithQtOnEveryPair()
+{
+    // The fast decoder must read every byte pair exactly as Qt's own CP932 decoder does.
+    int valid = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char p[2] = {char(lead), char(trail)};
+            QStringDecoder qt("CP932", QStringDecoder::Flag::Stateless);
+            QString expected = qt.decode(QByteArrayView(p, 2));
+            if (trail == 0x7F) // ICU's IBM swap of DEL, which Windows does not make (see above)
+                expected.replace(QChar(0x1A), QChar(0x7F));
+            const TextFile::Decoded d = TextFile::decode(QByteArray(p, 2));
+            const QByteArray where = QByteArray(p, 2).toHex();
+            if (qt.hasError()) {
+                QVERIFY2(d.hadInvalidBytes || d.encoding == TextFile::Encoding::Utf8, where.constData());
+                continue;
+            }
+            ++valid;
+            QCOMPARE(d.encoding, TextFile::Encoding::Cp932);
+            QVERIFY2(!d.hadInvalidBytes, where.constData());
+            QVERIFY2(d.text == expected, where.constData());
+        }
+    }
+    QVERIFY(valid > 7000);
 }
 
 void TestTextFile::everyDecodedCharacterEncodesBack()
