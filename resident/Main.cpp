@@ -40,10 +40,16 @@ int Main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     SignalWatcher signalWatcher({SIGTERM, SIGINT});
+    // The same way out as End; during a failed start (its message box up) the box just goes.
+    QObject::connect(&signalWatcher, &SignalWatcher::signalled, &app, [&kotodoke] {
+        if (Form1* form = kotodoke.form())
+            form->mEnd_Click();
+        else
+            QCoreApplication::exit(1);
+    });
 
     int status = 1;
     if (claim == Kotodoke::Start::Running && kotodoke.load(speaker) == Kotodoke::Start::Running) {
-        QObject::connect(&signalWatcher, &SignalWatcher::signalled, kotodoke.form(), &Form1::mEnd_Click);
         status = app.exec();
     } else if (kotodoke.error()) {
         reportStartupFailure(*kotodoke.error());
