@@ -29,17 +29,16 @@ struct SpokenAt
     QString label;
 };
 
-class WatchingSpeech : public SpeechSink
+class WatchingSpeech : public test::FakeSpeech
 {
 public:
     void SpeakText(const QString& text) override
     {
-        spoken.append(text);
+        FakeSpeech::SpeakText(text);
         at.append(
             {text, form && form->isVisible(), form && form->messageDrawn(), form ? form->Label1()->text() : QString()});
     }
     Form1* form = nullptr;
-    QStringList spoken;
     QList<SpokenAt> at;
 };
 
