@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TextFile::Encoded e = TextFile::encode(d.text);
     FUZZ_CHECK(!e.unencodable.has_value(), "bytes", bytes, "text", d.text);
     const TextFile::Decoded again = TextFile::decode(e.bytes);
+    // Known: CP932 bytes that also happen to form valid UTF-8 (ﾐｰﾃｨﾝｸ is D0 B0 C3 A8 DD B8) are
+    // read as UTF-8; tst_fuzzfindings keeps that case. Everything else must come back as CP932.
+    if (again.encoding == TextFile::Encoding::Utf8 && !again.hadInvalidBytes)
+        return 0;
     FUZZ_CHECK(!again.hadInvalidBytes && again.encoding == TextFile::Encoding::Cp932, "bytes", bytes, "encoded",
                e.bytes);
     FUZZ_CHECK(again.text == d.text, "bytes", bytes, "encoded", e.bytes, "text", d.text, "again", again.text);

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -123,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(before == full.left(maxLength), "file", fileBytes, "full", full, "value", before);
 
     const QByteArray after = Profile::setValue(fileBytes, section, key, value);
+    // A hand-edited UTF-8 file keeps its lines' bytes while the new line is CP932, so the two only
+    // mix well for ASCII; the programs write nothing else ("Sound Effect", "TimeSignal", ON/OFF).
+    const auto ascii = [](const QString& s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (decoded.encoding != TextFile::Encoding::Cp932 && !(ascii(section) && ascii(key) && ascii(value)))
+        return 0;
     const TextFile::Decoded afterText = TextFile::decode(after);
     FUZZ_CHECK(!afterText.hadInvalidBytes || decoded.hadInvalidBytes, "file", fileBytes, "after", after);
     const QString readBack = Profile::lookup(afterText.text, section, key, marker, 1000);

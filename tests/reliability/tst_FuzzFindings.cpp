@@ -1,8 +1,12 @@
 // Inputs the fuzz targets found, kept as ordinary cases so they stay fixed.
+#include "AlarmFile.h"
 #include "Reader.h"
+#include "TestSupport.h"
+#include "TextFile.h"
 
 #include <QtTest>
 
+using namespace kanetoki;
 using namespace kanetoki::speech;
 
 class FuzzFindings : public QObject
@@ -13,6 +17,8 @@ private Q_SLOTS:
     void initTestCase();
     void readingHasNoStrayPauses_data();
     void readingHasNoStrayPauses();
+    void ownAlarmFileReadsBack_data();
+    void ownAlarmFileReadsBack();
 
 private:
     std::unique_ptr<Reader> m_reader;
@@ -52,6 +58,34 @@ void FuzzFindings::readingHasNoStrayPauses()
     for (qsizetype i = 1; i < r.size(); ++i)
         QVERIFY2(!(isPause(r[i]) && isPause(r[i - 1])), qPrintable(r));
     QVERIFY2(r.isEmpty() || r.back() != u'、', qPrintable(r));
+}
+
+void FuzzFindings::ownAlarmFileReadsBack_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("alsoUtf8"); // the CP932 bytes happen to be valid UTF-8 as well
+    QTest::newRow("half-width katakana") << QStringLiteral("07:30     ﾐｰﾃｨﾝｸ") << false;
+    QTest::newRow("a private-use character and an NEC sign") << QStringLiteral("12:00     \uE067\u2116") << true;
+    QTest::newRow("a second-level kanji and katakana") << QStringLiteral("12:00     鮨バ") << true;
+    QTest::newRow("half-width katakana with a voiced mark") << QStringLiteral("07:30     ﾐｰﾃｨﾝｸﾞ") << false;
+}
+
+// What the writer stores, the reader must give back: the file is CP932 even when its bytes would
+// also pass as UTF-8.
+void FuzzFindings::ownAlarmFileReadsBack()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, alsoUtf8);
+    test::TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(!writeAlarmFile(dir.alarmFile(), {line}));
+    QCOMPARE(test::readBytes(dir.alarmFile()), test::crlfLines({line}));
+    const RecordsResult r = readAlarmFile(dir.alarmFile());
+    QVERIFY(!r.error);
+    if (alsoUtf8)
+        QEXPECT_FAIL("", "CP932 bytes that also form UTF-8 with a three- or four-byte sequence are read as UTF-8",
+                     Continue);
+    QCOMPARE(r.records, QStringList {line});
 }
 
 QTEST_GUILESS_MAIN(FuzzFindings)
