@@ -93,6 +93,12 @@ void Form1::Form_Load()
     m_tray->show();
     m_speech.SpeakText(QStringLiteral("、"));
     m_Timer1.start();
+    // Like the spoken warm-up: load the message font now, once the icon is docked, so the first
+    // alarm does not wait for it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
+    });
 }
 
 void Form1::Timer1_Timer()

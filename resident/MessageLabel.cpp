@@ -17,7 +17,8 @@ MessageLabel::MessageLabel(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::NoFocus);
-    setMessage(QString(), QSize(640, 480));
+    // No layout yet: loading the fonts waits until the tray icon is up (see Form1::Form_Load).
+    resize(0, 0);
 }
 
 QFont MessageLabel::messageFont()

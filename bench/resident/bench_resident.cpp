@@ -1,23 +1,29 @@
 // Figures for the resident: what one tick costs with a full table, how close Timer1 comes to the
 // second, and how long the start-up steps and a showing take. Prints figures; passes or fails nothing.
+#include "AlarmFile.h"
 #include "AlarmTable.h"
 #include "AlarmTick.h"
+#include "DataDir.h"
 #include "Form1.h"
 #include "Kotodoke.h"
 #include "SecondTimer.h"
+#include "Settings.h"
 #include "SpeechSink.h"
 #include "TextFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace kanetoki;
@@ -130,7 +136,7 @@ void benchTimer(QApplication& app)
 
 void benchStartAndShow()
 {
-    std::printf("-- start-up and showing (platform: %s)\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("-- start-up steps and showing (platform: %s)\n", qPrintable(QGuiApplication::platformName()));
     for (int entries : {1, 32000}) {
         QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
@@ -140,40 +146,64 @@ void benchStartAndShow()
             if (f.open(QIODevice::WriteOnly))
                 f.write(TextFile::encode(records(entries).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).bytes);
         }
-        NullSpeech speech;
-        Kotodoke kotodoke;
+
+        // The steps of the start, one by one, as Kotodoke::load runs them.
         QElapsedTimer t;
         t.start();
+        auto lap = [&t] {
+            const double ms = t.nsecsElapsed() / 1e6;
+            t.restart();
+            return ms;
+        };
+        Kotodoke kotodoke;
         const bool claimed = kotodoke.claimInstance() == Kotodoke::Start::Running;
-        const double claimMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        const bool loaded = claimed && kotodoke.load(speech) == Kotodoke::Start::Running;
-        const double loadMs = t.nsecsElapsed() / 1e6;
+        const double claimMs = lap();
+        const QString dir = kotodoke.dataDir();
+        const bool checked = claimed && !FileCheck(dir);
+        const double fileCheckMs = lap();
+        AlarmTable table;
+        const bool loaded = checked && !table.DataLoad(alarmFilePath(dir));
+        const double dataLoadMs = lap();
+        const QString setting = IniRead(dir);
+        const double iniReadMs = lap();
         if (!loaded) {
-            std::printf("start-up failed: %s\n",
-                        kotodoke.error() ? qPrintable(kotodoke.error()->message()) : "another copy runs");
+            std::printf("start-up failed\n");
             continue;
         }
-        std::printf("%5d entries: claim the lock %6.2f ms; files, table, settings, Form1 and tray %6.2f ms\n",
-                    kotodoke.table().DataCount(), claimMs, loadMs);
+        NullSpeech speech;
+        auto form = std::make_unique<Form1>(table, setting, speech);
+        const double formMs = lap();
+        form->Form_Load();
+        const double loadMs = lap();
+        std::printf("%5d entries: lock %5.2f ms, FileCheck %5.2f ms, DataLoad %6.2f ms, IniRead %5.2f ms, "
+                    "Form1 %6.2f ms, Form_Load (tray) %6.2f ms\n",
+                    table.DataCount(), claimMs, fileCheckMs, dataLoadMs, iniReadMs, formMs, loadMs);
 
         if (entries == 1) {
-            Form1* form = kotodoke.form();
             const QDate day(2026, 12, 22);
             std::vector<double> shows;
-            for (int i = 0; i < 20; ++i) {
+            // Showings a quarter of a second apart (alarms come at least a second apart; hiding and
+            // showing again at once can catch the window manager mid-way). BENCH_RUNS and
+            // BENCH_GAP_MS change the count and the gap.
+            const int gap
+                = qEnvironmentVariableIsSet("BENCH_GAP_MS") ? qEnvironmentVariableIntValue("BENCH_GAP_MS") : 250;
+            const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 20;
+            for (int i = 0; i < runs; ++i) {
+                QEventLoop loop;
+                QTimer::singleShot(std::max(gap, 50), &loop, &QEventLoop::quit);
+                loop.exec();
                 t.restart();
                 form->tickAt(QStringLiteral("12:00:00"), day.addDays(i));
-                shows.push_back(t.nsecsElapsed() / 1e6);
+                shows.push_back(lap());
                 form->tickAt(QStringLiteral("12:01:00"), day.addDays(i));
-                QEventLoop loop;
-                loop.processEvents(QEventLoop::AllEvents, 20);
             }
+            const double first = shows.front();
             const Figures f = figures(shows);
-            std::printf("alarm tick to screen drawn:       median %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", f.median,
-                        f.p95, f.max);
+            std::printf(
+                "alarm tick to screen drawn:       first %6.2f ms  median %6.2f ms  p95 %6.2f ms  max %6.2f ms\n",
+                first, f.median, f.p95, f.max);
         }
-        kotodoke.unload();
+        form.reset();
     }
 }
 
