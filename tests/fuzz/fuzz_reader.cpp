@@ -29,14 +29,15 @@ bool isSpoken(QChar c)
 
 // What the normaliser and the reader promise to have turned into kana or pauses: ASCII letters and
 // digits, spaces and controls, hiragana, full- and half-width forms, punctuation. Text in a script
-// the dictionary does not know (a rare kanji, Greek, accented Latin) is handed on as it stands rather than dropped.
+// the dictionary does not know (a rare kanji, Greek, accented Latin, other digits) is handed on as it
+// stands rather than dropped.
 bool isLeftUnread(const QString& r, qsizetype i)
 {
     const QChar c = r[i];
     const char16_t u = c.unicode();
     if (isPause(c))
         return false;
-    if (u < 0x0080 || c.isSpace() || c.isDigit() || c.category() == QChar::Other_Control)
+    if (u < 0x0080 || c.isSpace() || c.category() == QChar::Other_Control)
         return true;
     if ((u >= 0x3041 && u <= 0x3096) || (u >= 0xFF01 && u <= 0xFF9F) || u == 0xFFFD)
         return true;

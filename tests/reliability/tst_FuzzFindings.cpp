@@ -1,6 +1,7 @@
 // Inputs the fuzz targets found, kept as ordinary cases so they stay fixed.
 #include "AlarmFile.h"
 #include "Reader.h"
+#include "Settings.h"
 #include "TestSupport.h"
 #include "TextFile.h"
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void readingHasNoStrayPauses();
     void ownAlarmFileReadsBack_data();
     void ownAlarmFileReadsBack();
+    void settingWrittenReadsBack_data();
+    void settingWrittenReadsBack();
 
 private:
     std::unique_ptr<Reader> m_reader;
@@ -86,6 +89,30 @@ void FuzzFindings::ownAlarmFileReadsBack()
         QEXPECT_FAIL("", "CP932 bytes that also form UTF-8 with a three- or four-byte sequence are read as UTF-8",
                      Continue);
     QCOMPARE(r.records, QStringList {line});
+}
+
+void FuzzFindings::settingWrittenReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("UTF-8 file, byte-order mark first")
+        << QByteArray("\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n\xe9\x9f\xb3=1\r\n") << false;
+    QTest::newRow("byte-order mark before a later header")
+        << QByteArray("[Other]\r\nx=1\r\n\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n") << true;
+    QTest::newRow("header with blanks, no line end")
+        << QByteArray("[ sound effect ]\r\n  timesignal = \"ON\"") << false;
+}
+
+// Whatever file setValue is given, the key it set reads back as the value it set.
+void FuzzFindings::settingWrittenReadsBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, known);
+    const QByteArray after = Profile::setValue(file, settingsSection, timeSignalKey, QStringLiteral("OFF"));
+    const QString back = Profile::lookup(TextFile::decode(after).text, settingsSection, timeSignalKey, QString());
+    if (known)
+        QEXPECT_FAIL("", "setValue decodes line by line and drops a byte-order mark that lookup keeps", Continue);
+    QCOMPARE(back, QStringLiteral("OFF"));
 }
 
 QTEST_GUILESS_MAIN(FuzzFindings)
