@@ -109,7 +109,12 @@ void Form1::Timer1_Timer()
 
 void Form1::tickAt(const QString& clockText, QDate date)
 {
+    // A tick waiting for its frame lets other events run; one tick never runs inside another.
+    if (m_ticking)
+        return;
+    m_ticking = true;
     apply(m_tick.tick(clockText, date));
+    m_ticking = false;
 }
 
 void Form1::apply(const TickEffects& effects)

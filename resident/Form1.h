@@ -57,6 +57,7 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* mTrayMenu() const { return m_menu; }
     bool timerActive() const { return m_Timer1.isActive(); }
+    SecondTimer& Timer1() { return m_Timer1; }
     // The message now on the screen has been drawn at least once.
     bool messageDrawn() const { return m_drawn; }
 
@@ -95,6 +96,7 @@ private:
     QAction* m_mEnd;
     QSystemTrayIcon* m_tray;
     bool m_drawn = false;
+    bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
 };
 

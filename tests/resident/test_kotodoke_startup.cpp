@@ -205,6 +205,7 @@ void TestKotodokeStartup::startInsideAnHourMinuteAnnouncesItFirst()
     Kotodoke kotodoke;
     QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
     QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    kotodoke.form()->Timer1().stop(); // the clock is given from here on
     kotodoke.form()->tickAt(QStringLiteral("09:00:30"), QDate(2026, 12, 22));
     kotodoke.form()->tickAt(QStringLiteral("09:00:31"), QDate(2026, 12, 22));
     QCOMPARE(speech.spoken, (QStringList {"、", "9時です"}));
