@@ -5,7 +5,7 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test unit-asan e2e bench format install deb screenshots clean
+.PHONY: all deps configure build run yoteicho test unit-asan e2e bench fuzz format install deb screenshots clean
 
 all: build
 
@@ -44,6 +44,11 @@ e2e: build
 bench: build
 	cd $(BUILD_DIR) && for b in bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@if [ -x scripts/bench-e2e ]; then bash scripts/bench-e2e $(BUILD_DIR); fi
+
+# Every fuzz target at once for FUZZ_SECONDS (ten minutes each unless told), in its own clang build.
+FUZZ_SECONDS ?= 600
+fuzz:
+	bash bench/fuzz/run-fuzz.sh $(FUZZ_SECONDS) $(CURDIR)/build-fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
