@@ -6,9 +6,10 @@ SingleInstance::SingleInstance(const QString& lockFilePath)
     : m_path(lockFilePath)
     , m_lock(lockFilePath)
 {
-    // Only a dead owner makes a lock stale, never its age: a copy that has run for days still
-    // holds it.
-    m_lock.setStaleLockTime(0);
+    // QLockFile's own rules, kept on purpose: a lock whose process is gone is stale, and so is one
+    // older than its stale time that it cannot read (a write cut short by a crash or a power cut).
+    // A live copy keeps its lock however old, since the file is also flock()ed while held and a
+    // stale lock is only removed when that lock can be taken.
 }
 
 SingleInstance::~SingleInstance() = default;

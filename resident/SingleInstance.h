@@ -6,7 +6,8 @@
 namespace kanetoki {
 
 // The one-copy rule: a lock file held for the life of the process. A lock left behind by a copy
-// that crashed (its process is gone) is taken over. Failing to get the lock creates nothing.
+// that crashed (its process is gone, or the file was left unreadable) is taken over. Failing to
+// get the lock creates nothing.
 class SingleInstance
 {
 public:

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void existingFilesAreNotRewritten();
     void secondCopyEndsTouchingNothing_data();
     void secondCopyEndsTouchingNothing();
+    void staleLockIsTakenOver_data();
     void staleLockIsTakenOver();
     void lockIsReleasedAtTheEnd();
     void startInsideAnHourMinuteAnnouncesItFirst();
@@ -131,13 +132,16 @@ void TestKotodokeStartup::existingFilesAreNotRewritten()
 void TestKotodokeStartup::secondCopyEndsTouchingNothing_data()
 {
     QTest::addColumn<bool>("firstIsKotodoke"); // else a bare lock, as another process holds it
-    QTest::newRow("a running Kotodoke") << true;
-    QTest::newRow("the lock alone, no files yet") << false;
+    QTest::addColumn<bool>("lockIsOld"); // the first copy has run for days
+    QTest::newRow("a running Kotodoke") << true << false;
+    QTest::newRow("a Kotodoke running for days") << true << true;
+    QTest::newRow("the lock alone, no files yet") << false << false;
 }
 
 void TestKotodokeStartup::secondCopyEndsTouchingNothing()
 {
     QFETCH(bool, firstIsKotodoke);
+    QFETCH(bool, lockIsOld);
     TempDataDir data;
     FakeSpeech firstSpeech;
     Kotodoke first;
@@ -149,6 +153,11 @@ void TestKotodokeStartup::secondCopyEndsTouchingNothing()
         QVERIFY(data.makeDataDir());
         QCOMPARE(lockFilePath(data.dataDir()), bareLock.fileName());
         QVERIFY(bareLock.tryLock(0));
+    }
+    if (lockIsOld) {
+        QFile f(lockFilePath(data.dataDir()));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
     }
     const QStringList before = snapshot(data.dataDir());
 
@@ -163,12 +172,28 @@ void TestKotodokeStartup::secondCopyEndsTouchingNothing()
         QCOMPARE(before.size(), 1); // FileCheck did not run
 }
 
+void TestKotodokeStartup::staleLockIsTakenOver_data()
+{
+    QTest::addColumn<QString>("leftBehind");
+    QTest::newRow("by a copy that died") << QStringLiteral("crash");
+    QTest::newRow("empty, a write cut short an hour ago") << QStringLiteral("empty");
+    QTest::newRow("garbage, an hour ago") << QStringLiteral("garbage");
+}
+
 void TestKotodokeStartup::staleLockIsTakenOver()
 {
+    QFETCH(QString, leftBehind);
     TempDataDir data;
     QVERIFY(data.makeDataDir());
     const QString lock = lockFilePath(data.dataDir());
-    QVERIFY(leaveStaleLock(lock));
+    if (leftBehind == u"crash") {
+        QVERIFY(leaveStaleLock(lock));
+    } else {
+        QVERIFY(test::writeBytes(lock, leftBehind == u"empty" ? QByteArray() : QByteArray("\x01\xff junk")));
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     QVERIFY(QFileInfo::exists(lock));
 
     FakeSpeech speech;
