@@ -79,4 +79,18 @@ e2e_check "the tray icon is removed" wait_for 5 tray_icon_gone kotodoke
 e2e_check "the menu is gone" no_popup_menu kotodoke
 e2e_check "the files are left as they were" test "$(file_hex "$E2E_DAT")" = "$E2E_DEFAULT_DAT_HEX"
 
+# --- a crash (SIGKILL) leaves its lock behind; the next start must take it over, not give up
+e2e_start K3 "$kotodoke"
+e2e_check "started again" wait_for 15 tray_icon_docked kotodoke
+kill -KILL "$K3"
+e2e_wait_exit "$K3" 10
+e2e_check "the icon of the killed copy goes away" wait_for 5 tray_icon_gone kotodoke
+e2e_start K4 "$kotodoke"
+e2e_check "a start after a crash is not refused as a second copy" wait_for 15 tray_icon_docked kotodoke
+sleep 1
+e2e_check "and keeps running" kill -0 "$K4"
+kill -TERM "$K4"
+e2e_wait_exit "$K4" 10
+e2e_check "SIGTERM ends it with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
+
 e2e_pass

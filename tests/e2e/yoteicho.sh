@@ -76,4 +76,14 @@ WIN=$(mapped_window_by_name Yoteicho)
 close_editor
 e2e_check "the refused alarm is not saved" test "$(file_hex "$E2E_DAT")" = "$expected"
 
+# --- the session ends (SIGTERM, as at logout) with an alarm typed: it is saved, not lost
+open_editor
+add_alarm "21:00" "寝る時間"
+kill -TERM "$Y"
+e2e_wait_exit "$Y" 10
+e2e_check "SIGTERM ends Yoteicho with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
+expected=$(cp932_crlf_hex '06:45     起きて、会社に行く\n07:30     wake up, now\n12:00     あっ！、１２時やで、ごはんにしようかー\n21:00     寝る時間\n')
+e2e_log "file now: $(cp932_text "$E2E_DAT" | tr '\n' '|')"
+e2e_check "the alarm added before SIGTERM is saved with the rest" test "$(file_hex "$E2E_DAT")" = "$expected"
+
 e2e_pass
