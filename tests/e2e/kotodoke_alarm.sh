@@ -43,10 +43,13 @@ sleep 0.5
 shot="$E2E_DIR/alarm.png"
 xwd -root -silent | /usr/bin/convert xwd:- "png:$shot"
 cp "$shot" "$E2E_ARTIFACTS/kotodoke-alarm.png" 2>/dev/null
-corner=$(/usr/bin/convert "$shot" -format '%[fx:int(255*p{5,5}.r)],%[fx:int(255*p{5,5}.g)],%[fx:int(255*p{5,5}.b)]' info:)
+# The session's root is white and icewm's task bar grey: black corners, top and bottom, mean
+# the window is drawn and covers the task bar too.
+pixel() { /usr/bin/convert "$shot" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+corner="$(pixel 5 5) $(pixel 1274 794)"
 white=$(/usr/bin/convert "$shot" -colorspace Gray -threshold 80% -format '%[fx:mean]' info:)
 e2e_log "corner pixel $corner, share of white pixels $white"
-e2e_check "the screen is black (corner pixel $corner)" test "$corner" = "0,0,0"
+e2e_check "the screen is black, task bar covered (corner pixels $corner)" test "$corner" = "0,0,0 0,0,0"
 e2e_check "the message is drawn in white (white share $white)" \
     awk -v w="$white" 'BEGIN { exit !(w > 0.001 && w < 0.3) }'
 
