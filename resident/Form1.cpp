@@ -96,8 +96,10 @@ void Form1::Form_Load()
     // Like the spoken warm-up: load the message font now, once the icon is docked, so the first
     // alarm does not wait for it.
     QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
+        if (isVisible())
+            return;
+        m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
+        m_label->setMessage(QString(), QSize(640, 480));
     });
 }
 

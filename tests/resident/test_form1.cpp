@@ -324,6 +324,17 @@ void TestForm1::trayIconAndMenu()
         QVERIFY(a->isVisible() && a->isEnabled() && !a->isCheckable() && a->shortcut().isEmpty() && !a->menu());
     }
     QCOMPARE(items, (QStringList {"Preference", "-", "About", "-", "End"}));
+
+    // Clicks on the icon other than the menu's own button open nothing and run no command.
+    QSignalSpy preference(f.form.get(), &Form1::preferenceRequested);
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick,
+                        QSystemTrayIcon::Unknown}) {
+        f.form->trayNotification(reason);
+        QVERIFY(!menu->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!f.form->isVisible());
+    }
+    QCOMPARE(preference.count(), 0);
 }
 
 void TestForm1::preferenceOnlyAsks()
