@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace kanetoki::speech {
 
@@ -23,10 +24,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int deviceBufferMs = 100;
 // Played after each text, so that an early estimate of the play position never cuts its last sound.
 constexpr int tailSilenceMs = 30;
-// How long past its length a text may take before the stream is closed anyway (a server whose play
-// position never reaches the end must not stall the queue).
-constexpr int drainGraceMs = 1500;
+// A server whose play position stops moving for this long is taken to be stuck, and the stream is
+// closed, so the queue goes on. Virtual sinks may take a second or more to start consuming a new
+// stream, so this only counts time without progress.
+constexpr int drainStallMs = 3000;
 constexpr int drainCheckMs = 10;
+// Qt 6.4 tears its PulseAudio connections down at exit without holding their locks, and crashes
+// when the server's replies to a just-closed stream are still being handled. Waiting this long
+// after the last close before the device object goes (at quit) lets them finish.
+constexpr int settleAfterCloseMs = 250;
 
 // The sink pulls from this; the speech worker pushes into it. Reads return 0 when the buffer is
 // empty, which lets the sink go idle (no timer) until readyRead says more has come.
@@ -142,6 +148,7 @@ struct AudioOutDevice::Impl
     QAudioSink* sink = nullptr; // touched on `thread` only
     QString deviceName;
     float volume = 1.0f;
+    Clock::time_point lastClose; // audio thread, then read after it has stopped
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -152,7 +159,8 @@ struct AudioOutDevice::Impl
     // Written by the worker between begin and finish, read on the audio thread after finish.
     std::atomic<qint64> writtenSamples = 0;
     int sampleRate = 0;
-    Clock::time_point deadline;
+    qint64 lastPlayedUs = -1; // audio thread, while draining
+    Clock::time_point lastProgress; // audio thread, while draining
 
     template<typename F> void onAudioThread(F f)
     {
@@ -169,6 +177,7 @@ struct AudioOutDevice::Impl
             sink->stop();
             sink->deleteLater();
             sink = nullptr;
+            lastClose = Clock::now();
         }
         if (source->isOpen())
             source->close();
@@ -230,7 +239,13 @@ struct AudioOutDevice::Impl
             return;
         }
         const qint64 writtenUs = writtenSamples * 1000000 / sampleRate;
-        if (sink->processedUSecs() >= writtenUs || Clock::now() >= deadline)
+        const qint64 playedUs = sink->processedUSecs();
+        const Clock::time_point now = Clock::now();
+        if (playedUs != lastPlayedUs) {
+            lastPlayedUs = playedUs;
+            lastProgress = now;
+        }
+        if (playedUs >= writtenUs || now - lastProgress >= std::chrono::milliseconds(drainStallMs))
             complete({});
     }
 };
@@ -262,6 +277,8 @@ AudioOutDevice::~AudioOutDevice()
     });
     d.thread.quit();
     d.thread.wait();
+    if (d.lastClose != Clock::time_point())
+        std::this_thread::sleep_until(d.lastClose + std::chrono::milliseconds(settleAfterCloseMs));
 }
 
 QString AudioOutDevice::begin(int sampleRate)
@@ -312,11 +329,10 @@ QString AudioOutDevice::finish()
     const std::vector<qint16> tail(std::size_t(d.sampleRate * tailSilenceMs / 1000), 0);
     write(PcmChunk(tail));
     d.source->end();
-    const auto length = std::chrono::microseconds(d.writtenSamples * 1000000 / d.sampleRate);
     QMetaObject::invokeMethod(
         d.context,
-        [&d, length] {
-            d.deadline = Clock::now() + length + std::chrono::milliseconds(drainGraceMs);
+        [&d] {
+            d.lastPlayedUs = -1;
             d.drainTimer->start();
             d.checkDrained();
         },
