@@ -96,6 +96,7 @@ void TestKotodokeStartup::firstStartCreatesBothFiles()
     QCOMPARE(speech.spoken, QStringList {QStringLiteral("、")});
 
     // The default alarm at noon comes with the hour, which the default settings switch on.
+    form->Timer1().stop(); // the clock is given from here on
     form->tickAt(QStringLiteral("12:00:00"), QDate(2026, 12, 22));
     QVERIFY(form->isVisible());
     QCOMPARE(speech.spoken.size(), 3);
