@@ -7,8 +7,8 @@ set -eu
 bin=$1 corpus=$2 work=$3 seconds=$4
 shift 4
 mkdir -p "$work/corpus" "$work/artifacts"
-# Leaks inside Qt's and MeCab's one-time set-up are not findings; everything else aborts the run.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:symbolize=1}"
+# Leaks count as findings too; the reader is opened once and kept, so it is no leak.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 exec "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$corpus"
