@@ -33,7 +33,7 @@ took=$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }')
 e2e_check "a second copy exits with status 0 (got $rc)" test "$rc" = 0
 e2e_check "it exits at once (${took}s)" awk -v t="$took" 'BEGIN { exit !(t < 5) }'
 e2e_check "it touches no file (the removed settings file stays removed)" \
-    test "$(dir_state "$E2E_DATA")" = "$before"
+    dir_unchanged "$E2E_DATA" "$before"
 [ -s "$E2E_DIR/second.log" ] && e2e_log "the second copy printed: $(head -c 300 "$E2E_DIR/second.log")"
 e2e_check "the first copy keeps running" kill -0 "$K1"
 e2e_check "one tray icon, the first copy's" test "$(tray_icon_window kotodoke | wc -l)" = 1
@@ -48,7 +48,7 @@ e2e_real_clock
 e2e_wait_exit "$late" 10
 rc=$E2E_RC
 e2e_check "a second copy whose clock is 5 hours ahead also exits with 0 (got $rc)" test "$rc" = 0
-e2e_check "and touches no file" test "$(dir_state "$E2E_DATA")" = "$before"
+e2e_check "and touches no file" dir_unchanged "$E2E_DATA" "$before"
 
 # --- SIGTERM: a clean exit that frees the lock
 kill -TERM "$K1"

@@ -314,8 +314,18 @@ E2E_DEFAULT_INI_HEX=$(cp932_crlf_hex '// コトドケ・ホシドケイ初期設
 # Writes TEXT (UTF-8, "\n" line ends) to FILE in CP932 with CR LF.
 write_cp932() { printf '%b' "$2" | sed 's/$/\r/' | iconv -f UTF-8 -t CP932 >"$1"; }
 
-# A listing of DIR that changes when any file in it is created, removed, written or touched.
-dir_state() { (cd "$1" 2>/dev/null && find . -printf '%p %s %T@ %m\n' | sort && cat ./* 2>/dev/null | md5sum); }
+# A listing of DIR that changes when any file in it is left created or removed, written or
+# touched. The directory's own time is left out: a lock probe that comes and goes (Qt's
+# QLockFile checks a lock it thinks stale under a ".rmlock") touches no file.
+dir_state() { (cd "$1" 2>/dev/null && find . -mindepth 1 -printf '%p %s %T@ %m\n' | sort && cat ./* 2>/dev/null | md5sum); }
+# Succeeds when DIR's state is still BEFORE; otherwise shows what changed.
+dir_unchanged() {
+    local now
+    now=$(dir_state "$1")
+    [ "$now" = "$2" ] && return 0
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$now") | sed 's/^/    /' >&2
+    return 1
+}
 
 # A mapped pop-up (menu) of CLASS: an override-redirect window straight on the root.
 mapped_popup_menu() {
