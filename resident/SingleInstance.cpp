@@ -1,5 +1,12 @@
 #include "SingleInstance.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace kanetoki {
 
 SingleInstance::SingleInstance(const QString& lockFilePath)
@@ -14,9 +21,30 @@ SingleInstance::SingleInstance(const QString& lockFilePath)
 
 SingleInstance::~SingleInstance() = default;
 
+namespace {
+
+// True when another process holds the lock file's flock(), as a live QLockFile owner does. Opens
+// the file read-only and makes nothing, where QLockFile's own check of an old-looking lock (a copy
+// that has run for a while, a clock set forward) makes and removes a helper file beside it.
+bool heldByAnotherProcess(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (m_lock.isLocked() || m_lock.tryLock(0))
+    if (m_lock.isLocked())
+        return Claim::Ours;
+    if (heldByAnotherProcess(m_path))
+        return Claim::AnotherCopy;
+    if (m_lock.tryLock(0))
         return Claim::Ours;
     return m_lock.error() == QLockFile::LockFailedError ? Claim::AnotherCopy : Claim::Failed;
 }

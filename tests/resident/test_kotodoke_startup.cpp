@@ -16,6 +16,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +27,11 @@ using kanetoki::test::TempDataDir;
 
 namespace {
 
-// Name, size and modification time of every entry of the directory.
+// Name, size and modification time of every entry of the directory, and of the directory itself
+// (which changes when a file is made and removed again).
 QStringList snapshot(const QString& dir)
 {
-    QStringList out;
+    QStringList out {QString::number(QFileInfo(dir).lastModified().toMSecsSinceEpoch())};
     const QFileInfoList entries
         = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& fi : entries)
@@ -160,6 +163,9 @@ void TestKotodokeStartup::secondCopyEndsTouchingNothing()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
     }
+    // An old time on the directory, so a file made and removed again shows.
+    const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(data.dataDir()).constData(), dayAgo, 0), 0);
     const QStringList before = snapshot(data.dataDir());
 
     FakeSpeech secondSpeech;
@@ -170,7 +176,7 @@ void TestKotodokeStartup::secondCopyEndsTouchingNothing()
     QCOMPARE(snapshot(data.dataDir()), before);
     QVERIFY(secondSpeech.spoken.isEmpty());
     if (!firstIsKotodoke)
-        QCOMPARE(before.size(), 1); // FileCheck did not run
+        QCOMPARE(before.size(), 2); // the directory and its lock: FileCheck did not run
 }
 
 void TestKotodokeStartup::staleLockIsTakenOver_data()
