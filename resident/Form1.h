@@ -61,6 +61,9 @@ public:
     // The message now on the screen has been drawn at least once.
     bool messageDrawn() const { return m_drawn; }
 
+    // The hour-signal switch as the Preference dialog leaves it, in force from the next tick.
+    void setTimeSignalSetting(const QString& setting) { m_tick.setTimeSignalSetting(setting); }
+
     // Applies LabelCenter: the label in the middle of the window as it is now.
     void LabelCenter();
 

@@ -65,6 +65,13 @@ void Kotodoke::unload()
     m_form.reset();
 }
 
+void Kotodoke::applyTimeSignalSetting(const QString& setting)
+{
+    m_TimeSignalSetting = setting;
+    if (m_form)
+        m_form->setTimeSignalSetting(setting);
+}
+
 void Kotodoke::openPreference() { }
 
 } // namespace kanetoki

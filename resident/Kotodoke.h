@@ -52,9 +52,14 @@ public:
     SpeechSink* speech() const { return m_speech; }
     Form1* form() const { return m_form.get(); }
 
+    // A new value of the hour-signal switch (the Preference dialog's close): in force from the
+    // next tick, and what the next opening of the dialog shows.
+    void applyTimeSignalSetting(const QString& setting);
+
 private:
     // Preference from the tray menu. The editor dialog takes dataDir(), table(),
-    // TimeSignalSetting() and *speech(); until it is wired in, the item opens nothing.
+    // TimeSignalSetting() and *speech(), and hands its switch back to applyTimeSignalSetting();
+    // until it is wired in, the item opens nothing.
     void openPreference();
 
     QString m_dataDir;

@@ -39,6 +39,9 @@ public:
     // count of ticks then starts again from 0.
     bool mouseMoveHides();
 
+    // The hour-signal switch as the Preference dialog leaves it, in force from the next tick.
+    void setTimeSignalSetting(const QString& timeSignalSetting) { m_hourSignal.setSetting(timeSignalSetting); }
+
     const QString& ShownTime() const { return m_ShownTime; }
     bool Showing() const { return m_Showing; }
     bool HourSpoken() const { return m_hourSignal.HourSpoken(); }

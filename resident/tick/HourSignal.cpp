@@ -6,6 +6,11 @@ HourSignal::HourSignal(const QString& timeSignalSetting)
     : m_enabled(timeSignalSetting == QLatin1String("ON"))
 { }
 
+void HourSignal::setSetting(const QString& timeSignalSetting)
+{
+    m_enabled = timeSignalSetting == QLatin1String("ON");
+}
+
 QString HourSignal::announcement(QStringView hour)
 {
     if (hour.size() == 2 && hour[0] == u'0' && hour[1] >= u'0' && hour[1] <= u'9')

@@ -22,6 +22,9 @@ public:
     // One run at the clock text ("HH:MM:SS", local time) of date. Returns the text to speak, if any.
     std::optional<QString> Jihou(QStringView clockText, QDate date = {});
 
+    // A new value of the switch, in force from the next run (the Preference dialog's close).
+    void setSetting(const QString& timeSignalSetting);
+
     bool enabled() const { return m_enabled; }
     bool HourSpoken() const { return m_HourSpoken; }
 

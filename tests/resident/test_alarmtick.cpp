@@ -75,6 +75,7 @@ private Q_SLOTS:
     void showTicksAndTheMouseMoveRule();
     void showTicksSaturateWhenTheClockStandsStill();
     void reloadedTableTakesEffectAfterTheAlarmInForce();
+    void hourSignalSwitchedWhileRunning();
     void hourSignal_data();
     void hourSignal();
     void delayToNextTick_data();
@@ -240,6 +241,20 @@ void TestAlarmTick::reloadedTableTakesEffectAfterTheAlarmInForce()
     QCOMPARE(describe(t.tick(u"07:30:01")), QString()); // still in force: no scan
     QCOMPARE(describe(t.tick(u"07:31:00")), QStringLiteral("hide"));
     QCOMPARE(describe(t.tick(u"07:31:01")), QStringLiteral("show:次, speak:次"));
+}
+
+void TestAlarmTick::hourSignalSwitchedWhileRunning()
+{
+    const AlarmTable table;
+    AlarmTick t(table, QStringLiteral("OFF"));
+    QCOMPARE(describe(t.tick(u"08:00:00")), QStringLiteral("hide"));
+    t.setTimeSignalSetting(QStringLiteral("ON"));
+    QCOMPARE(describe(t.tick(u"08:00:30")), QStringLiteral("hide, speak:8時です")); // still its minute 00
+    QCOMPARE(describe(t.tick(u"08:00:31")), QStringLiteral("hide"));
+    t.setTimeSignalSetting(QStringLiteral("OFF"));
+    QCOMPARE(describe(t.tick(u"09:00:00")), QStringLiteral("hide"));
+    t.setTimeSignalSetting(QStringLiteral("on"));
+    QCOMPARE(describe(t.tick(u"10:00:00")), QStringLiteral("hide"));
 }
 
 void TestAlarmTick::hourSignal_data()

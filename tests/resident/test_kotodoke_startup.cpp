@@ -241,6 +241,13 @@ void TestKotodokeStartup::startInsideAnHourMinuteAnnouncesItFirst()
     kotodoke.form()->tickAt(QStringLiteral("09:00:30"), QDate(2026, 12, 22));
     kotodoke.form()->tickAt(QStringLiteral("09:00:31"), QDate(2026, 12, 22));
     QCOMPARE(speech.spoken, (QStringList {"、", "9時です"}));
+
+    // The switch as a closing Preference dialog hands it back: in force at once, and remembered.
+    kotodoke.applyTimeSignalSetting(QStringLiteral("OFF"));
+    QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("OFF"));
+    kotodoke.form()->tickAt(QStringLiteral("09:01:00"), QDate(2026, 12, 22));
+    kotodoke.form()->tickAt(QStringLiteral("10:00:00"), QDate(2026, 12, 22));
+    QCOMPARE(speech.spoken.size(), 2);
 }
 
 void TestKotodokeStartup::failures_data()
