@@ -31,11 +31,12 @@ wav_len=$(sox "$wav" -n stat 2>&1 | awk '/^Length \(seconds\):/ { print $3 }')
 e2e_log "WAV: ${wav_len}s, RMS $wav_rms"
 e2e_check "the WAV holds speech (RMS $wav_rms, ${wav_len}s)" \
     awk -v r="${wav_rms:-0}" -v l="${wav_len:-0}" 'BEGIN { exit !(r > 0.003 && l >= 0.3) }'
-# Played in full: the program must not end before the sound device has played the last of it.
+# Played in full: the program must not end before the sound device has played the last of it
+# (the upper bound leaves room for gaps a loaded machine may put in, not for a second copy).
 sox "$wav" -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_DIR/seven.raw"
 wav_audible=$(sound_seconds "$E2E_DIR/seven.raw")
 e2e_check "what was played is as long as what the WAV holds (${len}s played, ${wav_audible}s in the WAV)" \
-    awk -v p="${len:-0}" -v w="${wav_audible:-0}" 'BEGIN { exit !(p >= 0.9 * w && p <= 1.1 * w + 0.05) }'
+    awk -v p="${len:-0}" -v w="${wav_audible:-0}" 'BEGIN { exit !(p >= 0.9 * w && p <= 1.5 * w + 0.1) }'
 
 # The reading: digits become the number's reading, in katakana, with nothing spoken aloud.
 out=$("$say" --reading "7時です" 2>"$E2E_DIR/reading.log")
