@@ -35,6 +35,10 @@ constexpr int frameWaitMs = 250;
 // The message keeps this far from the screen's edges when it wraps.
 constexpr int messageMargin = 16;
 
+// When the message font is loaded after the start: after the tray icon's docking, which it would
+// otherwise hold up.
+constexpr int fontWarmUpMs = 300;
+
 } // namespace
 
 Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSink& speech, QWidget* parent)
@@ -93,9 +97,9 @@ void Form1::Form_Load()
     m_tray->show();
     m_speech.SpeakText(QStringLiteral("、"));
     m_Timer1.start();
-    // Like the spoken warm-up: load the message font now, once the icon is docked, so the first
+    // Like the spoken warm-up: load the message font soon, once the icon has docked, so the first
     // alarm does not wait for it.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(fontWarmUpMs, this, [this] {
         if (isVisible())
             return;
         m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
