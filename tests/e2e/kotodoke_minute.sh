@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The rest of an alarm's minute and the hour signal: Kotodoke started at 07:30:57 with an alarm
-# at 07:30 shows it at once and puts it away by itself at 07:31; at 08:00 with the hour signal on
-# it speaks the hour with no message screen.
+# The rest of an alarm's minute and the hour signal: Kotodoke started at 07:30:55 with an alarm
+# at 07:30 shows it at once and puts it away by itself at 07:31; a key press puts it away too;
+# at 08:00 with the hour signal on it speaks the hour with no message screen.
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_minute
 kotodoke=$(e2e_program kotodoke)
@@ -12,17 +12,28 @@ write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
 today=$(date +%F)
 faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 
-e2e_fake_clock "$today 07:30:57"
+e2e_fake_clock "$today 07:30:55"
 e2e_start K "$kotodoke"
 e2e_real_clock
 e2e_check "started inside the alarm's minute, the message screen comes at once" \
-    wait_for 2.5 has_mapped_window Kotodoke
+    wait_for 4.5 has_mapped_window Kotodoke
 e2e_check "it goes away by itself when the minute ends" wait_for 6 no_mapped_window Kotodoke
 gone=$(faked_now)
 e2e_log "hidden at $(date -d "@$gone" +%T.%N) faked time"
 e2e_check "not before 07:31:00" awk -v n="$gone" -v d="$(date -d "$today 07:31:00" +%s)" 'BEGIN { exit !(n >= d) }'
 kill -TERM "$K"
 e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K" 10
+
+# A key press puts the screen away at once: the screen takes the keyboard focus when it comes.
+e2e_fake_clock "$today 07:30:40"
+e2e_start K3 "$kotodoke"
+e2e_real_clock
+e2e_check "shown again by a new start inside the minute" wait_for 8 has_mapped_window Kotodoke
+sleep 0.3
+xdotool key space
+e2e_check "a key press hides it" wait_for 3 no_mapped_window Kotodoke
+kill -TERM "$K3"
+e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K3" 10
 
 # The hour signal: non-silent sound from 08:00 (not before) and no screen.
 e2e_fake_clock "$today 07:59:57"
