@@ -10,6 +10,11 @@ mkdir -p -m 700 "$E2E_DATA"
 write_cp932 "$E2E_DAT" '07:30     起きろ\n'
 dat_before=$(file_hex "$E2E_DAT")
 
+# The user is working in another window when the alarm comes: it has the focus and is on top.
+e2e_start OTHER xlogo -geometry 600x400+100+100
+e2e_check "another program's window is up" wait_for 10 has_mapped_window xlogo
+xdotool windowactivate --sync "$(mapped_window_by_name xlogo)" 2>/dev/null
+
 rec="$E2E_DIR/sink.raw"
 sink_record_start "$rec"
 today=$(date +%F)
@@ -43,13 +48,14 @@ sleep 0.5
 shot="$E2E_DIR/alarm.png"
 xwd -root -silent | /usr/bin/convert xwd:- "png:$shot"
 cp "$shot" "$E2E_ARTIFACTS/kotodoke-alarm.png" 2>/dev/null
-# The session's root is white and icewm's task bar grey: black corners, top and bottom, mean
-# the window is drawn and covers the task bar too.
+# The session's root is white, icewm's task bar grey, xlogo's window white: black corners, top
+# and bottom, and a black point inside xlogo mean the message screen is drawn and above them all.
 pixel() { /usr/bin/convert "$shot" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-corner="$(pixel 5 5) $(pixel 1274 794)"
+corner="$(pixel 5 5) $(pixel 1274 794) $(pixel 110 110)"
 white=$(/usr/bin/convert "$shot" -colorspace Gray -threshold 80% -format '%[fx:mean]' info:)
 e2e_log "corner pixel $corner, share of white pixels $white"
-e2e_check "the screen is black, task bar covered (corner pixels $corner)" test "$corner" = "0,0,0 0,0,0"
+e2e_check "the screen is black over the task bar and the other window (pixels $corner)" \
+    test "$corner" = "0,0,0 0,0,0 0,0,0"
 e2e_check "the message is drawn in white (white share $white)" \
     awk -v w="$white" 'BEGIN { exit !(w > 0.001 && w < 0.3) }'
 
