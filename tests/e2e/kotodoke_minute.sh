@@ -7,7 +7,8 @@ e2e_begin kotodoke_minute
 kotodoke=$(e2e_program kotodoke)
 
 mkdir -p -m 700 "$E2E_DATA"
-write_cp932 "$E2E_DAT" '07:30     起きろ\n'
+# A long message: its speech is still going when the program is ended below.
+write_cp932 "$E2E_DAT" '07:30     おはようございます、今日は燃えるゴミの日です、忘れずに出してください\n'
 write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
 today=$(date +%F)
 faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
@@ -32,8 +33,14 @@ e2e_check "shown again by a new start inside the minute" wait_for 8 has_mapped_w
 sleep 0.3
 xdotool key space
 e2e_check "a key press hides it" wait_for 3 no_mapped_window Kotodoke
+# Ended while the message is being spoken: speech stops, the program does not wait for it.
+sleep 0.5
+start=$(date +%s.%N)
 kill -TERM "$K3"
-e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K3" 10
+e2e_wait_exit "$K3" 10
+took=$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }')
+e2e_check "SIGTERM during the speech ends it with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
+e2e_check "at once, without speaking to the end (${took}s)" awk -v t="$took" 'BEGIN { exit !(t < 1.5) }'
 
 # The hour signal: non-silent sound from 08:00 (not before) and no screen.
 e2e_fake_clock "$today 07:59:57"
