@@ -3,9 +3,13 @@
 #include "AlarmFile.h"
 #include "DataDir.h"
 #include "Form1.h"
+#include "PreferenceForm.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 
+#include <QMessageBox>
+
+#include <cstdio>
 #include <variant>
 
 namespace kanetoki {
@@ -62,6 +66,9 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
 
 void Kotodoke::unload()
 {
+    // Deleting a window sends it no close event, so the dialog's closing steps do not run: End
+    // while it is open leaves both files as they were.
+    delete m_preference.data();
     m_form.reset();
 }
 
@@ -72,6 +79,58 @@ void Kotodoke::applyTimeSignalSetting(const QString& setting)
         m_form->setTimeSignalSetting(setting);
 }
 
-void Kotodoke::openPreference() { }
+PreferenceForm* Kotodoke::preference() const
+{
+    // A closed dialog waits for its deletion until the event loop comes round again.
+    return m_preference && m_preference->isVisible() ? m_preference.data() : nullptr;
+}
+
+void Kotodoke::setClock(std::function<QString()> clock)
+{
+    m_clock = std::move(clock);
+    if (m_preference && m_clock)
+        m_preference->setClock(m_clock);
+}
+
+void Kotodoke::openPreference()
+{
+    if (!m_form || !m_speech)
+        return;
+    if (PreferenceForm* open = preference()) {
+        // Left as it is, only brought back where the user can see it.
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+
+    auto* dialog = new PreferenceForm(*m_speech, m_dataDir, m_table, m_TimeSignalSetting);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_clock)
+        dialog->setClock(m_clock);
+    connect(dialog, &PreferenceForm::timeSignalApplied, this, &Kotodoke::applyTimeSignalSetting);
+
+    if (MaybeError error = dialog->load()) {
+        // A list that could not be read is not shown: saved, it would replace the file's alarms.
+        delete dialog;
+        std::fprintf(stderr, "kotodoke: cannot open the alarm list: %s\n", qUtf8Printable(error->message()));
+        std::fflush(stderr);
+        auto* box
+            = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kotodoke"),
+                              QStringLiteral("アラームの一覧を開けませんでした。これまでのアラームのまま動きます。"
+                                             "\n\n%1")
+                                  .arg(error->message()),
+                              QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("PreferenceLoadError"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show(); // not modal: the ticks go on, and End still ends at once
+        return;
+    }
+    m_preference = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
 
 } // namespace kanetoki

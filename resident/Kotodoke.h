@@ -4,13 +4,16 @@
 #include "FileError.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kanetoki {
 
 class Form1;
+class PreferenceForm;
 class SingleInstance;
 class SpeechSink;
 
@@ -40,7 +43,8 @@ public:
     // hidden: tray icon, warm-up text, Timer1. Speech must outlive unload().
     Start load(SpeechSink& speech);
 
-    // Destroys the window; call before the QApplication goes.
+    // Destroys the windows; call before the QApplication goes. An open Preference dialog goes
+    // without its closing steps: neither the alarm file nor the settings file is written.
     void unload();
 
     // The failure of the last step that failed.
@@ -56,18 +60,27 @@ public:
     // next tick, and what the next opening of the dialog shows.
     void applyTimeSignalSetting(const QString& setting);
 
-private:
-    // Preference from the tray menu. The editor dialog takes dataDir(), table(),
-    // TimeSignalSetting() and *speech(), and hands its switch back to applyTimeSignalSetting();
-    // until it is wired in, the item opens nothing.
+    // Preference from the tray menu: opens the editor dialog, modeless, filled from the alarm file
+    // and showing the switch in force. While it is open, another Preference only brings it to the
+    // front. Its close saves the list, reloads table() in place and hands the switch back to
+    // applyTimeSignalSetting(); until then the ticks go on with the table as it was.
     void openPreference();
 
+    // The open Preference dialog, null when there is none.
+    PreferenceForm* preference() const;
+
+    // The clock text ("HH:MM:SS") the dialog's Test button reads; local time unless given.
+    void setClock(std::function<QString()> clock);
+
+private:
     QString m_dataDir;
     std::unique_ptr<SingleInstance> m_instance;
     AlarmTable m_table;
     QString m_TimeSignalSetting;
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
+    QPointer<PreferenceForm> m_preference; // deletes itself once closed
+    std::function<QString()> m_clock;
     MaybeError m_error;
 };
 
