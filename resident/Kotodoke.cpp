@@ -124,6 +124,7 @@ void Kotodoke::openPreference()
         box->setObjectName(QStringLiteral("PreferenceLoadError"));
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
         box->show(); // not modal: the ticks go on, and End still ends at once
         return;
     }
