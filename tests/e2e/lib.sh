@@ -193,6 +193,17 @@ click_window() {
     xdotool mousemove --window "$id" $((w / 2)) $((h / 2)) click "$button"
 }
 
+# Replaces the text of the focused line edit with TEXT, typed key by key. xdotool types a character
+# the keyboard has no key for by remapping a spare keycode; a program can see the first such key
+# before the new mapping and lose it, so a throwaway character goes first and is selected over.
+type_into_field() {
+    xdotool key --delay 60 ctrl+a
+    xdotool type --delay 80 "ー"
+    sleep 0.1
+    xdotool key --delay 60 ctrl+a
+    xdotool type --delay 80 "$1"
+}
+
 # Asks the window manager to close window ID, as its close button does (WM_DELETE_WINDOW).
 close_window() {
     if command -v wmctrl >/dev/null; then

@@ -25,10 +25,10 @@ close_editor() {
 # From the list (where the focus is at start): Tab to the time box, type TIME, Tab, type MESSAGE,
 # Tab to Add and press it.
 add_alarm() {
-    xdotool key --delay 60 Tab ctrl+a
-    xdotool type --delay 60 "$1"
-    xdotool key --delay 60 Tab ctrl+a
-    xdotool type --delay 80 "$2"
+    xdotool key --delay 60 Tab
+    type_into_field "$1"
+    xdotool key --delay 60 Tab
+    type_into_field "$2"
     xdotool key --delay 60 Tab space
     sleep 0.4
 }
