@@ -215,26 +215,45 @@ void CrashDuringSave::killedWhileSaving()
     QByteArray contents[2];
     QStringList args;
     (void)TextFile::encode(QStringLiteral("準備")); // the code page tables, so only the save is timed
-    QElapsedTimer oneSave;
-    if (settings) {
-        const QStringList lines = test::largeSettingsLines(defaultSettingsLines(), extraSettingsKeys);
-        contents[0] = test::crlfLines(lines);
-        contents[1] = settingsWith(contents[0], false);
-        QVERIFY(!TextFile::writeLines(file, lines));
-        oneSave.start();
-        QVERIFY(!writeTimeSignal(dataDir, false));
-        args = QStringList {QStringLiteral("loop"), QStringLiteral("signal"), dataDir};
-    } else {
-        contents[0] = test::crlfLines(test::savedAlarmLines(alarmLines, 0));
-        contents[1] = test::crlfLines(test::savedAlarmLines(alarmLines, 1));
-        oneSave.start();
-        QVERIFY(!writeAlarmFile(file, test::savedAlarmLines(alarmLines, 0)));
-        args = QStringList {QStringLiteral("loop"), QStringLiteral("alarm"), file, QString::number(alarmLines)};
+    // Writes the old content and times one save of the new; the file then holds the new content.
+    const auto prepare = [&](int lines) -> qint64 {
+        QElapsedTimer oneSave;
+        if (settings) {
+            const QStringList text = test::largeSettingsLines(defaultSettingsLines(), lines);
+            contents[0] = test::crlfLines(text);
+            contents[1] = settingsWith(contents[0], false);
+            if (TextFile::writeLines(file, text))
+                return -1;
+            oneSave.start();
+            if (writeTimeSignal(dataDir, false))
+                return -1;
+            args = QStringList {QStringLiteral("loop"), QStringLiteral("signal"), dataDir};
+        } else {
+            contents[0] = test::crlfLines(test::savedAlarmLines(lines, 0));
+            contents[1] = test::crlfLines(test::savedAlarmLines(lines, 1));
+            if (writeAlarmFile(file, test::savedAlarmLines(lines, 0)))
+                return -1;
+            oneSave.start();
+            if (writeAlarmFile(file, test::savedAlarmLines(lines, 1)))
+                return -1;
+            args = QStringList {QStringLiteral("loop"), QStringLiteral("alarm"), file, QString::number(lines)};
+        }
+        return oneSave.nsecsElapsed();
+    };
+    int lines = settings ? extraSettingsKeys : alarmLines;
+    qint64 saveNs = prepare(lines);
+    QVERIFY(saveNs >= 0);
+    // A slow build (sanitizers, debug) gets fewer lines, so a thousand kills still fit in minutes
+    // while a save still takes long enough for kills to land inside it.
+    constexpr qint64 slowSaveNs = 50'000'000;
+    if (saveNs > slowSaveNs) {
+        lines = int(qMax<qint64>(2000, lines * slowSaveNs / saveNs));
+        saveNs = prepare(lines);
+        QVERIFY(saveNs >= 0);
     }
     // Kills come up to three saves' time after the helper is ready, so most land inside a save.
-    const qint64 saveNs = oneSave.nsecsElapsed();
-    const qint64 maxDelayUs = qBound(qint64(2000), 3 * saveNs / 1000, qint64(40000));
-    QCOMPARE(test::readBytes(file), contents[settings ? 1 : 0]);
+    const qint64 maxDelayUs = qBound(qint64(2000), 3 * saveNs / 1000, qint64(150'000));
+    QCOMPARE(test::readBytes(file), contents[1]);
 
     int midSave = 0, betweenSaves = 0, beforeFirst = 0, completed = 0, strays = 0;
     QRandomGenerator rng(QRandomGenerator::global()->generate());
@@ -281,8 +300,8 @@ void CrashDuringSave::killedWhileSaving()
             QFile::remove(dataDir + u'/' + s);
     }
     qInfo("%d kills: %d mid-save, %d between saves, %d before the first save; %d saves completed; "
-          "one save takes %.1f ms; %d temporary files left behind by kills",
-          kills, midSave, betweenSaves, beforeFirst, completed, double(saveNs) / 1e6, strays);
+          "one save of %d lines takes %.1f ms; %d temporary files left behind by kills",
+          kills, midSave, betweenSaves, beforeFirst, completed, lines, double(saveNs) / 1e6, strays);
     QVERIFY2(midSave >= kills / 2, "too few kills landed inside a save for the test to mean anything");
     QVERIFY(completed > 0);
 }
