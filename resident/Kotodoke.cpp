@@ -69,6 +69,7 @@ void Kotodoke::unload()
     // Deleting a window sends it no close event, so the dialog's closing steps do not run: End
     // while it is open leaves both files as they were.
     delete m_preference.data();
+    delete m_loadError.data();
     m_form.reset();
 }
 
@@ -115,6 +116,7 @@ void Kotodoke::openPreference()
         delete dialog;
         std::fprintf(stderr, "kotodoke: cannot open the alarm list: %s\n", qUtf8Printable(error->message()));
         std::fflush(stderr);
+        delete m_loadError.data(); // one report at a time
         auto* box
             = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kotodoke"),
                               QStringLiteral("アラームの一覧を開けませんでした。これまでのアラームのまま動きます。"
@@ -125,6 +127,7 @@ void Kotodoke::openPreference()
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
+        m_loadError = box;
         box->show(); // not modal: the ticks go on, and End still ends at once
         return;
     }

@@ -80,6 +80,7 @@ private:
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
     QPointer<PreferenceForm> m_preference; // deletes itself once closed
+    QPointer<QWidget> m_loadError; // the report of a list that could not be read
     std::function<QString()> m_clock;
     MaybeError m_error;
 };

@@ -364,7 +364,21 @@ void TestPreference::unreadableListIsNotOpened()
     // The alarms in force go on, and nothing was written over the unreadable file.
     QVERIFY(k.tick(QStringLiteral("07:30:00")));
     QVERIFY(QFileInfo(k.data.alarmFile()).isDir());
-    box->close();
+
+    // Asked again: one report, not a pile of them; and it goes with the program.
+    QVERIFY(!k.preference());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int reports = 0;
+    QPointer<QWidget> last;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("PreferenceLoadError") && w->isVisible()) {
+            ++reports;
+            last = w;
+        }
+    }
+    QCOMPARE(reports, 1);
+    k.kotodoke->unload();
+    QVERIFY(!last);
 }
 
 QTEST_MAIN(TestPreference)
