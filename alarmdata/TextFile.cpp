@@ -30,6 +30,7 @@ struct Cp932Tables
     std::array<bool, 256> lead;
     std::array<char16_t, 65536> pair; // lead << 8 | trail
     std::array<bool, 65536> encodable;
+    std::array<quint16, 65536> code; // the character's CP932 code, 0 when it has none
 };
 
 const Cp932Tables& cp932()
@@ -40,6 +41,7 @@ const Cp932Tables& cp932()
         t->lead.fill(false);
         t->pair.fill(notMapped);
         t->encodable.fill(false);
+        t->code.fill(0);
         QStringDecoder dec("CP932", QStringDecoder::Flag::Stateless);
         Q_ASSERT(dec.isValid());
         if (!dec.isValid()) { // a Qt without ICU: at least ASCII stays readable
@@ -75,6 +77,8 @@ const Cp932Tables& cp932()
                         continue;
                     t->pair[(b << 8) | tr] = v;
                     t->encodable[v] = true;
+                    if (t->code[v] == 0)
+                        t->code[v] = quint16((b << 8) | tr);
                 }
                 continue;
             }
@@ -82,6 +86,8 @@ const Cp932Tables& cp932()
             if (u != notMapped) {
                 t->single[b] = u;
                 t->encodable[u] = true;
+                if (t->code[u] == 0)
+                    t->code[u] = quint16(b);
             }
         }
         return t;
@@ -193,6 +199,64 @@ bool isValidUtf8(QByteArrayView bytes, bool* longSequences)
     return true;
 }
 
+// How much a non-ASCII character looks like everyday Japanese text, by where CP932 keeps it.
+int plausibility(quint16 code)
+{
+    if (code == 0)
+        return -2; // CP932 cannot hold it
+    if (code < 0x100)
+        return -1; // half-width katakana
+    const int lead = code >> 8;
+    if (lead >= 0x81 && lead <= 0x83)
+        return 2; // punctuation, full-width letters and digits, kana
+    if (code >= 0x889F && code < 0x989F)
+        return 1; // first-level kanji
+    if (lead == 0x87)
+        return 0; // NEC signs: circled numbers, units
+    if (lead >= 0xF0 && lead <= 0xF9)
+        return -2; // user-defined characters
+    return -1; // Cyrillic, box drawing, second-level and IBM kanji
+}
+
+struct Score
+{
+    qint64 sum = 0;
+    qint64 count = 0;
+};
+
+Score cp932Score(QByteArrayView bytes)
+{
+    const Cp932Tables& t = cp932();
+    Score s;
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        const bool pair = t.lead[b] && p + 1 < end;
+        s.sum += plausibility(pair ? quint16((b << 8) | p[1]) : quint16(b));
+        ++s.count;
+        p += pair ? 2 : 1;
+    }
+    return s;
+}
+
+Score utf8Score(const QString& text)
+{
+    const Cp932Tables& t = cp932();
+    Score s;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 || c.isLowSurrogate())
+            continue;
+        s.sum += plausibility(c.isHighSurrogate() ? 0 : t.code[c.unicode()]);
+        ++s.count;
+    }
+    return s;
+}
+
 QString errnoText(int err)
 {
     return qt_error_string(err);
@@ -232,15 +296,26 @@ Decoded decode(const QByteArray& bytes)
     bool cpInvalid = false;
     bool nonAscii = false;
     QString cpText = decodeCp932(all, &cpInvalid, &nonAscii);
-    // Bytes that both codecs take whole: UTF-8 kana and kanji (three-byte sequences) very often
-    // also form valid CP932 pairs, while CP932 Japanese text practically never lines up as
-    // three-byte UTF-8, so those are read as UTF-8. Two-byte UTF-8 sequences are exactly what pairs
-    // of half-width katakana look like ("ﾒｼ" is D2 BC), so with no longer sequence CP932 wins.
+    // Bytes that both codecs take whole are read the way that gives the more plausible Japanese:
+    // UTF-8 kana read as CP932 come out as second-level kanji and half-width katakana, while the
+    // rare CP932 text that lines up as UTF-8 comes out as odd kanji without kana. A tie stays
+    // CP932, the files' own encoding, so a file we wrote always reads back as written.
+    // Two-byte UTF-8 sequences are exactly what pairs of half-width katakana look like ("ﾒｼ" is
+    // D2 BC), so without a longer sequence CP932 wins.
     bool longSequences = false;
     if (nonAscii && isValidUtf8(all, &longSequences) && (cpInvalid || longSequences)) {
-        d.encoding = Encoding::Utf8;
-        d.text = QString::fromUtf8(all);
-        return d;
+        QString utf8Text = QString::fromUtf8(all);
+        bool useUtf8 = cpInvalid;
+        if (!useUtf8) {
+            const Score c = cp932Score(all);
+            const Score u = utf8Score(utf8Text);
+            useUtf8 = u.count > 0 && u.sum * c.count > c.sum * u.count;
+        }
+        if (useUtf8) {
+            d.encoding = Encoding::Utf8;
+            d.text = std::move(utf8Text);
+            return d;
+        }
     }
     d.encoding = Encoding::Cp932;
     d.hadInvalidBytes = cpInvalid;

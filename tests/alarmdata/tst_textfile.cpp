@@ -121,6 +121,15 @@ void TestTextFile::decode_data()
     // Two half-width katakana can form one valid two-byte UTF-8 sequence; the file is still CP932.
     QTest::newRow("half-width kana that pass as utf8")
         << QByteArray("12:00     \xd2\xbc\r\n") << u("12:00     ﾒｼ\r\n") << E::Cp932 << false;
+    // Kanji-only UTF-8 passes as CP932 too (E4BC 9AE8 AD B0); read as CP932 it is second-level
+    // kanji and half-width katakana, which nobody types.
+    QTest::newRow("utf8 kanji that also pass as cp932")
+        << QByteArray("07:30     \xe4\xbc\x9a\xe8\xad\xb0\r\n") << u("07:30     会議\r\n") << E::Utf8 << false;
+    QTest::newRow("utf8 sentence that also passes as cp932")
+        << QByteArray("\xe8\xb5\xb7\xe3\x81\x8d\xe3\x82\x8d") << u("起きろ") << E::Utf8 << false;
+    // The other way round: CP932 that lines up as UTF-8 ("鮨バ" is E9BD 836F) stays CP932.
+    QTest::newRow("cp932 that also passes as utf8")
+        << QByteArray("12:00     \xe9\xbd\x83\x6f\r\n") << u("12:00     鮨バ\r\n") << E::Cp932 << false;
     QTest::newRow("utf8 latin that cp932 rejects") << QByteArray("stra\xc3\x9f") << u("straß") << E::Utf8 << false;
     QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbf"
                                             "07:30     x\r\n")

@@ -85,9 +85,8 @@ void FuzzFindings::ownAlarmFileReadsBack()
     QCOMPARE(test::readBytes(dir.alarmFile()), test::crlfLines({line}));
     const RecordsResult r = readAlarmFile(dir.alarmFile());
     QVERIFY(!r.error);
-    if (alsoUtf8)
-        QEXPECT_FAIL("", "CP932 bytes that also form UTF-8 with a three- or four-byte sequence are read as UTF-8",
-                     Continue);
+    QVERIFY2(!alsoUtf8 || TextFile::decode(test::crlfLines({line})).encoding == TextFile::Encoding::Cp932,
+             "bytes that pass as both are read the more plausible way");
     QCOMPARE(r.records, QStringList {line});
 }
 
