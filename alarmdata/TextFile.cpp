@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -255,6 +257,21 @@ Score utf8Score(const QString& text)
         ++s.count;
     }
     return s;
+}
+
+// A save killed between writing its temporary file and the rename leaves that file behind. The
+// next save of the same file clears those left long enough ago that no other copy of the program
+// can still be writing them.
+void removeStaleTemporaries(const QFileInfo& target)
+{
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-600);
+    QDir dir = target.absoluteDir();
+    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    const QFileInfoList found = dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : found) {
+        if (f.isFile() && !f.isSymLink() && f.lastModified().toUTC() < cutoff)
+            QFile::remove(f.absoluteFilePath());
+    }
 }
 
 QString errnoText(int err)
@@ -562,6 +579,7 @@ MaybeError writeBytes(const QString& path, const QByteArray& bytes)
         (void)::fsync(dfd);
         ::close(dfd);
     }
+    removeStaleTemporaries(fi);
     return std::nullopt;
 }
 

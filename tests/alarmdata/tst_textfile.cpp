@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void writeReadOnlyFileFails();
     void writeThroughSymlinkKeepsLink();
     void interruptedWriteLeavesOldFileWhole();
+    void saveClearsTemporariesLeftByAKilledSave();
 };
 
 void TestTextFile::codecIsAvailable()
@@ -505,6 +507,32 @@ void TestTextFile::interruptedWriteLeavesOldFileWhole()
     QCOMPARE(WEXITSTATUS(status), 0); // the child saw the error, with path and reason
     QCOMPARE(readBytes(path), old);
     QCOMPARE(entriesOf(QDir(dir.path())), QStringList {QStringLiteral("Kanetoki.dat")}); // no temporary left
+}
+
+void TestTextFile::saveClearsTemporariesLeftByAKilledSave()
+{
+    // A save killed before its rename leaves ".Kanetoki.dat.XXXXXX". The next save removes the ones
+    // old enough that no running save can own them, and leaves a fresh one and other files alone.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    const QString stale = dir.filePath(QStringLiteral(".Kanetoki.dat.a1B2c3"));
+    const QString fresh = dir.filePath(QStringLiteral(".Kanetoki.dat.d4E5f6"));
+    const QString other = dir.filePath(QStringLiteral(".Kanetoki.ini.g7H8i9"));
+    for (const QString& f : {stale, fresh, other})
+        QVERIFY(writeBytes(f, "07:30     half a save"));
+    QFile old(stale);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::ReadWrite));
+    QVERIFY(otherFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    otherFile.close();
+
+    QVERIFY(!TextFile::writeLines(path, {u("07:30     起きろ")}));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(fresh));
+    QVERIFY(QFile::exists(other));
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
