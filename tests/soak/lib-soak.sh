@@ -1,0 +1,87 @@
+# Helpers for the soak, load and fault tests, on top of tests/e2e/lib.sh (source that first).
+
+# Counts the sound streams the programs open on the session's sound server: every text spoken is
+# one new sink input. Each "new" event is written to FILE as "<real epoch seconds> <index>".
+# The server sees nothing of the texts themselves, so a count and the times are what there is.
+soak_streams_start() {
+    local file=$1
+    : >"$file"
+    (
+        pactl subscribe 2>/dev/null | while IFS= read -r line; do
+            case "$line" in
+            *"'new' on sink-input #"*) printf '%s %s\n' "$EPOCHREALTIME" "${line##*#}" >>"$file" ;;
+            esac
+        done
+    ) &
+    E2E_PIDS+=("$!")
+    # pactl subscribe connects in a few ms; give it a moment before anything speaks.
+    sleep 0.3
+}
+soak_stream_count() { wc -l <"$1" | tr -d ' '; }
+
+# Times (real epoch seconds, one a line) at which a window titled TITLE is mapped, into FILE.
+soak_maps_start() {
+    "$E2E_XWATCH" maps "$1" "${3:-900}" >"$2" &
+    E2E_PIDS+=("$!")
+    wait_for 5 grep -q ready "$2"
+}
+soak_map_count() { grep -vc ready "$1"; }
+
+# "RSS_KB FDS THREADS" of process PID.
+soak_proc_figures() {
+    local rss fds threads
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    fds=$(ls "/proc/$1/fd" 2>/dev/null | wc -l)
+    threads=$(ls "/proc/$1/task" 2>/dev/null | wc -l)
+    echo "${rss:-0} $fds $threads"
+}
+
+# Real epoch seconds (to 10 ms) at which process PID was started.
+soak_proc_start_time() {
+    local ticks btime hz
+    ticks=$(awk '{ print $22 }' "/proc/$1/stat")
+    btime=$(awk '/^btime/ { print $2 }' /proc/stat)
+    hz=$(getconf CLK_TCK)
+    awk -v t="$ticks" -v b="$btime" -v h="$hz" 'BEGIN { printf "%.3f", b + t / h }'
+}
+
+# Number of lines of FILE (real times in its first field) between real times FROM and TO.
+soak_count_between() { awk -v a="$2" -v b="$3" '$1 >= a && $1 < b' "$1" | wc -l | tr -d ' '; }
+
+# Writes a one-alarm-per-line file to FILE in CP932, CR LF, from "HH:MM message" lines on stdin.
+soak_write_alarms() {
+    awk '{ t = $1; $1 = ""; sub(/^ /, ""); printf "%s     %s\r\n", t, $0 }' | iconv -f UTF-8 -t CP932 >"$1"
+}
+
+# The session's own servers: children of scripts/e2e-session, which runs this test under
+# timeout(1). Pid of the one named NAME (Xvfb, icewm, pulseaudio), or nothing.
+soak_session_pid() {
+    local session
+    session=$(ps -o ppid= -p "$(ps -o ppid= -p $$ | tr -d ' ')" | tr -d ' ')
+    pgrep -P "$session" -x "$1" | head -n1
+}
+
+# Starts a sound server like the session's, on the same socket, with the same null sink.
+soak_pulse_start() {
+    (
+        export XDG_CONFIG_HOME="$E2E_DIR/pulse"
+        unset DISPLAY
+        exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
+            --realtime=no --high-priority=no --log-target=stderr --log-level=error \
+            --load="module-native-protocol-unix socket=${PULSE_SERVER#unix:} auth-anonymous=1" \
+            --load="module-null-sink sink_name=$E2E_SINK rate=44100 channels=2" \
+            --load="module-always-sink"
+    ) >>"$E2E_DIR/pulseaudio-again.log" 2>&1 &
+    SOAK_PULSE_PID=$!
+    E2E_PIDS+=("$SOAK_PULSE_PID")
+    wait_for 20 pactl info >/dev/null 2>&1 && pactl set-default-sink "$E2E_SINK" >/dev/null 2>&1
+}
+
+# Starts icewm again the way the session does.
+soak_icewm_start() {
+    ICEWM_PRIVCFG="$E2E_DIR/icewm" HOME="$E2E_DIR/home" icewm >>"$E2E_DIR/icewm-again.log" 2>&1 &
+    SOAK_WM_PID=$!
+    E2E_PIDS+=("$SOAK_WM_PID")
+    wait_for 20 "$E2E_XWATCH" owner _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1
+}
+soak_tray_owned() { "$E2E_XWATCH" owner _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1; }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sixty alarms in one minute: all sixty are spoken, one after another, and the message screen is
+# put up once and holds one message at a time until the minute is over.
+. "$(dirname "$0")/../e2e/lib.sh"
+. "$(dirname "$0")/lib-soak.sh"
+e2e_begin soak_load_minute
+kotodoke=$(e2e_program kotodoke)
+mkdir -p -m 700 "$E2E_DATA"
+for i in $(seq 1 60); do echo "07:30 $i"; done | soak_write_alarms "$E2E_DAT"
+
+streams="$E2E_DIR/streams.txt"
+maps="$E2E_DIR/maps.txt"
+soak_streams_start "$streams"
+soak_maps_start Kotodoke "$maps" 200
+e2e_fake_clock "$(date +%F) 07:29:56"
+e2e_start K "$kotodoke"
+e2e_real_clock
+e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
+warm=$(soak_stream_count "$streams")
+e2e_check "the message screen comes at 07:30" wait_for 10 has_mapped_window Kotodoke
+e2e_check "all sixty are spoken" wait_for 150 sh -c "test \$(wc -l <'$streams') -ge $((warm + 60))"
+sleep 3
+e2e_check "none twice ($(soak_stream_count "$streams") streams, $warm before the minute)" \
+    test "$(soak_stream_count "$streams")" = $((warm + 60))
+e2e_check "the screen was put up once ($(soak_map_count "$maps"))" test "$(soak_map_count "$maps")" = 1
+e2e_check "Kotodoke keeps running" kill -0 "$K"
+kill -TERM "$K"
+e2e_wait_exit "$K" 10
+e2e_check "SIGTERM ends it with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
+e2e_pass
