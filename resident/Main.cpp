@@ -37,6 +37,7 @@ int Main(int argc, char** argv)
 
     QApplication::setApplicationName(QStringLiteral("kotodoke"));
     QApplication::setOrganizationName(QStringLiteral("kanetoki"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Kotodoke"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     SignalWatcher signalWatcher({SIGTERM, SIGINT});
