@@ -312,6 +312,9 @@ void TestProfile::unreadableFileIsOffAndNeverReplaced()
     QVERIFY(!IniDefault(tmp.dataDir()));
     const QString dir = tmp.dataDir();
     const QString file = tmp.settingsFile();
+    // Read before the switch of user: the unprivileged child may not reach the source tree.
+    const QByteArray expected = defaultIni();
+    QVERIFY(!expected.isEmpty());
     UNPRIV_RUN(tmp.configHome(), [&]() -> QString {
         UNPRIV_CHECK(QFile::setPermissions(file, QFile::WriteOwner));
         UNPRIV_CHECK(IniRead(dir) == u("OFF"));
@@ -320,7 +323,7 @@ void TestProfile::unreadableFileIsOffAndNeverReplaced()
         UNPRIV_CHECK(e->path == file);
         UNPRIV_CHECK(e->reason == u("Permission denied"));
         UNPRIV_CHECK(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-        UNPRIV_CHECK(readBytes(file) == defaultIni());
+        UNPRIV_CHECK(readBytes(file) == expected);
         return {};
     });
 }
