@@ -46,8 +46,9 @@ e2e_log "figures (hour RSS_kB fds threads):"
 sed 's/^/    /' "$figures" >&2
 
 # Every alarm shown once in its minute, every hour spoken once and every alarm spoken once. A few
-# faked seconds either side of a minute allow for the 10 ms grain of the process start time.
-slack=5
+# faked seconds either side of a minute allow for the 10 ms grain of the process start time and
+# the moment libfaketime starts its clock (a few ms after that): 15 faked seconds are 60 ms.
+slack=15
 missed=""
 for h in $(seq -w 0 23); do
     n=$(soak_count_between "$maps" "$(real_at "2026-12-22 $h:17:00 $slack seconds ago")" "$(real_at "2026-12-22 $h:18:00 $slack seconds")")

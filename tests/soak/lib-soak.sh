@@ -36,13 +36,15 @@ soak_proc_figures() {
     echo "${rss:-0} $fds $threads"
 }
 
-# Real epoch seconds (to 10 ms) at which process PID was started.
+# Real epoch seconds (to 10 ms) at which process PID was started. The boot time is taken from the
+# uptime rather than /proc/stat's btime, which is whole seconds.
 soak_proc_start_time() {
-    local ticks btime hz
+    local ticks up now hz
     ticks=$(awk '{ print $22 }' "/proc/$1/stat")
-    btime=$(awk '/^btime/ { print $2 }' /proc/stat)
+    now=$EPOCHREALTIME
+    up=$(awk '{ print $1 }' /proc/uptime)
     hz=$(getconf CLK_TCK)
-    awk -v t="$ticks" -v b="$btime" -v h="$hz" 'BEGIN { printf "%.3f", b + t / h }'
+    awk -v t="$ticks" -v u="$up" -v n="$now" -v h="$hz" 'BEGIN { printf "%.3f", n - u + t / h }'
 }
 
 # Number of lines of FILE (real times in its first field) between real times FROM and TO.
@@ -85,3 +87,20 @@ soak_icewm_start() {
     wait_for 20 "$E2E_XWATCH" owner _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1
 }
 soak_tray_owned() { "$E2E_XWATCH" owner _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1; }
+
+# A faked wall clock that can be set while the programs run: libfaketime reads its offset from a
+# file at every call (FAKETIME_NO_CACHE), so writing the file steps the clock of every process
+# started with soak_clock_env. Monotonic clocks stay real, so timers keep their real lengths.
+soak_clock_env() {
+    SOAK_CLOCK_FILE="$E2E_DIR/faketime.rc"
+    echo "+0" >"$SOAK_CLOCK_FILE"
+    SOAK_CLOCK_ENV=(LD_PRELOAD="$E2E_FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$SOAK_CLOCK_FILE"
+        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+}
+# Steps the faked clock to "YYYY-MM-DD HH:MM:SS" (local time) now.
+soak_clock_set() {
+    local target
+    target=$(date -d "$1" +%s) || return 1
+    printf '%+d\n' "$((target - $(date +%s)))" >"$SOAK_CLOCK_FILE.new" && mv "$SOAK_CLOCK_FILE.new" "$SOAK_CLOCK_FILE"
+    e2e_log "clock set to $1"
+}

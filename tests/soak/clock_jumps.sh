@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The wall clock stepped under a running Kotodoke: back an hour, forward an hour, across midnight.
+# No crash; an alarm already given is not given again when the clock comes back into its minute;
+# a minute not yet given is.
+. "$(dirname "$0")/../e2e/lib.sh"
+. "$(dirname "$0")/lib-soak.sh"
+e2e_begin soak_clock_jumps
+kotodoke=$(e2e_program kotodoke)
+mkdir -p -m 700 "$E2E_DATA"
+printf '10:17 十時十七分\n09:17 九時十七分\n23:59 日付の変わる前\n00:01 日付の変わった後\n' | soak_write_alarms "$E2E_DAT"
+
+streams="$E2E_DIR/streams.txt"
+maps="$E2E_DIR/maps.txt"
+soak_streams_start "$streams"
+soak_maps_start Kotodoke "$maps" 200
+soak_clock_env
+soak_clock_set "2026-12-22 10:16:57"
+env "${SOAK_CLOCK_ENV[@]}" true # the library loads and reads the file
+e2e_start K env "${SOAK_CLOCK_ENV[@]}" "$kotodoke"
+e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
+shown() { test "$(soak_map_count "$maps")" = "$1"; }
+spoken() { test "$(soak_stream_count "$streams")" = "$1"; }
+e2e_check "10:17 is shown" wait_for 10 shown 1
+e2e_check "and spoken" wait_for 10 spoken 2
+
+soak_clock_set "2026-12-22 09:17:05"
+e2e_check "back an hour: 09:17, not given yet, is shown" wait_for 5 shown 2
+e2e_check "and spoken" wait_for 10 spoken 3
+soak_clock_set "2026-12-22 10:17:30"
+sleep 4
+e2e_check "forward an hour into 10:17 again: not shown twice" shown 2
+e2e_check "nor spoken twice" spoken 3
+soak_clock_set "2026-12-22 09:17:40"
+sleep 4
+e2e_check "back an hour into 09:17 again: not shown twice" shown 2
+e2e_check "nor spoken twice" spoken 3
+
+# Across midnight: 23:59, then the new day's hour signal, then 00:01.
+soak_clock_set "2026-12-22 23:59:56"
+e2e_check "23:59 is shown" wait_for 5 shown 3
+e2e_check "23:59 is spoken, then midnight announced" wait_for 15 spoken 5
+soak_clock_set "2026-12-23 00:01:00"
+e2e_check "00:01 of the new day is shown" wait_for 5 shown 4
+e2e_check "and spoken" wait_for 10 spoken 6
+e2e_check "Kotodoke is still running" kill -0 "$K"
+kill -TERM "$K"
+e2e_wait_exit "$K" 10
+e2e_check "SIGTERM ends it with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
+e2e_pass
