@@ -64,9 +64,16 @@ e2e_check "24 showings in all" test "$(soak_map_count "$maps")" = 24
 before=$(soak_count_between "$streams" 0 "$(real_at "2026-12-22 00:00:00 $slack seconds ago")")
 e2e_check "at most the start-up warm-up is heard before midnight (got $before)" test "$before" -le 1
 
+# Memory: the first hours grow it (each new message text, the allocator's arenas), so it is
+# checked twice: at most 1 MB from hour 1 to hour 24, and no more than 256 kB over the second half
+# of the day, where a leak of a few kB per alarm or per hour would still show.
 read -r _ rss1 fds1 thr1 < <(sed -n 2p "$figures")
+read -r _ rss12 _ _ < <(sed -n 13p "$figures")
 read -r _ rss24 fds24 thr24 < <(tail -n1 "$figures")
-e2e_check "resident memory flat from hour 1 to hour 24 (${rss1} kB -> ${rss24} kB)" test $((rss24 - rss1)) -le 1024
+e2e_check "resident memory flat over the second half of the day (${rss12} kB at 12:50 -> ${rss24} kB)" \
+    test $((rss24 - rss12)) -le 256
+e2e_check "resident memory grows at most 1 MB from hour 1 to hour 24 (${rss1} kB -> ${rss24} kB)" \
+    test $((rss24 - rss1)) -le 1024
 e2e_check "no open files gathered (${fds1} -> ${fds24})" test "$fds24" -le "$fds1"
 e2e_check "no threads gathered (${thr1} -> ${thr24})" test "$thr24" -le "$thr1"
 
