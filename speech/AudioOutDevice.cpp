@@ -29,11 +29,11 @@ constexpr int tailSilenceMs = 30;
 // stream, so this only counts time without progress.
 constexpr int drainStallMs = 3000;
 constexpr int drainCheckMs = 10;
-// Qt 6.4 tears its PulseAudio connections down at exit without holding their locks, and crashes
-// when the server's replies to a just-closed stream are still being handled. Waiting this long
-// after the last close before the device object goes (at quit) lets them finish.
+// Qt 6.4 tears its PulseAudio connection down at exit (QPulseAudioEngine::release) without holding
+// the main loop's lock, and aborts or crashes if PulseAudio's thread is then still handling the
+// server's replies to a just-closed stream. The device object goes only at exit, so it waits this
+// long after the last close for them to be handled.
 constexpr int settleAfterCloseMs = 250;
-
 // The sink pulls from this; the speech worker pushes into it. Reads return 0 when the buffer is
 // empty, which lets the sink go idle (no timer) until readyRead says more has come.
 class PcmSource : public QIODevice
@@ -44,7 +44,6 @@ public:
         std::lock_guard lock(m_mutex);
         m_data.clear();
         m_readPos = 0;
-        m_ended = false;
         m_firstPull = {};
     }
 
@@ -65,12 +64,6 @@ public:
         }
     }
 
-    void end()
-    {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-    }
-
     Clock::time_point firstPull() const
     {
         std::lock_guard lock(m_mutex);
@@ -85,11 +78,11 @@ public:
         return m_data.size() - m_readPos + QIODevice::bytesAvailable();
     }
 
-    bool atEnd() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_ended && m_readPos >= m_data.size();
-    }
+    // Never at its end, though a text is over: Qt 6.4's PulseAudio sink, told at an underrun that
+    // its source has ended, asks the server to drain the stream with itself as the callback's
+    // target, and that callback may come on PulseAudio's thread after the stream is closed. The end
+    // of a text is found from the play position instead (see checkDrained).
+    bool atEnd() const override { return false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -115,7 +108,6 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_data;
     qint64 m_readPos = 0;
-    bool m_ended = false;
     Clock::time_point m_firstPull;
     std::atomic<bool> m_notifyPending = false;
 };
@@ -142,10 +134,19 @@ QString sinkErrorText(QAudio::Error error)
 struct AudioOutDevice::Impl
 {
     QThread thread;
-    QObject* context = nullptr; // lives on `thread`, parent of everything below
+    QObject* context = nullptr; // lives on `thread`, parent of the source and the timer
     PcmSource* source = nullptr;
     QTimer* drainTimer = nullptr;
-    QAudioSink* sink = nullptr; // touched on `thread` only
+
+    // One sink for all texts, started and stopped for each; touched on `thread` only. Qt 6.4's
+    // PulseAudio sink may still be called from PulseAudio's thread shortly after it stops a stream,
+    // so a sink is never deleted: one that failed, or that was made for another device or rate, is
+    // left behind when a new one is made, and the last one is left at exit (a few hundred bytes).
+    QAudioSink* sink = nullptr;
+    QByteArray sinkDeviceId;
+    int sinkRate = 0;
+    bool sinkFailed = false; // the server went away or a write failed: the next text makes a new one
+    bool playing = false; // the sink holds a stream for the current text
     QString deviceName;
     float volume = 1.0f;
     Clock::time_point lastClose; // audio thread, then read after it has stopped
@@ -167,16 +168,13 @@ struct AudioOutDevice::Impl
         QMetaObject::invokeMethod(context, std::move(f), Qt::BlockingQueuedConnection);
     }
 
-    // Audio thread.
-    void closeSink()
+    // Audio thread: closes the current text's stream, keeping the sink.
+    void closeStream()
     {
         drainTimer->stop();
-        if (sink) {
-            // May run inside one of the sink's own signals, so it is deleted from the event loop.
-            QObject::disconnect(sink, nullptr, context, nullptr);
+        if (playing) {
+            playing = false;
             sink->stop();
-            sink->deleteLater();
-            sink = nullptr;
             lastClose = Clock::now();
         }
         if (source->isOpen())
@@ -186,7 +184,7 @@ struct AudioOutDevice::Impl
     // Audio thread: the text is over, one way or another.
     void complete(const QString& failure)
     {
-        closeSink();
+        closeStream();
         std::lock_guard lock(mutex);
         if (error.isEmpty())
             error = failure;
@@ -194,10 +192,34 @@ struct AudioOutDevice::Impl
         changed.notify_all();
     }
 
+    // Audio thread: the sink for this device and format, made when there is none that can serve.
+    void ensureSink(const QAudioDevice& device, const QAudioFormat& format)
+    {
+        if (sink && !sinkFailed && sinkDeviceId == device.id() && sinkRate == format.sampleRate())
+            return;
+        if (sink)
+            QObject::disconnect(sink, nullptr, context, nullptr); // left behind, see `sink`
+        sink = new QAudioSink(device, format);
+        sinkDeviceId = device.id();
+        sinkRate = format.sampleRate();
+        sinkFailed = false;
+        sink->setVolume(volume);
+        QAudioSink* const mine = sink;
+        QObject::connect(sink, &QAudioSink::stateChanged, context, [this, mine](QAudio::State state) {
+            if (mine != sink || !playing || state != QAudio::StoppedState)
+                return;
+            const QAudio::Error e = sink->error();
+            if (e != QAudio::NoError && e != QAudio::UnderrunError) {
+                sinkFailed = true;
+                complete(QStringLiteral("the sound device \"%1\" failed: %2").arg(deviceName, sinkErrorText(e)));
+            }
+        });
+    }
+
     // Audio thread.
     QString open(int rate)
     {
-        closeSink();
+        closeStream();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
             return QStringLiteral("no sound output device (is PulseAudio or PipeWire running?)");
@@ -209,24 +231,20 @@ struct AudioOutDevice::Impl
         if (!device.isFormatSupported(format))
             return QStringLiteral("the sound device \"%1\" cannot play 16-bit mono at %2 Hz").arg(deviceName).arg(rate);
 
+        ensureSink(device, format);
+        // Set for every stream: the sink keeps what the server granted for the last one, somewhat
+        // less than asked, and would ask for less each time until nothing could be played.
+        sink->setBufferSize(qsizetype(format.bytesForDuration(deviceBufferMs * 1000)));
         source->restart();
         source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        sink = new QAudioSink(device, format, context);
-        sink->setBufferSize(qsizetype(format.bytesForDuration(deviceBufferMs * 1000)));
-        sink->setVolume(volume);
         sink->start(source);
+        playing = true;
         const QAudio::Error e = sink->error();
         if (sink->state() == QAudio::StoppedState || (e != QAudio::NoError && e != QAudio::UnderrunError)) {
-            closeSink();
+            sinkFailed = true;
+            closeStream();
             return QStringLiteral("cannot play on the sound device \"%1\": %2").arg(deviceName, sinkErrorText(e));
         }
-        QObject::connect(sink, &QAudioSink::stateChanged, context, [this](QAudio::State state) {
-            if (!sink || state != QAudio::StoppedState)
-                return;
-            const QAudio::Error e = sink->error();
-            if (e != QAudio::NoError && e != QAudio::UnderrunError)
-                complete(QStringLiteral("the sound device \"%1\" failed: %2").arg(deviceName, sinkErrorText(e)));
-        });
         return {};
     }
 
@@ -234,7 +252,7 @@ struct AudioOutDevice::Impl
     // all that was written.
     void checkDrained()
     {
-        if (!sink) {
+        if (!playing) {
             complete({});
             return;
         }
@@ -271,7 +289,9 @@ AudioOutDevice::~AudioOutDevice()
     Impl& d = *m_impl;
     stop();
     d.onAudioThread([&d] {
-        d.closeSink();
+        d.closeStream();
+        if (d.sink)
+            QObject::disconnect(d.sink, nullptr, d.context, nullptr); // the sink stays, see `sink`
         delete d.context;
         d.context = nullptr;
     });
@@ -326,9 +346,12 @@ QString AudioOutDevice::finish()
         if (d.done)
             return d.error;
     }
-    const std::vector<qint16> tail(std::size_t(d.sampleRate * tailSilenceMs / 1000), 0);
+    // The server starts a stream only once it holds a buffer's worth, so a very short text is
+    // padded up to that; then comes the tail.
+    const qint64 bufferSamples = qint64(d.sampleRate) * deviceBufferMs / 1000;
+    const qint64 pad = std::max<qint64>(0, bufferSamples - d.writtenSamples);
+    const std::vector<qint16> tail(std::size_t(pad + qint64(d.sampleRate) * tailSilenceMs / 1000), 0);
     write(PcmChunk(tail));
-    d.source->end();
     QMetaObject::invokeMethod(
         d.context,
         [&d] {
@@ -355,7 +378,7 @@ void AudioOutDevice::stop()
         d.changed.notify_all();
     }
     QMetaObject::invokeMethod(
-        d.context, [&d] { d.closeSink(); }, Qt::QueuedConnection);
+        d.context, [&d] { d.closeStream(); }, Qt::QueuedConnection);
 }
 
 std::chrono::steady_clock::time_point AudioOutDevice::firstPull() const

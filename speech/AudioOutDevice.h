@@ -10,8 +10,9 @@ namespace kanetoki::speech {
 // Plays PCM on the default sound output (PulseAudio or PipeWire) through QAudioSink.
 //
 // The sink lives on a thread of its own running an event loop, since QAudioSink is driven by
-// timers and queued calls. A stream is opened for each text and closed once the text has been
-// heard, so nothing holds the device, and nothing ticks, while there is nothing to say.
+// timers and queued calls. One sink serves every text; a stream is opened on it for each text and
+// closed once the text has been heard, so nothing holds the device, and nothing ticks, while there
+// is nothing to say.
 class AudioOutDevice : public AudioOut
 {
 public:

@@ -11,8 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
 
 using namespace kanetoki::speech;
 using namespace Qt::StringLiterals;
@@ -134,18 +136,12 @@ private:
         return inputs.contains(u"application.process.id = \"%1\""_s.arg(QCoreApplication::applicationPid()));
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The private server with its null sink, and a silent stream that keeps the sink running.
+    void startServer()
     {
-        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(u"%1 is not installed (Debian packages pulseaudio, pulseaudio-utils)"_s.arg(
-                    QString::fromLatin1(tool))));
-        }
-        QVERIFY(m_dir.isValid());
-        m_socket = m_dir.filePath(u"native"_s);
         m_server.setProcessEnvironment(pulseEnvironment());
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QFile::remove(m_socket);
         m_server.start(u"pulseaudio"_s,
                        {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s,
                         u"--use-pid-file=no"_s, u"--system=no"_s, u"--log-level=error"_s,
@@ -153,7 +149,6 @@ private Q_SLOTS:
                         u"--load=module-null-sink sink_name=kanetoki_test"_s});
         QVERIFY(m_server.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 10000);
-        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
 
         // A null sink left idle wakes up lazily, so a new stream may wait a second or more before it
         // is consumed; a silent low-latency stream keeps it running, as a sound card would be.
@@ -165,7 +160,7 @@ private Q_SLOTS:
         QThread::msleep(300);
     }
 
-    void cleanupTestCase()
+    void stopServer()
     {
         m_keepAlive.kill();
         m_keepAlive.waitForFinished(5000);
@@ -173,8 +168,25 @@ private Q_SLOTS:
             m_server.terminate();
             if (!m_server.waitForFinished(5000))
                 m_server.kill();
+            m_server.waitForFinished(5000);
         }
     }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(u"%1 is not installed (Debian packages pulseaudio, pulseaudio-utils)"_s.arg(
+                    QString::fromLatin1(tool))));
+        }
+        QVERIFY(m_dir.isValid());
+        m_socket = m_dir.filePath(u"native"_s);
+        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
+        startServer();
+    }
+
+    void cleanupTestCase() { stopServer(); }
 
     // Two texts: each heard in full, the first before the second, never mixed.
     void textsPlayWholeAndInOrder()
@@ -199,6 +211,73 @@ private Q_SLOTS:
         QVERIFY2(runs.size() == 2, qPrintable(seen));
         QVERIFY2(std::abs(runs[0].seconds - 0.6) < 0.06 && runs[0].peak < 10000, qPrintable(seen));
         QVERIFY2(std::abs(runs[1].seconds - 0.35) < 0.06 && runs[1].peak > 10000, qPrintable(seen));
+    }
+
+    // Many short texts straight after one another, as sixty alarms of one minute give: each new
+    // stream is opened while the server may still be answering for the one just closed. With a
+    // device for each text, each device goes while the server may still call back about its last
+    // stream.
+    void shortTextsBackToBack_data()
+    {
+        QTest::addColumn<bool>("devicePerText");
+        QTest::newRow("one device") << false;
+        QTest::newRow("a device for each text") << true;
+    }
+
+    void shortTextsBackToBack()
+    {
+        QFETCH(bool, devicePerText);
+        QProcess rec;
+        startRecording(rec);
+        constexpr int texts = 30;
+        {
+            auto device = std::make_unique<AudioOutDevice>();
+            for (int i = 0; i < texts; ++i) {
+                if (devicePerText && i > 0)
+                    device = std::make_unique<AudioOutDevice>();
+                QVERIFY(device->begin(rate).isEmpty());
+                QVERIFY(play(*device, tone(0.12, i % 2 ? 15000 : 5000)));
+                QVERIFY(device->finish().isEmpty());
+            }
+        }
+        const std::vector<Run> runs = loudRuns(stopRecording(rec));
+        QCOMPARE(int(runs.size()), texts);
+        for (int i = 0; i < texts; ++i)
+            QVERIFY2((runs[std::size_t(i)].peak > 10000) == bool(i % 2), qPrintable(QString::number(i)));
+    }
+
+    // Programs that speak and quit, many at once, as kanetoki-say in a script or several users'
+    // alarms at the same minute: every one ends normally, none is killed by a late callback from
+    // the sound server.
+    void speakingProgramsEndNormally()
+    {
+        constexpr int parallel = 8;
+        constexpr int rounds = 4;
+        const QProcessEnvironment env = pulseEnvironment();
+        QStringList failures;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::unique_ptr<QProcess>> programs;
+            for (int i = 0; i < parallel; ++i) {
+                auto p = std::make_unique<QProcess>();
+                p->setProcessEnvironment(env);
+                p->start(QStringLiteral(KANETOKI_SAY), {u"７時です"_s});
+                programs.push_back(std::move(p));
+            }
+            for (auto& p : programs) {
+                if (!p->waitForFinished(60000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                    failures << u"hung"_s;
+                } else if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+                    failures << u"%1 %2: %3"_s
+                                    .arg(p->exitStatus() == QProcess::CrashExit ? u"killed, signal"_s : u"exit code"_s)
+                                    .arg(p->exitCode())
+                                    .arg(QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+                }
+            }
+        }
+        QVERIFY2(failures.isEmpty(),
+                 qPrintable(u"%1 of %2 runs: "_s.arg(failures.size()).arg(parallel * rounds) + failures.join(u"; "_s)));
     }
 
     // stop() cuts a long text and wakes the waiting finish().
@@ -227,6 +306,45 @@ private Q_SLOTS:
             heard += r.seconds;
         QVERIFY2(heard > 0.2 && heard < 2.0, qPrintable(QString::number(heard)));
         QVERIFY(!ourStreamOpen());
+    }
+
+    // A sound server that goes away and comes back under a program that keeps running (the alarm
+    // program, here kanetoki-say reading texts from its input): the text meanwhile fails, and once the
+    // server is back, texts are heard again. Last of all: this process's own connection to the
+    // server belongs to the thread of the first device, gone by now, and is not made again.
+    void recoversWhenTheServerComesBack()
+    {
+        QProcess say;
+        say.setProcessEnvironment(pulseEnvironment());
+        say.start(QStringLiteral(KANETOKI_SAY), {});
+        QVERIFY(say.waitForStarted(10000));
+        say.write("７時です\n");
+        QTest::qWait(3000);
+        stopServer();
+        say.write("８時です\n");
+        QTest::qWait(1500);
+        startServer();
+
+        QProcess rec;
+        startRecording(rec);
+        // The sound library reconnects to a server on its own, after a few seconds.
+        QElapsedTimer since;
+        since.start();
+        bool heard = false;
+        while (!heard && since.elapsed() < 20000) {
+            say.write("９時です\n");
+            QTest::qWait(2500);
+            QFile file(recordingPath());
+            file.open(QIODevice::ReadOnly);
+            const std::vector<Run> runs = loudRuns(file.readAll());
+            heard = std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.seconds > 0.1; });
+        }
+        stopRecording(rec);
+        say.closeWriteChannel();
+        QVERIFY(say.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(say.readAllStandardError());
+        QVERIFY2(heard, qPrintable(u"nothing heard after the server came back; "_s + errors));
+        QCOMPARE(say.exitStatus(), QProcess::NormalExit);
     }
 };
 
