@@ -2,25 +2,26 @@
 
 #include <QDate>
 #include <QSet>
-#include <QString>
 #include <QStringView>
 
 namespace kanetoki {
 
-// The minutes of one calendar day that have already been given (alarms shown, an hour announced).
-// A clock that is set back (by hand, NTP or the end of summer time) replays minutes of the same
-// day; remembering them keeps an alarm from being given twice. Only the latest date is kept: a
-// new date, forward or back, starts empty, so a clock that was wrong by days does not silence
-// the alarms of the day it is corrected to.
+// The minutes that have already been given (alarms shown, an hour announced). A clock that is set
+// back (by hand, NTP or the end of summer time) replays minutes; remembering them keeps an alarm
+// from being given twice, across midnight too. Only minutes up to an hour and a minute ahead of the
+// clock count as given: a clock corrected back by more than that was wrong when they were given, so
+// the day it is corrected to gets its alarms. Minutes more than two days old are forgotten.
 class GivenMinutes
 {
 public:
-    bool contains(QDate date, QStringView timeKey) const;
+    bool contains(QDate date, QStringView timeKey);
     void insert(QDate date, QStringView timeKey);
 
 private:
-    QDate m_date;
-    QSet<QString> m_keys;
+    static qint64 stamp(QDate date, QStringView timeKey);
+    void forgetAround(qint64 now);
+
+    QSet<qint64> m_given;
 };
 
 } // namespace kanetoki

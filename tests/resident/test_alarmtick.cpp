@@ -153,6 +153,30 @@ void TestAlarmTick::ticks_data()
         << QStringList {"07:30:00", "07:31:00", "07:50:00", "07:29:00", "07:30:00", "07:45:00"}
         << QStringList {"show:一, speak:一", "hide", "hide", "hide", "hide", "show:二, speak:二"};
 
+    QTest::newRow("set back over midnight: the minutes before and after it stay given")
+        << QStringList {"23:59     寝る", "00:00     日付が変わった"} << "OFF"
+        << QStringList {"2026-12-22 23:59:54", "2026-12-23 00:00:00", "2026-12-23 00:00:01", "2026-12-23 00:00:05",
+                        "2026-12-22 23:59:50", "2026-12-22 23:59:51", "2026-12-23 00:00:00", "2026-12-23 00:00:01"}
+        << QStringList {"show:寝る, speak:寝る",
+                        "hide",
+                        "show:日付が変わった, speak:日付が変わった",
+                        "",
+                        "hide",
+                        "hide",
+                        "hide",
+                        "hide"};
+
+    QTest::newRow("given more than an hour ahead of a clock set back: it comes again")
+        << wake << "OFF" << QStringList {"07:30:00", "07:31:00", "09:40:00", "06:20:00", "07:30:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "hide", "hide", "hide", "show:起きろ, speak:起きろ"};
+
+    QTest::newRow("a clock a day ahead, corrected: the next day's alarm still comes")
+        << wake << "OFF"
+        << QStringList {"2026-12-23 07:30:00", "2026-12-23 07:31:00", "2026-12-22 07:30:00", "2026-12-22 07:31:00",
+                        "2026-12-23 07:30:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "hide", "show:起きろ, speak:起きろ", "hide",
+                        "show:起きろ, speak:起きろ"};
+
     QTest::newRow("the same minute the next day is given again")
         << wake << "OFF" << QStringList {"2026-12-22 07:30:00", "2026-12-22 07:31:00", "2026-12-23 07:30:00"}
         << QStringList {"show:起きろ, speak:起きろ", "hide", "show:起きろ, speak:起きろ"};
