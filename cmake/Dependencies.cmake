@@ -25,3 +25,11 @@ kanetoki_require(ESPEAK_NG_INCLUDE_DIR "espeak-ng headers" libespeak-ng-dev)
 add_library(Kanetoki::EspeakNg UNKNOWN IMPORTED)
 set_target_properties(Kanetoki::EspeakNg PROPERTIES IMPORTED_LOCATION ${ESPEAK_NG_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${ESPEAK_NG_INCLUDE_DIR})
+
+# The sound output on Linux: libpulse-simple talks to PulseAudio or PipeWire's pulse server.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+    pkg_check_modules(PULSE_SIMPLE QUIET IMPORTED_TARGET GLOBAL libpulse-simple)
+endif()
+kanetoki_require(PULSE_SIMPLE_FOUND "libpulse-simple" libpulse-dev)
+add_library(Kanetoki::PulseSimple ALIAS PkgConfig::PULSE_SIMPLE)

@@ -1,6 +1,6 @@
 #include "Speaker.h"
 
-#include "AudioOutDevice.h"
+#include "AudioOutSystem.h"
 #include "SpeechQueue.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ std::variant<SpeechQueue::Stages, QString> deviceStages()
         return *error;
     SpeechQueue::Stages stages;
     stages.engine = std::move(std::get<std::unique_ptr<speech::SpeechEngine>>(engine));
-    stages.audio = std::make_unique<speech::AudioOutDevice>();
+    stages.audio = speech::makeSystemAudioOut();
     return stages;
 }
 

@@ -1,7 +1,7 @@
 // kanetoki-say: speaks Japanese text with Kanetoki's speech engine, prints its reading, or writes it
 // to a WAV file. The same queue, engine and audio stages as the alarm programs.
 
-#include "AudioOutDevice.h"
+#include "AudioOutSystem.h"
 #include "AudioOutWav.h"
 #include "Reader.h"
 #include "SpeechQueue.h"
@@ -92,7 +92,7 @@ int speak(const QStringList& texts, const QString& wavPath)
             if (wav)
                 stages.audio = std::make_unique<LentAudioOut>(*wav);
             else
-                stages.audio = std::make_unique<AudioOutDevice>();
+                stages.audio = makeSystemAudioOut();
             return stages;
         },
         [&failed](const QString& message) {

@@ -1,0 +1,368 @@
+#include "AudioOutDevice.h"
+#include "AudioOutPulse.h"
+#include "AudioOutSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace kanetoki::speech;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rate = 22050;
+
+std::vector<qint16> tone(double seconds, int amplitude)
+{
+    std::vector<qint16> v(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = qint16(amplitude * std::sin(2 * M_PI * 440.0 * double(i) / rate));
+    return v;
+}
+
+// Hands the sound over in pieces, as the synthesiser does.
+bool play(AudioOut& out, const std::vector<qint16>& samples)
+{
+    const std::size_t piece = rate * 40 / 1000;
+    for (std::size_t at = 0; at < samples.size(); at += piece) {
+        if (!out.write(PcmChunk(samples).subspan(at, std::min(piece, samples.size() - at))))
+            return false;
+    }
+    return true;
+}
+
+struct Run
+{
+    double seconds;
+    int peak;
+};
+
+// Sounding stretches of a recording, split wherever silence comes or the level changes between
+// soft (under 10000) and loud.
+std::vector<Run> loudRuns(const QByteArray& raw)
+{
+    const auto* s = reinterpret_cast<const qint16*>(raw.constData());
+    const std::size_t n = std::size_t(raw.size()) / 2;
+    const std::size_t window = rate / 100;
+    std::vector<Run> runs;
+    int level = 0; // 0 quiet, 1 soft, 2 loud
+    for (std::size_t at = 0; at + window <= n; at += window) {
+        int peak = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            peak = std::max(peak, std::abs(int(s[i])));
+        const int bucket = peak < 1500 ? 0 : peak < 10000 ? 1 : 2;
+        if (bucket == 0) {
+            level = 0;
+            continue;
+        }
+        if (bucket != level || runs.empty())
+            runs.push_back({0, 0});
+        level = bucket;
+        runs.back().seconds += double(window) / rate;
+        runs.back().peak = std::max(runs.back().peak, peak);
+    }
+    // Resampling smears a few milliseconds at the edges into runs of their own; drop those.
+    std::erase_if(runs, [](const Run& r) { return r.seconds < 0.03; });
+    return runs;
+}
+
+QString describe(const std::vector<Run>& runs)
+{
+    QString seen;
+    for (const Run& r : runs)
+        seen += u"%1 s at %2; "_s.arg(r.seconds).arg(r.peak);
+    return seen;
+}
+
+} // namespace
+
+// The libpulse-simple stage against a private PulseAudio server with a null sink, recorded through
+// the sink's monitor: what it is given is what gets played, whole, in order, once per text, and on
+// whichever server is running when the text comes.
+class TestAudioPulse : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QProcess m_keepAlive;
+    QString m_socket;
+
+    QProcessEnvironment pulseEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_dir.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + m_socket);
+        return env;
+    }
+
+    QString recordingPath() const { return m_dir.filePath(u"recording.raw"_s); }
+
+    void startRecording(QProcess& rec)
+    {
+        rec.setProcessEnvironment(pulseEnvironment());
+        QFile::remove(recordingPath());
+        rec.setStandardOutputFile(recordingPath());
+        rec.start(u"parec"_s,
+                  {u"-d"_s, u"kanetoki_test.monitor"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
+                   u"--latency-msec=10"_s});
+        QVERIFY(rec.waitForStarted(5000));
+        QThread::msleep(300);
+    }
+
+    std::vector<Run> stopRecording(QProcess& rec)
+    {
+        QThread::msleep(300);
+        rec.terminate();
+        rec.waitForFinished(5000);
+        QFile file(recordingPath());
+        file.open(QIODevice::ReadOnly);
+        return loudRuns(file.readAll());
+    }
+
+    // Whether a stream of this process is connected to the server.
+    bool ourStreamOpen()
+    {
+        QProcess pactl;
+        pactl.setProcessEnvironment(pulseEnvironment());
+        pactl.start(u"pactl"_s, {u"list"_s, u"sink-inputs"_s});
+        pactl.waitForFinished(5000);
+        const QString inputs = QString::fromUtf8(pactl.readAllStandardOutput());
+        return inputs.contains(u"application.process.id = \"%1\""_s.arg(QCoreApplication::applicationPid()));
+    }
+
+    // The private server with its null sink, and a silent stream that keeps the sink running (a
+    // null sink left idle is slow to start consuming a new stream, unlike a sound card).
+    void startServer()
+    {
+        m_server.setProcessEnvironment(pulseEnvironment());
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QFile::remove(m_socket);
+        m_server.start(u"pulseaudio"_s,
+                       {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s,
+                        u"--use-pid-file=no"_s, u"--system=no"_s, u"--log-level=error"_s,
+                        u"--load=module-native-protocol-unix socket=%1 auth-anonymous=1"_s.arg(m_socket),
+                        u"--load=module-null-sink sink_name=kanetoki_test"_s});
+        QVERIFY(m_server.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 10000);
+        m_keepAlive.setProcessEnvironment(pulseEnvironment());
+        m_keepAlive.start(u"pacat"_s,
+                          {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
+                           u"--latency-msec=10"_s, u"/dev/zero"_s});
+        QVERIFY(m_keepAlive.waitForStarted(5000));
+        QThread::msleep(300);
+    }
+
+    // crash: the server dies as a crashed or killed one does, leaving its socket file behind.
+    void stopServer(bool crash = false)
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            if (crash) {
+                m_server.kill();
+            } else {
+                m_server.terminate();
+                if (!m_server.waitForFinished(5000))
+                    m_server.kill();
+            }
+            m_server.waitForFinished(5000);
+        }
+        m_keepAlive.kill();
+        m_keepAlive.waitForFinished(5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(u"%1 is not installed (Debian packages pulseaudio, pulseaudio-utils)"_s.arg(
+                    QString::fromLatin1(tool))));
+        }
+        QVERIFY(m_dir.isValid());
+        m_socket = m_dir.filePath(u"native"_s);
+        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
+        qputenv("HOME", m_dir.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+        startServer();
+    }
+
+    void cleanupTestCase() { stopServer(); }
+
+    // Two texts: each heard in full, the first before the second, never mixed; and nothing is left
+    // connected to the server between texts.
+    void textsPlayWholeAndInOrder()
+    {
+        QProcess rec;
+        startRecording(rec);
+        {
+            AudioOutPulse out;
+            QVERIFY(out.begin(rate).isEmpty());
+            QVERIFY(play(out, tone(0.6, 5000)));
+            QVERIFY(out.finish().isEmpty());
+            QVERIFY(!ourStreamOpen());
+            QVERIFY(out.begin(rate).isEmpty());
+            QVERIFY(play(out, tone(0.35, 15000)));
+            QVERIFY(out.finish().isEmpty());
+            QVERIFY(!ourStreamOpen());
+        }
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(runs.size() == 2, qPrintable(describe(runs)));
+        QVERIFY2(std::abs(runs[0].seconds - 0.6) < 0.06 && runs[0].peak < 10000, qPrintable(describe(runs)));
+        QVERIFY2(std::abs(runs[1].seconds - 0.35) < 0.06 && runs[1].peak > 10000, qPrintable(describe(runs)));
+    }
+
+    // finish waits for the sound to be heard, not merely handed over: the next thing after it (the
+    // next text, or the program's exit) cannot cut its end.
+    void finishWaitsUntilHeard()
+    {
+        AudioOutPulse out;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(out.begin(rate).isEmpty());
+        QVERIFY(play(out, tone(0.5, 5000)));
+        QVERIFY(out.finish().isEmpty());
+        QVERIFY2(timer.elapsed() >= 480, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A stop from another thread while a long text is being played cuts the sound and returns the
+    // worker at once; the stage stays stopped for later texts, as the queue's shutdown needs.
+    void stopCutsAtOnce()
+    {
+        QProcess rec;
+        startRecording(rec);
+        AudioOutPulse out;
+        const std::vector<qint16> samples = tone(4.0, 15000);
+        bool played = true;
+        QString finished = u"not yet"_s;
+        std::atomic<qint64> returnedAt = 0;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread worker([&] {
+            if (!out.begin(rate).isEmpty())
+                return;
+            played = play(out, samples);
+            finished = out.finish();
+            returnedAt = clock.elapsed();
+        });
+        QThread::msleep(600);
+        const qint64 stoppedAt = clock.elapsed();
+        out.stop();
+        worker.join();
+        QVERIFY(!played);
+        QCOMPARE(finished, QString());
+        QVERIFY2(returnedAt - stoppedAt < 150, qPrintable(QString::number(returnedAt - stoppedAt)));
+        QVERIFY(!ourStreamOpen());
+
+        QCOMPARE(out.begin(rate), QString());
+        QVERIFY(!out.write(PcmChunk(samples).first(100)));
+        QCOMPARE(out.finish(), QString());
+
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(runs.size() == 1 && runs[0].seconds < 1.0, qPrintable(describe(runs)));
+    }
+
+    // Sixty short texts straight after one another, as sixty alarms in one minute give: each played
+    // once, in order, none lost.
+    void manyShortTextsBackToBack()
+    {
+        QProcess rec;
+        startRecording(rec);
+        constexpr int texts = 60;
+        {
+            AudioOutPulse out;
+            for (int i = 0; i < texts; ++i) {
+                QVERIFY(out.begin(rate).isEmpty());
+                QVERIFY(play(out, tone(0.1, i % 2 ? 15000 : 5000)));
+                QVERIFY(out.finish().isEmpty());
+            }
+        }
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(int(runs.size()) == texts, qPrintable(describe(runs)));
+        for (int i = 0; i < texts; ++i)
+            QVERIFY2((runs[std::size_t(i)].peak > 10000) == bool(i % 2), qPrintable(QString::number(i)));
+    }
+
+    // The sound server dies between two texts and a new one comes up on the same socket, as after a
+    // crash or a user's restart: the next text is played on the new server; while there is none,
+    // begin says so.
+    void newServerUsedByNextText()
+    {
+        AudioOutPulse out;
+        QVERIFY(out.begin(rate).isEmpty());
+        QVERIFY(play(out, tone(0.2, 5000)));
+        QVERIFY(out.finish().isEmpty());
+
+        stopServer(true);
+        const QString error = out.begin(rate);
+        QVERIFY2(error.startsWith(u"no sound output device: "_s), qPrintable(error));
+        QVERIFY(!out.write(PcmChunk(tone(0.1, 5000))));
+        QCOMPARE(out.finish(), error);
+
+        startServer();
+        QProcess rec;
+        startRecording(rec);
+        QVERIFY(out.begin(rate).isEmpty());
+        QVERIFY(play(out, tone(0.4, 15000)));
+        QVERIFY(out.finish().isEmpty());
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(runs.size() == 1, qPrintable(describe(runs)));
+        QVERIFY2(std::abs(runs[0].seconds - 0.4) < 0.06 && runs[0].peak > 10000, qPrintable(describe(runs)));
+    }
+
+    // The server dies in the middle of a text: the text ends with a message instead of hanging.
+    void serverDiesWhilePlaying()
+    {
+        AudioOutPulse out;
+        QVERIFY(out.begin(rate).isEmpty());
+        QVERIFY(play(out, tone(0.3, 5000)));
+        stopServer(true);
+        const std::vector<qint16> rest = tone(0.5, 5000);
+        play(out, rest);
+        const QString error = out.finish();
+        startServer();
+        QVERIFY2(error.startsWith(u"sound output failed: "_s), qPrintable(error));
+    }
+
+    // KANETOKI_AUDIO=qt picks the Qt Multimedia stage; anything else the libpulse one.
+    void systemOutputChosenByEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("qt");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("qt") << QByteArray("qt") << true;
+        QTest::newRow("pulse") << QByteArray("pulse") << false;
+    }
+
+    void systemOutputChosenByEnvironment()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, qt);
+        if (value.isNull())
+            qunsetenv("KANETOKI_AUDIO");
+        else
+            qputenv("KANETOKI_AUDIO", value);
+        const std::unique_ptr<AudioOut> out = makeSystemAudioOut();
+        qunsetenv("KANETOKI_AUDIO");
+        QCOMPARE(dynamic_cast<AudioOutDevice*>(out.get()) != nullptr, qt);
+        QCOMPARE(dynamic_cast<AudioOutPulse*>(out.get()) != nullptr, !qt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioPulse)
+#include "tst_audiopulse.moc"
