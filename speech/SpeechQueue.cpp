@@ -11,7 +11,22 @@
 #include <optional>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kanetoki::speech {
+
+namespace {
+
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 // Shared by the queue and its worker, so that a worker left behind at shutdown never touches freed
 // memory.
@@ -106,9 +121,17 @@ struct SpeechQueue::State
             } catch (...) {
                 problem(QStringLiteral("speech failed"));
             }
-            std::lock_guard lock(mutex);
-            busy = false;
-            changed.notify_all();
+            bool idle = false;
+            {
+                std::lock_guard lock(mutex);
+                busy = false;
+                idle = pending.empty();
+                changed.notify_all();
+            }
+            // A resident program speaks a few texts a day: hand the memory they used back to the
+            // system, so it does not stay resident until the next alarm.
+            if (idle)
+                releaseFreeMemory();
         }
         {
             std::lock_guard lock(mutex);

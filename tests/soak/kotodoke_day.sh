@@ -42,7 +42,7 @@ for h in $(seq -w 0 23); do
 done
 sleep_until "$(real_at "2026-12-22 23:59:00")"
 e2e_check "Kotodoke ran the whole day" kill -0 "$K"
-e2e_log "figures (hour RSS_kB fds threads):"
+e2e_log "figures (hour RSS_kB fds threads own_kB mapped_files_kB):"
 sed 's/^/    /' "$figures" >&2
 
 # Every alarm shown once in its minute, every hour spoken once and every alarm spoken once. A few
@@ -64,16 +64,18 @@ e2e_check "24 showings in all" test "$(soak_map_count "$maps")" = 24
 before=$(soak_count_between "$streams" 0 "$(real_at "2026-12-22 00:00:00 $slack seconds ago")")
 e2e_check "at most the start-up warm-up is heard before midnight (got $before)" test "$before" -le 1
 
-# Memory: the first hours grow it (each new message text, the allocator's arenas), so it is
-# checked twice: at most 1 MB from hour 1 to hour 24, and no more than 256 kB over the second half
-# of the day, where a leak of a few kB per alarm or per hour would still show.
-read -r _ rss1 fds1 thr1 < <(sed -n 2p "$figures")
-read -r _ rss12 _ _ < <(sed -n 13p "$figures")
-read -r _ rss24 fds24 thr24 < <(tail -n1 "$figures")
+# Memory: the first hours grow it, as each new message text touches more pages of the mapped
+# dictionary and fonts. The process's own memory (heap, stacks) is where a leak shows: at most 1 MB
+# from hour 1 to hour 24. Resident memory as a whole may grow by no more than 256 kB over the
+# second half of the day, where a leak of a few kB per alarm or per hour would still show.
+read -r _ rss1 fds1 thr1 anon1 file1 < <(sed -n 2p "$figures")
+read -r _ rss12 _ _ _ _ < <(sed -n 13p "$figures")
+read -r _ rss24 fds24 thr24 anon24 file24 < <(tail -n1 "$figures")
+e2e_log "hour 1 -> 24: resident ${rss1} -> ${rss24} kB, own ${anon1} -> ${anon24} kB, mapped files ${file1} -> ${file24} kB"
 e2e_check "resident memory flat over the second half of the day (${rss12} kB at 12:50 -> ${rss24} kB)" \
     test $((rss24 - rss12)) -le 256
-e2e_check "resident memory grows at most 1 MB from hour 1 to hour 24 (${rss1} kB -> ${rss24} kB)" \
-    test $((rss24 - rss1)) -le 1024
+e2e_check "own memory grows at most 1 MB from hour 1 to hour 24 (${anon1} kB -> ${anon24} kB)" \
+    test $((anon24 - anon1)) -le 1024
 e2e_check "no open files gathered (${fds1} -> ${fds24})" test "$fds24" -le "$fds1"
 e2e_check "no threads gathered (${thr1} -> ${thr24})" test "$thr24" -le "$thr1"
 

@@ -27,13 +27,17 @@ soak_maps_start() {
 }
 soak_map_count() { grep -vc ready "$1"; }
 
-# "RSS_KB FDS THREADS" of process PID.
+# "RSS_KB FDS THREADS ANON_KB FILE_KB" of process PID. ANON is the process's own memory (heap,
+# stacks), where a leak shows; FILE is the pages of mapped files it has touched (the dictionary,
+# fonts, libraries), which the kernel can drop and read again.
 soak_proc_figures() {
-    local rss fds threads
+    local rss anon file fds threads
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    anon=$(awk '/^RssAnon:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    file=$(awk '/^RssFile:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
     fds=$(ls "/proc/$1/fd" 2>/dev/null | wc -l)
     threads=$(ls "/proc/$1/task" 2>/dev/null | wc -l)
-    echo "${rss:-0} $fds $threads"
+    echo "${rss:-0} $fds $threads ${anon:-0} ${file:-0}"
 }
 
 # Real epoch seconds (to 10 ms) at which process PID was started. The boot time is taken from the
