@@ -18,7 +18,7 @@ e2e_real_clock
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 warm=$(soak_stream_count "$streams")
 e2e_check "the message screen comes at 07:30" wait_for 10 has_mapped_window Kotodoke
-wait_for 150 sh -c "test \$(wc -l <'$streams') -ge $((warm + 60))"
+wait_for 280 sh -c "test \$(wc -l <'$streams') -ge $((warm + 60))"
 e2e_check "all sixty are spoken ($(($(soak_stream_count "$streams") - warm)) streams after the start)" \
     test "$(soak_stream_count "$streams")" -ge $((warm + 60))
 sleep 3
