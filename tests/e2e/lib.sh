@@ -193,15 +193,20 @@ click_window() {
     xdotool mousemove --window "$id" $((w / 2)) $((h / 2)) click "$button"
 }
 
-# Replaces the text of the focused line edit with TEXT, typed key by key. xdotool types a character
-# the keyboard has no key for by remapping a spare keycode; a program can see the first such key
-# before the new mapping and lose it, so a throwaway character goes first and is selected over.
+# Replaces the text of the focused line edit with TEXT. ASCII is typed key by key. Other text is
+# pasted from the clipboard: xdotool types a character the keyboard has no key for by remapping a
+# spare keycode, and a busy program can read the key before the new mapping and get another
+# character, which made the typed Japanese come out wrong under load.
 type_into_field() {
     xdotool key --delay 60 ctrl+a
-    xdotool type --delay 80 "ー"
-    sleep 0.1
-    xdotool key --delay 60 ctrl+a
-    xdotool type --delay 80 "$1"
+    if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+        xdotool type --delay 80 "$1"
+        return
+    fi
+    printf '%s' "$1" | xclip -selection clipboard -in
+    sleep 0.2
+    xdotool key --delay 60 ctrl+v
+    sleep 0.2
 }
 
 # Asks the window manager to close window ID, as its close button does (WM_DELETE_WINDOW).
