@@ -107,10 +107,10 @@ QString AudioOutPulse::begin(int sampleRate)
         return {};
     d.sampleRate = sampleRate;
 
-    pa_sample_spec spec {};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(sampleRate);
-    spec.channels = 1;
+    pa_sample_spec sampleFormat {};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = uint32_t(sampleRate);
+    sampleFormat.channels = 1;
     const auto bytes = [sampleRate](int ms) { return uint32_t(sampleRate) * 2u * uint32_t(ms) / 1000u; };
     pa_buffer_attr attr {};
     attr.maxlength = uint32_t(-1);
@@ -121,7 +121,7 @@ QString AudioOutPulse::begin(int sampleRate)
 
     int err = 0;
     // A null server means PULSE_SERVER, or the user's default one.
-    d.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, &attr, &err);
+    d.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleFormat, nullptr, &attr, &err);
     if (!d.stream) {
         d.error = pulseError("no sound output device", err);
         return d.error;
