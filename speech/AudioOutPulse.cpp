@@ -121,7 +121,8 @@ QString AudioOutPulse::begin(int sampleRate)
 
     int err = 0;
     // A null server means PULSE_SERVER, or the user's default one.
-    d.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleFormat, nullptr, &attr, &err);
+    d.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleFormat, nullptr, &attr,
+                             &err);
     if (!d.stream) {
         d.error = pulseError("no sound output device", err);
         return d.error;
