@@ -24,7 +24,9 @@ qint64 GivenMinutes::stamp(QDate date, QStringView timeKey)
         if (h1 >= 0 && h2 >= 0 && m1 >= 0 && m2 >= 0)
             minuteOfDay = (h1 * 10 + h2) * 60 + m1 * 10 + m2;
     }
-    return date.toJulianDay() * 1440 + minuteOfDay;
+    // A clock given without a date (the rules' tests) counts as one day.
+    const qint64 day = date.isValid() ? date.toJulianDay() : 0;
+    return day * 1440 + minuteOfDay;
 }
 
 void GivenMinutes::forgetAround(qint64 now)
