@@ -5,7 +5,7 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test unit-asan e2e bench fuzz format install deb screenshots clean
+.PHONY: all deps configure build run yoteicho test asan e2e bench fuzz format install deb screenshots clean
 
 all: build
 
@@ -32,11 +32,12 @@ yoteicho: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The unit tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
-unit-asan: deps
+# The unit tests and the end-to-end tests again, with every program built with AddressSanitizer
+# and UndefinedBehaviorSanitizer; a sanitizer report from any program fails its test.
+asan: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKANETOKI_SANITIZE=ON -DKANETOKI_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$'
 
 e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -L e2e
