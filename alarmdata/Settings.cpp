@@ -13,9 +13,11 @@ namespace Profile {
 
 namespace {
 
+// U+FEFF counts as a blank: a byte-order mark left in the middle of a file (two UTF-8 files put
+// together) must not hide the header or key that follows it.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c == u'\uFEFF';
 }
 
 QStringView trimBlanks(QStringView v)

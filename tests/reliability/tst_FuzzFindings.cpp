@@ -93,24 +93,22 @@ void FuzzFindings::ownAlarmFileReadsBack()
 void FuzzFindings::settingWrittenReadsBack_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("known");
     QTest::newRow("UTF-8 file, byte-order mark first")
-        << QByteArray("\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n\xe9\x9f\xb3=1\r\n") << false;
+        << QByteArray("\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n\xe9\x9f\xb3=1\r\n");
     QTest::newRow("byte-order mark before a later header")
-        << QByteArray("[Other]\r\nx=1\r\n\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n") << true;
+        << QByteArray("[Other]\r\nx=1\r\n\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n");
+    QTest::newRow("byte-order mark before the key")
+        << QByteArray("[Sound Effect]\r\n\xef\xbb\xbfTimeSignal=ON\r\n");
     QTest::newRow("header with blanks, no line end")
-        << QByteArray("[ sound effect ]\r\n  timesignal = \"ON\"") << false;
+        << QByteArray("[ sound effect ]\r\n  timesignal = \"ON\"");
 }
 
 // Whatever file setValue is given, the key it set reads back as the value it set.
 void FuzzFindings::settingWrittenReadsBack()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, known);
     const QByteArray after = Profile::setValue(file, settingsSection, timeSignalKey, QStringLiteral("OFF"));
     const QString back = Profile::lookup(TextFile::decode(after).text, settingsSection, timeSignalKey, QString());
-    if (known)
-        QEXPECT_FAIL("", "setValue decodes line by line and drops a byte-order mark that lookup keeps", Continue);
     QCOMPARE(back, QStringLiteral("OFF"));
 }
 
