@@ -1,5 +1,6 @@
 #include "SpeechQueue.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <atomic>
@@ -18,6 +19,9 @@
 namespace kanetoki::speech {
 
 namespace {
+
+// QT_LOGGING_RULES="kanetoki.speech.debug=true" lists every text as it is spoken, with its reading.
+Q_LOGGING_CATEGORY(lcSpeech, "kanetoki.speech", QtInfoMsg)
 
 void releaseFreeMemory()
 {
@@ -63,6 +67,7 @@ struct SpeechQueue::State
     void speakOne(Stages& stages, const QString& text)
     {
         const QString reading = stages.engine->reading(text);
+        qCDebug(lcSpeech).noquote() << "speaking:" << text << "reading:" << reading;
         if (reading.isEmpty() || stopping)
             return;
         bool opened = false;

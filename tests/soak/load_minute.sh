@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sixty alarms in one minute: all sixty are spoken, one after another, and the message screen is
-# put up once and holds one message at a time until the minute is over.
+# Sixty alarms in one minute: all sixty are spoken, one after another in the order of the file, and
+# the message screen is put up once and holds one message at a time until the minute is over.
+# The order is read from Kotodoke's speech log (kanetoki.speech), one line per text as it goes to
+# the sound server; the server's own count of streams shows each was played.
 . "$(dirname "$0")/../e2e/lib.sh"
 . "$(dirname "$0")/lib-soak.sh"
 e2e_begin soak_load_minute
@@ -13,7 +15,7 @@ maps="$E2E_DIR/maps.txt"
 soak_streams_start "$streams"
 soak_maps_start Kotodoke "$maps" 200
 e2e_fake_clock "$(date +%F) 07:29:56"
-e2e_start K "$kotodoke"
+QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
 e2e_real_clock
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 warm=$(soak_stream_count "$streams")
@@ -24,6 +26,12 @@ e2e_check "all sixty are spoken ($(($(soak_stream_count "$streams") - warm)) str
 sleep 3
 e2e_check "none twice ($(soak_stream_count "$streams") streams, $warm before the minute)" \
     test "$(soak_stream_count "$streams")" = $((warm + 60))
+spoken="$E2E_DIR/spoken.txt"
+sed -n 's/^kanetoki\.speech: speaking: \(.*\) reading: .*$/\1/p' "$E2E_DIR/K.log" >"$spoken"
+# The pause spoken at start-up comes first.
+{ echo "、"; seq 1 60; } >"$E2E_DIR/expected.txt"
+e2e_check "spoken in the order of the file ($(tr '\n' ' ' <"$spoken" | cut -c1-60)...)" \
+    cmp -s "$spoken" "$E2E_DIR/expected.txt"
 e2e_check "the screen was put up once ($(soak_map_count "$maps"))" test "$(soak_map_count "$maps")" = 1
 e2e_check "Kotodoke keeps running" kill -0 "$K"
 kill -TERM "$K"
