@@ -170,7 +170,18 @@ enum class Counter
     Gai,
     Sai,
     Percent,
-    Tsu
+    Tsu,
+    Kilo,
+    Centi,
+    Milli,
+    Gram,
+    Litre,
+    Millilitre,
+    Milligram,
+    Kilocalorie,
+    Dollar,
+    Euro,
+    Pound
 };
 
 struct CounterName
@@ -183,15 +194,44 @@ struct CounterName
 const QList<CounterName>& counterNames()
 {
     static const QList<CounterName> names = {
-        {u"時間"_qs, Counter::Jikan},   {u"ヶ月"_qs, Counter::Kagetsu}, {u"ケ月"_qs, Counter::Kagetsu},
-        {u"ヵ月"_qs, Counter::Kagetsu}, {u"カ月"_qs, Counter::Kagetsu}, {u"か月"_qs, Counter::Kagetsu},
-        {u"箇月"_qs, Counter::Kagetsu}, {u"時"_qs, Counter::Ji},        {u"分"_qs, Counter::Fun},
-        {u"秒"_qs, Counter::Byou},      {u"日"_qs, Counter::Nichi},     {u"月"_qs, Counter::Gatsu},
-        {u"年"_qs, Counter::Nen},       {u"人"_qs, Counter::Nin},       {u"回"_qs, Counter::Kai},
-        {u"個"_qs, Counter::Ko},        {u"本"_qs, Counter::Hon},       {u"円"_qs, Counter::En},
-        {u"度"_qs, Counter::Do},        {u"°C"_qs, Counter::Do},        {u"°"_qs, Counter::Do},
-        {u"階"_qs, Counter::Gai},       {u"歳"_qs, Counter::Sai},       {u"才"_qs, Counter::Sai},
-        {u"%"_qs, Counter::Percent},    {u"つ"_qs, Counter::Tsu},
+        {u"時間"_qs, Counter::Jikan},
+        {u"ヶ月"_qs, Counter::Kagetsu},
+        {u"ケ月"_qs, Counter::Kagetsu},
+        {u"ヵ月"_qs, Counter::Kagetsu},
+        {u"カ月"_qs, Counter::Kagetsu},
+        {u"か月"_qs, Counter::Kagetsu},
+        {u"箇月"_qs, Counter::Kagetsu},
+        {u"時"_qs, Counter::Ji},
+        {u"分"_qs, Counter::Fun},
+        {u"秒"_qs, Counter::Byou},
+        {u"日"_qs, Counter::Nichi},
+        {u"月"_qs, Counter::Gatsu},
+        {u"年"_qs, Counter::Nen},
+        {u"人"_qs, Counter::Nin},
+        {u"回"_qs, Counter::Kai},
+        {u"個"_qs, Counter::Ko},
+        {u"本"_qs, Counter::Hon},
+        {u"円"_qs, Counter::En},
+        {u"度"_qs, Counter::Do},
+        {u"°C"_qs, Counter::Do},
+        {u"°"_qs, Counter::Do},
+        {u"階"_qs, Counter::Gai},
+        {u"歳"_qs, Counter::Sai},
+        {u"才"_qs, Counter::Sai},
+        {u"%"_qs, Counter::Percent},
+        {u"つ"_qs, Counter::Tsu},
+        // Units in Latin letters count only when no further letter follows (see counterAt).
+        {u"kcal"_qs, Counter::Kilocalorie},
+        {u"km"_qs, Counter::Kilo},
+        {u"kg"_qs, Counter::Kilo},
+        {u"cm"_qs, Counter::Centi},
+        {u"mm"_qs, Counter::Milli},
+        {u"mg"_qs, Counter::Milligram},
+        {u"ml"_qs, Counter::Millilitre},
+        {u"mL"_qs, Counter::Millilitre},
+        {u"g"_qs, Counter::Gram},
+        {u"L"_qs, Counter::Litre},
+        {u"F"_qs, Counter::Gai}, // 3F: the third floor
     };
     return names;
 }
@@ -235,6 +275,28 @@ QString counterBase(Counter c)
         return u"パーセント"_qs;
     case Counter::Tsu:
         return u"ツ"_qs;
+    case Counter::Kilo:
+        return u"キロ"_qs;
+    case Counter::Centi:
+        return u"センチ"_qs;
+    case Counter::Milli:
+        return u"ミリ"_qs;
+    case Counter::Gram:
+        return u"グラム"_qs;
+    case Counter::Litre:
+        return u"リットル"_qs;
+    case Counter::Millilitre:
+        return u"ミリリットル"_qs;
+    case Counter::Milligram:
+        return u"ミリグラム"_qs;
+    case Counter::Kilocalorie:
+        return u"キロカロリー"_qs;
+    case Counter::Dollar:
+        return u"ドル"_qs;
+    case Counter::Euro:
+        return u"ユーロ"_qs;
+    case Counter::Pound:
+        return u"ポンド"_qs;
     }
     return {};
 }
@@ -320,6 +382,8 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     case Counter::Kai:
     case Counter::Ko:
     case Counter::Kagetsu:
+    case Counter::Kilo:
+    case Counter::Kilocalorie:
         if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
             word = g;
         break;
@@ -330,6 +394,7 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
             counter = u"ガイ"_qs;
         break;
     case Counter::Sai:
+    case Counter::Centi:
         if (const QString g = geminated(last, true, false, true, true, false); !g.isEmpty())
             word = g;
         break;
@@ -359,6 +424,14 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     case Counter::Byou:
     case Counter::Do:
     case Counter::Tsu:
+    case Counter::Milli:
+    case Counter::Gram:
+    case Counter::Litre:
+    case Counter::Millilitre:
+    case Counter::Milligram:
+    case Counter::Dollar:
+    case Counter::Euro:
+    case Counter::Pound:
         break;
     }
     return head + word + counter;
@@ -523,7 +596,8 @@ public:
     QString run()
     {
         while (m_i < m_s.size()) {
-            if (readTime() || readNumber() || readLatin() || readMark())
+            if (readDate() || readTime() || readCurrency() || readNumber() || readWeekdays() || readLatin()
+                || readMark())
                 continue;
             m_out += m_s[m_i++];
         }
@@ -547,6 +621,135 @@ private:
         for (qsizetype k = from; k < from + count; ++k)
             v = v * 10 + (m_s[k].unicode() - u'0');
         return v;
+    }
+
+    // Dates as schedules write them: 12/25, 2026/12/25, 2026-12-25. Month and day must be real
+    // (1-12, 1-31), and no digit or slash may run on; anything else stays a number.
+    bool readDate()
+    {
+        if (!isDigit(at(m_i)) || isDigit(at(m_i - 1)) || at(m_i - 1) == u'/')
+            return false;
+        const qsizetype first = digitsFrom(m_i);
+        const QChar sep = at(m_i + first);
+        if (sep != u'/' && sep != u'-')
+            return false;
+        int year = -1, month = 0, day = 0;
+        qsizetype j = m_i;
+        if (first == 4) {
+            year = valueOf(j, 4);
+            j += 5;
+            const qsizetype md = digitsFrom(j);
+            if (md < 1 || md > 2 || at(j + md) != sep)
+                return false;
+            month = valueOf(j, md);
+            j += md + 1;
+        } else if (first <= 2 && sep == u'/') {
+            month = valueOf(j, first);
+            j += first + 1;
+        } else {
+            return false;
+        }
+        const qsizetype dd = digitsFrom(j);
+        if (dd < 1 || dd > 2)
+            return false;
+        day = valueOf(j, dd);
+        j += dd;
+        if (isDigit(at(j)) || at(j) == u'/' || (sep == u'-' && at(j) == u'-'))
+            return false;
+        if (month < 1 || month > 12 || day < 1 || day > 31 || (sep == u'-' && (first != 4 || dd != 2)))
+            return false;
+        if (year >= 0)
+            m_out += countedNumber(static_cast<std::uint64_t>(year), Counter::Nen, false);
+        m_out += countedNumber(static_cast<std::uint64_t>(month), Counter::Gatsu, false);
+        m_out += countedNumber(static_cast<std::uint64_t>(day), Counter::Nichi, true);
+        m_i = j;
+        return true;
+    }
+
+    // ¥500, $20, €3, £4: the currency is said after the number, as it is written with 円.
+    bool readCurrency()
+    {
+        Counter c;
+        switch (at(m_i).unicode()) {
+        case u'¥':
+            c = Counter::En;
+            break;
+        case u'$':
+            c = Counter::Dollar;
+            break;
+        case u'€':
+            c = Counter::Euro;
+            break;
+        case u'£':
+            c = Counter::Pound;
+            break;
+        default:
+            return false;
+        }
+        if (!isDigit(at(m_i + 1)))
+            return false;
+        ++m_i;
+        m_currency = c;
+        readNumber();
+        m_currency.reset();
+        return true;
+    }
+
+    // (月), (火・木), (祝) after a date: the day of the week in full. (株) and (有) before a company
+    // name, as ㈱ is typed.
+    bool readWeekdays()
+    {
+        if (at(m_i) != u'(')
+            return false;
+        if (at(m_i + 2) == u')' && (at(m_i + 1) == u'株' || at(m_i + 1) == u'有')) {
+            m_out += at(m_i + 1) == u'株' ? u"カブシキガイシャ"_qs : u"ユーゲンガイシャ"_qs;
+            m_i += 3;
+            return true;
+        }
+        const auto dayName = [](QChar c) -> QString {
+            switch (c.unicode()) {
+            case u'月':
+                return u"ゲツヨービ"_qs;
+            case u'火':
+                return u"カヨービ"_qs;
+            case u'水':
+                return u"スイヨービ"_qs;
+            case u'木':
+                return u"モクヨービ"_qs;
+            case u'金':
+                return u"キンヨービ"_qs;
+            case u'土':
+                return u"ドヨービ"_qs;
+            case u'日':
+                return u"ニチヨービ"_qs;
+            case u'祝':
+                return u"シュクジツ"_qs;
+            default:
+                return {};
+            }
+        };
+        QStringList names;
+        qsizetype j = m_i + 1;
+        while (true) {
+            const QString name = dayName(at(j));
+            if (name.isEmpty())
+                return false;
+            names += name;
+            ++j;
+            if (at(j) == u')')
+                break;
+            if (at(j) != u'・' && at(j) != u'、' && at(j) != u',')
+                return false;
+            ++j;
+        }
+        addPause(Mark::Short);
+        m_out += names.join(u'、');
+        m_i = j + 1;
+        // (金)は: a particle follows straight on; before anything else a pause, as the bracket gave
+        const char16_t next = at(m_i).unicode();
+        if (next && !(next >= 0x3041 && next <= 0x309F))
+            addPause(Mark::Short);
+        return true;
     }
 
     // H:MM or HH:MM, optionally :SS and am/pm: "7:30", "07:30", "12:00".
@@ -594,7 +797,8 @@ private:
     std::optional<Counter> counterAt(qsizetype i, qsizetype* length) const
     {
         for (const CounterName& name : counterNames()) {
-            if (QStringView(m_s).mid(i, name.text.size()) == name.text) {
+            if (QStringView(m_s).mid(i, name.text.size()) == name.text
+                && !(isLatin(name.text.back()) && isLatin(at(i + name.text.size())))) {
                 *length = name.text.size();
                 return name.counter;
             }
@@ -678,7 +882,11 @@ private:
             mixed = kanjiUnits(digits.toULongLong(), &j);
 
         qsizetype counterLength = 0;
-        const std::optional<Counter> counter = counterAt(j, &counterLength);
+        std::optional<Counter> counter = counterAt(j, &counterLength);
+        if (m_currency && counter != Counter::En) {
+            counter = m_currency; // ¥500 is ゴヒャクエン; ¥500円 keeps its one 円
+            counterLength = 0;
+        }
         const bool afterMonth = at(start - 1) == u'月';
 
         QString reading = minus ? u"マイナス"_qs : QString();
@@ -761,6 +969,13 @@ private:
                 return true;
             }
         }
+        // No.5: "number"
+        if (at(j) == u'.' && isDigit(at(j + 1))
+            && QStringView(m_s).mid(m_i, j - m_i).compare(u"no", Qt::CaseInsensitive) == 0) {
+            m_out += u"ナンバー"_qs;
+            m_i = j + 1;
+            return true;
+        }
         m_out += latinReading(QStringView(m_s).mid(m_i, j - m_i));
         // The dot of an abbreviation (Mr.Smith, e.g.) is no sentence end.
         if (at(j) == u'.' && isLatin(at(j + 1)))
@@ -813,6 +1028,7 @@ private:
     const QString m_s;
     qsizetype m_i = 0;
     QString m_out;
+    std::optional<Counter> m_currency; // the number being read follows a currency sign
 };
 
 } // namespace
