@@ -2,76 +2,59 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
-// Draws the clock into rect; stroke widths scale with the size, with a floor so 16 px stays legible.
+// Draws the clock into rect: the same picture as data/icons/kanetoki.svg (a white alarm clock with
+// red bells on a dark rounded square, hands at 7:30), in that file's 256-unit coordinates, so the
+// tray, the windows and the desktop's launcher show one icon. The quarter-hour marks are left out
+// below 32 px, where they would only blur.
 void paintClock(QPainter* p, const QRectF& rect)
 {
     const qreal s = std::min(rect.width(), rect.height());
-    const QPointF origin(rect.x() + (rect.width() - s) / 2, rect.y() + (rect.height() - s) / 2);
     p->save();
-    p->translate(origin);
+    p->translate(rect.x() + (rect.width() - s) / 2, rect.y() + (rect.height() - s) / 2);
+    p->scale(s / 256.0, s / 256.0);
     p->setRenderHint(QPainter::Antialiasing, true);
 
-    const QColor ink(0x2b, 0x2b, 0x33);
-    const QColor bell(0xd8, 0x3a, 0x2e);
-    const QColor face(0xff, 0xfb, 0xf0);
-    const qreal line = std::max<qreal>(1.0, s / 22.0);
+    const QColor dark(0x2b, 0x2b, 0x33);
+    const QColor bell(0xe0, 0x47, 0x3a);
+    const QColor white(Qt::white);
+    const auto disc = [p](QPointF c, qreal r, const QColor& colour) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(colour);
+        p->drawEllipse(c, r, r);
+    };
+    const auto stroke = [p](qreal width, const QColor& colour) {
+        p->setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        p->setBrush(Qt::NoBrush);
+    };
 
-    // Two bells on top, drawn first so the body overlaps their feet.
-    p->setPen(QPen(ink, line * 0.75));
-    p->setBrush(bell);
-    const qreal bellR = s * 0.19;
-    p->drawEllipse(QPointF(s * 0.24, s * 0.22), bellR, bellR);
-    p->drawEllipse(QPointF(s * 0.76, s * 0.22), bellR, bellR);
-
-    // Legs.
-    p->setPen(QPen(ink, line * 1.2, Qt::SolidLine, Qt::RoundCap));
-    p->drawLine(QPointF(s * 0.30, s * 0.82), QPointF(s * 0.20, s * 0.95));
-    p->drawLine(QPointF(s * 0.70, s * 0.82), QPointF(s * 0.80, s * 0.95));
-
-    // Body and face.
-    const QPointF centre(s * 0.5, s * 0.56);
-    const qreal bodyR = s * 0.37;
-    p->setPen(QPen(ink, line * 0.75));
-    p->setBrush(bell);
-    p->drawEllipse(centre, bodyR, bodyR);
     p->setPen(Qt::NoPen);
-    p->setBrush(face);
-    const qreal faceR = bodyR - std::max<qreal>(1.5, s * 0.06);
-    p->drawEllipse(centre, faceR, faceR);
-
-    // Hour ticks only where there is room for them.
+    p->setBrush(dark);
+    p->drawRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
+    disc({70, 72}, 34, bell);
+    disc({186, 72}, 34, bell);
+    disc({128, 48}, 12, white);
+    stroke(16, white);
+    p->drawLine(QPointF(84, 196), QPointF(66, 222));
+    p->drawLine(QPointF(172, 196), QPointF(190, 222));
+    disc({128, 140}, 80, white);
+    disc({128, 140}, 64, dark);
     if (s >= 32) {
-        p->setPen(QPen(ink, std::max<qreal>(1.0, s / 64.0), Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 12; ++i) {
-            const qreal a = i * M_PI / 6.0;
-            const qreal outer = faceR * 0.92;
-            const qreal inner = faceR * (i % 3 == 0 ? 0.72 : 0.82);
-            p->drawLine(QPointF(centre.x() + outer * std::sin(a), centre.y() - outer * std::cos(a)),
-                        QPointF(centre.x() + inner * std::sin(a), centre.y() - inner * std::cos(a)));
-        }
+        stroke(8, white);
+        p->drawLine(QPointF(128, 86), QPointF(128, 96));
+        p->drawLine(QPointF(182, 140), QPointF(172, 140));
+        p->drawLine(QPointF(128, 194), QPointF(128, 184));
+        p->drawLine(QPointF(74, 140), QPointF(84, 140));
     }
-
-    // Hands at 7:30.
-    p->setPen(QPen(ink, line, Qt::SolidLine, Qt::RoundCap));
-    const qreal hourA = 7.5 * M_PI / 6.0;
-    p->drawLine(centre,
-                QPointF(centre.x() + faceR * 0.5 * std::sin(hourA), centre.y() - faceR * 0.5 * std::cos(hourA)));
-    p->drawLine(centre, QPointF(centre.x(), centre.y() + faceR * 0.75));
-    p->setPen(Qt::NoPen);
-    p->setBrush(ink);
-    p->drawEllipse(centre, line * 0.7, line * 0.7);
-
-    // Hammer knob between the bells.
-    p->setBrush(ink);
-    p->drawEllipse(QPointF(s * 0.5, s * 0.12), s * 0.05, s * 0.05);
-
+    stroke(12, white);
+    p->drawLine(QPointF(128, 140), QPointF(107, 163));
+    p->drawLine(QPointF(128, 140), QPointF(128, 178));
+    disc({128, 140}, 10, white);
     p->restore();
 }
 
