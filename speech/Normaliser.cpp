@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,12 @@ bool isKana(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A1 && u <= 0x30FF);
+}
+
+bool isJapanese(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isKana(c) || (u >= 0x4E00 && u <= 0x9FFF) || u == u'々' || u == u'〆';
 }
 
 const std::array<QString, 10> kDigit = {u"ゼロ"_qs, u"イチ"_qs, u"ニ"_qs,   u"サン"_qs, u"ヨン"_qs,
@@ -230,6 +237,9 @@ const QList<CounterName>& counterNames()
         {u"ml"_qs, Counter::Millilitre},
         {u"mL"_qs, Counter::Millilitre},
         {u"g"_qs, Counter::Gram},
+        {u"min"_qs, Counter::Fun},
+        {u"sec"_qs, Counter::Byou},
+        {u"h"_qs, Counter::Jikan},
         {u"L"_qs, Counter::Litre},
         {u"F"_qs, Counter::Gai}, // 3F: the third floor
     };
@@ -662,7 +672,7 @@ private:
             m_out += countedNumber(static_cast<std::uint64_t>(year), Counter::Nen, false);
         m_out += countedNumber(static_cast<std::uint64_t>(month), Counter::Gatsu, false);
         m_out += countedNumber(static_cast<std::uint64_t>(day), Counter::Nichi, true);
-        m_i = j;
+        m_i = m_numberEnd = j;
         return true;
     }
 
@@ -790,7 +800,7 @@ private:
             m_out += minuteReading(minute);
         if (second > 0)
             m_out += countedNumber(static_cast<std::uint64_t>(second), Counter::Byou, false);
-        m_i = end;
+        m_i = m_numberEnd = end;
         return true;
     }
 
@@ -946,7 +956,7 @@ private:
             ++j;
         }
         m_out += reading;
-        m_i = j;
+        m_i = m_numberEnd = j;
         return true;
     }
 
@@ -957,6 +967,12 @@ private:
         qsizetype j = m_i;
         while (isLatin(at(j)))
             ++j;
+        // がんばれｗ, 草www: w straight after Japanese, ending the phrase, is a laugh, not a letter
+        if (isJapanese(at(m_i - 1)) && !isLatin(at(j)) && !isDigit(at(j)) && !isJapanese(at(j))
+            && std::all_of(m_s.cbegin() + m_i, m_s.cbegin() + j, [](QChar c) { return c == u'w' || c == u'W'; })) {
+            m_i = j;
+            return true;
+        }
         // A hyphenated word the table knows as a whole (Wi-Fi, e-mail)
         if (at(j) == u'-' && isLatin(at(j + 1))) {
             qsizetype k = j + 1;
@@ -1009,6 +1025,12 @@ private:
                 m_out += u"カラ"_qs;
                 break;
             }
+            // 9時〜, 100円〜, 10:00〜: straight after a number, time or date it is "from", with or
+            // without the other end of the range
+            if (at(m_i) != u'ー' && m_i == m_numberEnd && !m_out.isEmpty() && !isPause(m_out.back())) {
+                m_out += u"カラ"_qs;
+                break;
+            }
             // ー and 〜 after kana lengthen it; anywhere else they are a pause, never a word.
             if (!m_out.isEmpty() && (isKana(m_out.back()) || m_out.back() == u'ー'))
                 m_out += u'ー';
@@ -1029,6 +1051,7 @@ private:
     qsizetype m_i = 0;
     QString m_out;
     std::optional<Counter> m_currency; // the number being read follows a currency sign
+    qsizetype m_numberEnd = -1; // where the last number, time or date read ended
 };
 
 } // namespace
