@@ -7,14 +7,16 @@ namespace kanetoki {
 // The reading rule of the alarm file, shared by the editor's reader and the alarm table: every line
 // is one record; a line ends at CR LF, LF, CR or the end of the text, and a line end at the very end
 // makes no extra empty record. Leading blanks (space and tab) are skipped; everything else, commas,
-// quotes, trailing blanks and U+3000 included, stays part of the record.
+// quotes, trailing blanks and U+3000 included, stays part of the record. A Ctrl-Z (U+001A) as the
+// very last character is the end-of-file mark DOS tools append (copy /a, old editors), not a record.
 // Calls onRecord(start, length, lineEnd) for each record, where lineEnd is the index of the
-// character that ended the line (text.size() for the last line without a line end). The line end
-// has been read past when onRecord runs, so the callback may overwrite it.
+// character that ended the line (text.size(), or the index of that Ctrl-Z, for the last line
+// without a line end). The line end has been read past when onRecord runs, so the callback may
+// overwrite it.
 template<typename F> qsizetype forEachRecord(QStringView text, F&& onRecord)
 {
     const char16_t* const s = text.utf16();
-    const qsizetype n = text.size();
+    const qsizetype n = text.size() - (text.endsWith(QChar(0x1A)) ? 1 : 0);
     qsizetype count = 0;
     qsizetype i = 0;
     // The next CR and the next LF at or after i, found with Qt's vectorised search and kept until

@@ -150,7 +150,15 @@ QString lookup(const QString& content, const QString& section, const QString& ke
 
 QByteArray setValue(const QByteArray& fileBytes, const QString& section, const QString& key, const QString& value)
 {
-    const TextFile::Encoding encoding = TextFile::decode(fileBytes).encoding;
+    const TextFile::Decoded decoded = TextFile::decode(fileBytes);
+    const TextFile::Encoding encoding = decoded.encoding;
+    if (encoding == TextFile::Encoding::Utf16LE || encoding == TextFile::Encoding::Utf16BE) {
+        // Line by line in UTF-16 would need a second byte splicer. The file goes back in code page
+        // 932 like every file written here, each line kept; text CP932 cannot hold keeps it UTF-8.
+        const TextFile::Encoded e = TextFile::encode(decoded.text);
+        return setValue(e.unencodable ? QByteArray("\xEF\xBB\xBF") + decoded.text.toUtf8() : e.bytes, section, key,
+                        value);
+    }
     const std::vector<ByteLine> lines = byteLines(fileBytes);
     const QByteArray crlf("\r\n");
     const QByteArray keyLine = cp932Bytes(oneLine(key)) + '=' + cp932Bytes(oneLine(value));

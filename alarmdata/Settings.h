@@ -19,7 +19,8 @@ QString lookup(const QString& content, const QString& section, const QString& ke
 
 // The file's bytes with key in section set to value: an existing key's line is replaced in place, a
 // missing key is added at the end of its section, a missing section at the end of the file. Every
-// other line keeps its bytes, its line end and its place.
+// other line keeps its bytes, its line end and its place. A UTF-16 file comes back in code page 932
+// (in UTF-8 when it holds what CP932 cannot), its lines otherwise as they were.
 QByteArray setValue(const QByteArray& fileBytes, const QString& section, const QString& key, const QString& value);
 
 // Reads the value from the file at path; defaultValue when the file is missing or unreadable.

@@ -259,6 +259,44 @@ Score utf8Score(const QString& text)
     return s;
 }
 
+// UTF-16 after its byte-order mark. An odd last byte and an unpaired surrogate become U+FFFD.
+QString decodeUtf16(QByteArrayView bytes, bool littleEndian, bool* invalid)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype units = bytes.size() / 2;
+    QString out(units + (bytes.size() % 2), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    bool bad = bytes.size() % 2 != 0;
+    auto unit = [&](qsizetype i) -> char16_t {
+        return littleEndian ? char16_t(p[2 * i] | p[2 * i + 1] << 8) : char16_t(p[2 * i] << 8 | p[2 * i + 1]);
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
+            o[i] = u;
+            o[i + 1] = unit(i + 1);
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u)) {
+            bad = true;
+            o[i] = QChar::ReplacementCharacter;
+            continue;
+        }
+        o[i] = u;
+    }
+    if (bytes.size() % 2 != 0)
+        o[units] = QChar::ReplacementCharacter;
+    if (invalid)
+        *invalid = bad;
+    return out;
+}
+
+bool isUtf16(Encoding e)
+{
+    return e == Encoding::Utf16LE || e == Encoding::Utf16BE;
+}
+
 // A save killed between writing its temporary file and the rename leaves that file behind. The
 // next save of the same file clears those left long enough ago that no other copy of the program
 // can still be writing them.
@@ -303,6 +341,13 @@ Decoded decode(const QByteArray& bytes)
 {
     Decoded d;
     const QByteArrayView all(bytes);
+    // FF FE and FE FF can start neither CP932 nor UTF-8, so the mark alone decides.
+    if (all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF")) {
+        const bool le = all.front() == '\xFF';
+        d.encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        d.text = decodeUtf16(all.sliced(2), le, &d.hadInvalidBytes);
+        return d;
+    }
     if (all.startsWith("\xEF\xBB\xBF")) {
         const QByteArrayView rest = all.sliced(3);
         d.encoding = Encoding::Utf8;
@@ -349,6 +394,8 @@ QString decodeAs(QByteArrayView bytes, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return QString::fromUtf8(bytes);
+    if (isUtf16(encoding))
+        return decodeUtf16(bytes, encoding == Encoding::Utf16LE, nullptr);
     return decodeCp932(bytes, nullptr);
 }
 

@@ -12,7 +12,8 @@
 namespace kanetoki {
 
 // The files are code page 932 with CR LF. Reading also takes what a hand edit may leave: UTF-8
-// (with or without a BOM) when the bytes are not valid CP932, and lone CR or LF line ends.
+// (with or without a BOM) when the bytes are not valid CP932, UTF-16 with its BOM (what Windows
+// Notepad saves as "Unicode"), and lone CR or LF line ends.
 namespace TextFile {
 
 // Files above this size are refused, and left untouched.
@@ -21,7 +22,9 @@ constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 enum class Encoding
 {
     Cp932,
-    Utf8
+    Utf8,
+    Utf16LE, // only with a byte-order mark
+    Utf16BE
 };
 
 struct Decoded
@@ -36,7 +39,7 @@ struct Decoded
 // form valid CP932 pairs, while CP932 Japanese text practically never lines up as such UTF-8.
 Decoded decode(const QByteArray& bytes);
 
-// Bytes to text in the given encoding (bad bytes become U+FFFD).
+// Bytes to text in the given encoding (bad bytes become U+FFFD; for UTF-16, the bytes after the BOM).
 QString decodeAs(QByteArrayView bytes, Encoding encoding);
 
 // True when Qt can convert CP932 at all (it needs ICU).

@@ -20,6 +20,17 @@ using kanetoki::test::writeBytes;
 
 namespace {
 
+// What Windows Notepad saves as "Unicode": UTF-16LE after a byte-order mark.
+QByteArray utf16le(const QString& text)
+{
+    QByteArray b("\xff\xfe");
+    for (const QChar c : text) {
+        b += char(c.unicode() & 0xFF);
+        b += char(c.unicode() >> 8);
+    }
+    return b;
+}
+
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -209,6 +220,14 @@ void TestAlarmFile::readsHandEditedFiles_data()
                                    << QStringList {u("07:30     a\uFFFD\uFFFDz"), u("08:00     あ")};
     QTest::newRow("lone CR") << cp932(u("07:30     あ\r08:00     い\r"))
                              << QStringList {u("07:30     あ"), u("08:00     い")};
+    QTest::newRow("DOS end-of-file mark after the last line")
+        << cp932(u("07:30     あ\r\n08:00     い\r\n")) + '\x1a' << QStringList {u("07:30     あ"), u("08:00     い")};
+    QTest::newRow("DOS end-of-file mark ends the last line")
+        << cp932(u("07:30     あ\r\n08:00     い")) + '\x1a' << QStringList {u("07:30     あ"), u("08:00     い")};
+    QTest::newRow("Ctrl-Z inside a line is kept")
+        << QByteArray("07:30     a\x1a b\r\n") << QStringList {QString::fromUtf16(u"07:30     a\x1a b")};
+    QTest::newRow("utf16le with bom (Notepad)")
+        << utf16le(u("07:30     起きろ\r\n")) << QStringList {u("07:30     起きろ")};
     QTest::newRow("NUL bytes") << QByteArray("07:30\0     x\r\n\0\r\n", 17)
                                << QStringList {QString::fromUtf16(u"07:30\0     x", 12), QString(QChar(0))};
     const QByteArray longLine = "07:30     " + QByteArray(100000 - 10, 'a');

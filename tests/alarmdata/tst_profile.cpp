@@ -18,6 +18,17 @@ using kanetoki::test::writeBytes;
 
 namespace {
 
+// What Windows Notepad saves as "Unicode": UTF-16LE after a byte-order mark.
+QByteArray utf16le(const QString& text)
+{
+    QByteArray b("\xff\xfe");
+    for (const QChar c : text) {
+        b += char(c.unicode() & 0xFF);
+        b += char(c.unicode() >> 8);
+    }
+    return b;
+}
+
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -169,6 +180,10 @@ void TestProfile::setValue_data()
     QTest::newRow("utf8 file with byte order mark")
         << QByteArray("\xef\xbb\xbf[Sound Effect]\nTimeSignal=ON\n\xe3\x83\xa1\xe3\x83\xa2=x\n") << u("OFF")
         << QByteArray("\xef\xbb\xbf[Sound Effect]\nTimeSignal=OFF\n\xe3\x83\xa1\xe3\x83\xa2=x\n");
+    // Notepad's "Unicode": read, and written back in CP932 with every line kept.
+    QTest::newRow("utf16le file goes back as cp932")
+        << utf16le(u("[Sound Effect]\r\nTimeSignal=ON\r\nメモ=x\r\n")) << u("OFF")
+        << cp932(u("[Sound Effect]\r\nTimeSignal=OFF\r\nメモ=x\r\n"));
     QTest::newRow("bytes CP932 cannot decode are kept")
         << QByteArray("\xff\x80 junk\r\n[Sound Effect]\r\nTimeSignal=ON\r\n\x85\x40\r\n") << u("OFF")
         << QByteArray("\xff\x80 junk\r\n[Sound Effect]\r\nTimeSignal=OFF\r\n\x85\x40\r\n");
@@ -215,6 +230,10 @@ void TestProfile::iniReadDefaultFileIsOn()
     TempDataDir tmp;
     QVERIFY(tmp.makeDataDir());
     QVERIFY(!IniDefault(tmp.dataDir()));
+    QCOMPARE(IniRead(tmp.dataDir()), u("ON"));
+
+    // The same file saved by Notepad as "Unicode".
+    QVERIFY(writeBytes(tmp.settingsFile(), utf16le(TextFile::decode(defaultIni()).text)));
     QCOMPARE(IniRead(tmp.dataDir()), u("ON"));
 }
 

@@ -150,6 +150,28 @@ void TestTextFile::decode_data()
     QTest::newRow("lead byte before CR LF") << QByteArray("a\x82\r\nb") << u("a\uFFFD\r\nb") << E::Cp932 << true;
     QTest::newRow("lead byte at the end") << QByteArray("ab\x82") << u("ab\uFFFD") << E::Cp932 << true;
     QTest::newRow("neither codec") << QByteArray("\x82\xa0\xff\xe3") << u("あ\uFFFD\uFFFD") << E::Cp932 << true;
+    // Windows Notepad's "Unicode" and "Unicode big endian": the byte-order mark decides.
+    const QString notepad = u("07:30     起きろ①㈱髙ｱ😀\r\n");
+    auto utf16 = [&notepad](bool le) {
+        QByteArray b = le ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+        for (const QChar c : notepad) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            b += le ? lo : hi;
+            b += le ? hi : lo;
+        }
+        return b;
+    };
+    QTest::newRow("utf16le bom") << utf16(true) << notepad << E::Utf16LE << false;
+    QTest::newRow("utf16be bom") << utf16(false) << notepad << E::Utf16BE << false;
+    QTest::newRow("utf16le bom alone") << QByteArray("\xff\xfe") << QString() << E::Utf16LE << false;
+    QTest::newRow("utf16le odd last byte") << QByteArray("\xff\xfe"
+                                                         "a\0b",
+                                                         5)
+                                           << u("a\uFFFD") << E::Utf16LE << true;
+    QTest::newRow("utf16le lone surrogate") << QByteArray("\xff\xfe\x3d\xd8"
+                                                          "a\0",
+                                                          6)
+                                            << u("\uFFFDa") << E::Utf16LE << true;
 }
 
 void TestTextFile::decode()

@@ -25,13 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = TextFile::decode(bytes).text;
     const QStringList records = splitRecords(text);
 
+    // A Ctrl-Z at the very end is the DOS end-of-file mark, not text.
+    const QStringView body = text.endsWith(QChar(0x1A)) ? QStringView(text).chopped(1) : QStringView(text);
     qsizetype lineEnds = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] == u'\n' || (body[i] == u'\r' && (i + 1 == body.size() || body[i + 1] != u'\n')))
             ++lineEnds;
     }
     FUZZ_CHECK(records.size() <= lineEnds + 1, "text", text);
-    if (!text.isEmpty() && !isLineEnd(text.back()))
+    if (!body.isEmpty() && !isLineEnd(body.back()))
         FUZZ_CHECK(records.size() == lineEnds + 1, "text", text);
     else
         FUZZ_CHECK(records.size() == lineEnds, "text", text);

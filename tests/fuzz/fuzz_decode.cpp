@@ -33,6 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    if (d.encoding == TextFile::Encoding::Utf16LE || d.encoding == TextFile::Encoding::Utf16BE) {
+        // Valid UTF-16 after its byte-order mark comes back byte for byte.
+        const bool le = d.encoding == TextFile::Encoding::Utf16LE;
+        QByteArray again = le ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+        for (const QChar c : d.text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            again += le ? lo : hi;
+            again += le ? hi : lo;
+        }
+        FUZZ_CHECK(again == bytes, "bytes", bytes, "text", d.text);
+        return 0;
+    }
+
     // Valid CP932. Several characters have two codes (the NEC and IBM rows), so the encoder writes
     // one chosen form; what it writes must read back as the same text, and be its own fixed point.
     const TextFile::Encoded e = TextFile::encode(d.text);
