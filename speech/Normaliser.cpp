@@ -606,8 +606,8 @@ public:
     QString run()
     {
         while (m_i < m_s.size()) {
-            if (readDate() || readTime() || readCurrency() || readNumber() || readWeekdays() || readLatin()
-                || readMark())
+            if (readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber() || readWeekdays()
+                || readLatin() || readMark())
                 continue;
             m_out += m_s[m_i++];
         }
@@ -937,24 +937,98 @@ private:
                 reading += plainNumber(n);
             }
         }
-        if (counter) {
-            j += counterLength;
-            // 3分後, 5分前: after a span of time 後 is ご and 前 is まえ (the dictionary, seeing
-            // katakana before them, picks あと and ぜん)
-            if (at(j) == u'後' && isSpan(*counter)) {
-                reading += u"ゴ"_qs;
-                ++j;
-            } else if (at(j) == u'前' && isSpan(*counter)) {
-                reading += u"マエ"_qs;
-                ++j;
-            }
-        }
+        if (counter)
+            j = afterCounter(*counter, j + counterLength, &reading);
 
         // 7〜8時: a range reads "から"
         if ((at(j) == u'〜' || at(j) == u'~') && isDigit(at(j + 1))) {
             reading += u"カラ"_qs;
             ++j;
         }
+        m_out += reading;
+        m_i = m_numberEnd = j;
+        return true;
+    }
+
+    // What follows a counted number at j: 3分後, 5分前 after a span of time are ご and まえ (the
+    // dictionary, seeing katakana before them, picks あと and ぜん). Returns where reading goes on.
+    qsizetype afterCounter(Counter counter, qsizetype j, QString* reading) const
+    {
+        if (at(j) == u'後' && isSpan(counter)) {
+            *reading += u"ゴ"_qs;
+            ++j;
+        } else if (at(j) == u'前' && isSpan(counter)) {
+            *reading += u"マエ"_qs;
+            ++j;
+        }
+        return j;
+    }
+
+    // 七時, 三十分, 一回, 二人: numbers in kanji before a counter are read as the digits would be;
+    // the dictionary reads them one character at a time (ナナジ, サンジューフン, イチカイ, ニニン).
+    // Only a numeral that starts a word: after another kanji it may be part of one (統一, 唯一),
+    // except after the few that stand before a count (毎日一回, 午後三時, 第一回).
+    bool readKanjiNumber()
+    {
+        static const QString numerals = u"〇一二三四五六七八九十百千"_qs;
+        static const QString before = u"毎日週月年朝昼夜前後午第約計各全"_qs;
+        const auto isNumeral = [](QChar c) { return numerals.contains(c); };
+        if (!isNumeral(at(m_i)) || isNumeral(at(m_i - 1)))
+            return false;
+        const QChar prev = at(m_i - 1);
+        if (isJapanese(prev) && !isKana(prev) && !before.contains(prev))
+            return false;
+        qsizetype j = m_i;
+        while (isNumeral(at(j)))
+            ++j;
+        const QStringView run = QStringView(m_s).mid(m_i, j - m_i);
+
+        // 二〇二六: digits in a row; 二千二十六, 三十: with the units 十, 百, 千
+        std::uint64_t value = 0;
+        if (run.contains(u'〇')) {
+            for (QChar c : run) {
+                const qsizetype d = numerals.indexOf(c);
+                if (d > 9)
+                    return false;
+                value = value * 10 + static_cast<std::uint64_t>(d);
+            }
+        } else {
+            std::uint64_t digit = 0;
+            bool pending = false;
+            int lastUnit = 10000;
+            for (QChar c : run) {
+                const qsizetype d = numerals.indexOf(c);
+                if (d <= 9) {
+                    if (pending)
+                        return false; // 二三: no number
+                    digit = static_cast<std::uint64_t>(d);
+                    pending = true;
+                    continue;
+                }
+                const int unit = d == 10 ? 10 : d == 11 ? 100 : 1000;
+                if (unit >= lastUnit)
+                    return false;
+                value += (pending ? digit : 1) * static_cast<std::uint64_t>(unit);
+                lastUnit = unit;
+                pending = false;
+            }
+            if (pending)
+                value += digit;
+        }
+        if (value == 0)
+            return false;
+
+        qsizetype counterLength = 0;
+        const std::optional<Counter> counter = counterAt(j, &counterLength);
+        if (!counter || isLatin(m_s[j + counterLength - 1]) || *counter == Counter::Tsu || *counter == Counter::Percent)
+            return false;
+        // 十分 alone is mostly "enough"; 一日 is a day or the first (but 四月一日); 一人暮らし the
+        // dictionary knows
+        if ((run == u"十" && *counter == Counter::Fun) || (value == 1 && *counter == Counter::Nichi && prev != u'月')
+            || (*counter == Counter::Nin && value <= 2 && at(j + counterLength) == u'暮'))
+            return false;
+        QString reading = countedNumber(value, *counter, prev == u'月');
+        j = afterCounter(*counter, j + counterLength, &reading);
         m_out += reading;
         m_i = m_numberEnd = j;
         return true;

@@ -296,9 +296,17 @@ QString Reader::read(const QString& normalisedText) const
         out += p;
     };
 
+    // 雨が降りそう: the dictionary takes 降り for 降りる (おりる, get off) whenever 降る's stem comes
+    // without its own ending; after "rain/snow が" it is 降る (ふり).
+    static const QStringList precipitation = {u"雨"_qs, u"雪"_qs, u"小雨"_qs, u"大雨"_qs, u"大雪"_qs,
+                                              u"雹"_qs, u"霰"_qs, u"霙"_qs,   u"雷雨"_qs, u"にわか雨"_qs};
+    int index = 0;
+    int rainAt = -2; // index of the last rain or snow word
+    int rainSubjectAt = -2; // index of the particle after it
     for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;
+        ++index;
         // Spaces MeCab skipped before the word are a short pause.
         if (node->rlength > node->length)
             addPause(u'、');
@@ -350,6 +358,13 @@ QString Reader::read(const QString& normalisedText) const
             continue;
         }
         spoken.replace(u'ヲ', u'オ'); // を is said お, particle or not
+
+        if (precipitation.contains(surface))
+            rainAt = index;
+        else if (rainAt == index - 1 && (surface == u"が"_qs || surface == u"も"_qs))
+            rainSubjectAt = index;
+        else if (rainSubjectAt == index - 1 && surface == u"降り"_qs)
+            spoken = u"フリ"_qs;
 
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
         if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO(out))

@@ -103,15 +103,12 @@ void TestReader::readings_data()
     }
 }
 
-// The dictionary is not perfect (bench_reading prints the misses); rows it gets wrong are expected
-// failures so a regression in any other row still fails the test.
+// Every row of the table is read exactly (bench_reading prints the misses, should a dictionary
+// update bring some).
 void TestReader::readings()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    static const QStringList knownMisses = {QString::fromUtf16(u"雨が降りそう、傘を持って")};
-    if (knownMisses.contains(text))
-        QEXPECT_FAIL("", "the dictionary reads 降りそう as おりそう", Continue);
     QCOMPARE(m_reader->reading(text), expected);
 }
 
