@@ -144,9 +144,8 @@ void Form1::apply(const TickEffects& effects)
 void Form1::showMessage(const QString& message)
 {
     const QScreen* screen = TopMostWindow::screen();
-    const QSize area = screen ? screen->geometry().size() : size();
-    const QSize room = area - QSize(2 * messageMargin, 2 * messageMargin);
-    m_label->setMessage(message, room);
+    m_message = message;
+    layOutMessage(screen ? screen->geometry().size() : size());
     m_drawn = false;
     coverScreen();
     LabelCenter();
@@ -176,6 +175,12 @@ void Form1::waitUntilDrawn()
         repaint();
 }
 
+void Form1::layOutMessage(QSize area)
+{
+    m_laidOutFor = area;
+    m_label->setMessage(m_message, area - QSize(2 * messageMargin, 2 * messageMargin));
+}
+
 void Form1::LabelCenter()
 {
     const float left = (float(width()) - float(m_label->width())) / 2.0f;
@@ -194,8 +199,13 @@ void Form1::paintEvent(QPaintEvent*)
     }
 }
 
+// The window manager has the last word on the size: on a desktop of several monitors that Qt sees
+// as one screen it puts the full-screen window on one of them. The message is wrapped again for the
+// size the window really has, so none of it is cut off at the edges.
 void Form1::resizeEvent(QResizeEvent*)
 {
+    if (size() != m_laidOutFor && !m_message.isEmpty())
+        layOutMessage(size());
     LabelCenter();
 }
 

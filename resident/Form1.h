@@ -85,6 +85,8 @@ protected:
 private:
     void apply(const TickEffects& effects);
     void showMessage(const QString& message);
+    // Wraps (and if need be shrinks) the message for a window of this size.
+    void layOutMessage(QSize area);
     void coverScreen();
     void waitUntilDrawn();
     void dismiss();
@@ -98,6 +100,8 @@ private:
     QAction* m_mAbout;
     QAction* m_mEnd;
     QSystemTrayIcon* m_tray;
+    QString m_message; // the message of the last showing
+    QSize m_laidOutFor; // the window size the message was last laid out for
     bool m_drawn = false;
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void twoAlarmsOfOneMinuteKeepTheLast();
     void messageLayout_data();
     void messageLayout();
+    void messageFitsTheSizeTheWindowGets_data();
+    void messageFitsTheSizeTheWindowGets();
     void drawnAsTyped_data();
     void drawnAsTyped();
     void hideRules_data();
@@ -182,6 +184,50 @@ void TestForm1::messageLayout()
     QCOMPARE(label->usedFont().pointSizeF() == 36.0, fullSize);
     if (!fullSize)
         QVERIFY(label->usedFont().pointSizeF() >= MessageLabel::minimumPointSize);
+}
+
+void TestForm1::messageFitsTheSizeTheWindowGets_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QSize>("windowSize"); // as a fraction of the screen, in percent
+
+    const QString sentence = QStringLiteral("今日は朝から会議があるので、七時半には家を出てください。傘を忘れずに。");
+    // A desktop of two monitors that Qt sees as one screen: the window manager puts the full-screen
+    // window on one monitor, half as wide as the screen.
+    QTest::newRow("one of two monitors side by side") << sentence << QSize(50, 100);
+    QTest::newRow("one of two monitors, one long word") << QStringLiteral("x").repeated(80) << QSize(50, 100);
+    QTest::newRow("one of two monitors stacked") << sentence.repeated(8) << QSize(100, 40);
+}
+
+// Whatever size the window manager gives the message screen, all of the message is inside it,
+// centred.
+void TestForm1::messageFitsTheSizeTheWindowGets()
+{
+    QFETCH(QString, message);
+    QFETCH(QSize, windowSize);
+
+    Fixture f({QStringLiteral("07:30     ") + message});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+
+    const QRect screen = screenRect();
+    const QSize given(screen.width() * windowSize.width() / 100, screen.height() * windowSize.height() / 100);
+    form.resize(given);
+    QTRY_COMPARE(form.size(), given);
+
+    const QRect box = form.Label1()->geometry();
+    QVERIFY2(form.rect().contains(box),
+             qPrintable(QStringLiteral("message %1x%2+%3+%4 in a window of %5x%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(given.width())
+                            .arg(given.height())));
+    QVERIFY(qAbs(box.center().x() - form.rect().center().x()) <= 1);
+    QVERIFY(qAbs(box.center().y() - form.rect().center().y()) <= 1);
+    QCOMPARE(form.Label1()->text(), message);
 }
 
 void TestForm1::drawnAsTyped_data()
