@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 void showAboutBox(QWidget* owner, const QString& applicationText, const QString& otherText, const QIcon& icon)
@@ -54,6 +56,17 @@ void showAboutBox(QWidget* owner, const QString& applicationText, const QString&
     layout->addLayout(row);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A dialog is centred over its owner; an owner that is not on the screen (Kotodoke's hidden
+    // main window, still at its first size in a corner) would put the box off to one side.
+    if (!owner || !owner->isVisible()) {
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            box.adjustSize();
+            const QRect area = screen->availableGeometry();
+            box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+        }
+    }
 
     box.exec();
 }

@@ -397,9 +397,11 @@ void TestForm1::aboutBox()
     Fixture f({});
     QString title, firstLine, otherText;
     bool hadIcon = false;
+    QPoint centre;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         QVERIFY(box);
+        centre = box->geometry().center();
         title = box->windowTitle();
         if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutFirstLine")))
             firstLine = l->text();
@@ -414,6 +416,15 @@ void TestForm1::aboutBox()
     QCOMPARE(firstLine, QStringLiteral("Kotodoke コトドケ"));
     QCOMPARE(otherText, QStringLiteral("Copyright © 2026 the Kanetoki developers"));
     QVERIFY(hadIcon);
+    // The main window is hidden: the box stands in the middle of the screen, not over the hidden
+    // window's corner.
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((centre - middle).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box centred at %1,%2, screen at %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(middle.x())
+                            .arg(middle.y())));
 }
 
 void TestForm1::loadAndEnd()
