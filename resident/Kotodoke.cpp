@@ -1,6 +1,7 @@
 #include "Kotodoke.h"
 
 #include "AlarmFile.h"
+#include "AlarmFileWatcher.h"
 #include "DataDir.h"
 #include "Form1.h"
 #include "PreferenceForm.h"
@@ -56,6 +57,9 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
         return Start::Failed;
     }
     m_TimeSignalSetting = IniRead(m_dataDir);
+    m_alarmFileWatcher = std::make_unique<AlarmFileWatcher>(alarmFilePath(m_dataDir));
+    connect(m_alarmFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::alarmFileChanged);
+    m_alarmFileWatcher->start();
 
     m_speech = &speech;
     m_form = std::make_unique<Form1>(m_table, m_TimeSignalSetting, speech);
@@ -70,7 +74,18 @@ void Kotodoke::unload()
     // while it is open leaves both files as they were.
     delete m_preference.data();
     delete m_loadError.data();
+    m_alarmFileWatcher.reset();
     m_form.reset();
+}
+
+void Kotodoke::alarmFileChanged()
+{
+    if (MaybeError e = m_table.reload(alarmFilePath(m_dataDir))) {
+        // Removed, or half replaced by a tool that does not rename: the next change tries again.
+        std::fprintf(stderr, "kotodoke: the alarm list changed but cannot be read; the alarms stay as they were: %s\n",
+                     qUtf8Printable(e->message()));
+        std::fflush(stderr);
+    }
 }
 
 void Kotodoke::applyTimeSignalSetting(const QString& setting)

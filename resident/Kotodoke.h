@@ -12,6 +12,7 @@
 
 namespace kanetoki {
 
+class AlarmFileWatcher;
 class Form1;
 class PreferenceForm;
 class SingleInstance;
@@ -40,7 +41,10 @@ public:
     Start claimInstance();
 
     // FileCheck (the two files created where missing), DataLoad, IniRead, then Form1 loaded
-    // hidden: tray icon, warm-up text, Timer1. Speech must outlive unload().
+    // hidden: tray icon, warm-up text, Timer1. Speech must outlive unload(). From then on a change
+    // of the alarm file by another program (Yoteicho's save, a hand edit) reloads table() in place,
+    // so the list the user saved is the one that rings.
+
     Start load(SpeechSink& speech);
 
     // Destroys the windows; call before the QApplication goes. An open Preference dialog goes
@@ -66,6 +70,10 @@ public:
     // applyTimeSignalSetting(); until then the ticks go on with the table as it was.
     void openPreference();
 
+    // Reloads table() from the alarm file after another program changed it; a file that cannot be
+    // read leaves the alarms in force as they were (a line on stderr says why).
+    void alarmFileChanged();
+
     // The open Preference dialog, null when there is none.
     PreferenceForm* preference() const;
 
@@ -79,6 +87,7 @@ private:
     QString m_TimeSignalSetting;
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
+    std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;
     QPointer<PreferenceForm> m_preference; // deletes itself once closed
     QPointer<QWidget> m_loadError; // the report of a list that could not be read
     std::function<QString()> m_clock;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // One byte never becomes more than one UTF-16 unit, whichever codec took it.
     FUZZ_CHECK(d.text.size() <= bytes.size(), "bytes", bytes, "text", d.text);
-    if (!d.hadInvalidBytes)
+    const bool utf16 = d.encoding == TextFile::Encoding::Utf16LE || d.encoding == TextFile::Encoding::Utf16BE;
+    if (!d.hadInvalidBytes && !utf16) // UTF-16 may spell U+FFFD itself
         FUZZ_CHECK(!d.text.contains(QChar::ReplacementCharacter) || bytes.contains("\xef\xbf\xbd"), "bytes", bytes,
                    "text", d.text);
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    if (d.encoding == TextFile::Encoding::Utf16LE || d.encoding == TextFile::Encoding::Utf16BE) {
+    if (utf16) {
         // Valid UTF-16 after its byte-order mark comes back byte for byte.
         const bool le = d.encoding == TextFile::Encoding::Utf16LE;
         QByteArray again = le ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <sys/types.h>
+
+namespace kanetoki {
+
+// Tells when another program has changed the alarm file: Yoteicho saving, a hand edit, a sync tool.
+// The file and the directories it lies in are watched (a save renames a new file into place, which a
+// watch on the file alone would miss; a symbolic link's target directory is watched too). Each stir
+// is checked against the file's identity, size and times once things have settled, so only a real
+// change of the file is reported, and a change of another file beside it is not.
+class AlarmFileWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // What stat() says of the file behind the path (links followed); equal stamps, same content.
+    struct Stamp
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        qint64 mtimeNs = 0;
+        qint64 ctimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const QString& path);
+
+    explicit AlarmFileWatcher(const QString& path, QObject* parent = nullptr);
+
+    // Takes the file as it is now as known, and watches it from here on.
+    void start();
+    // Takes the file as it is now as known (after a save of our own, say), without a signal.
+    void remember();
+
+    const QString& path() const { return m_path; }
+
+    // How long a change must rest before it is checked; an editor writing in place writes in steps.
+    static constexpr int settleMs = 200;
+
+Q_SIGNALS:
+    // The file differs from the one last known: changed, replaced, removed or back again.
+    void changed();
+
+private:
+    void stirred();
+    void check();
+    void watchPaths();
+
+    QString m_path;
+    Stamp m_known;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+};
+
+} // namespace kanetoki

@@ -1,0 +1,152 @@
+// The watch on the alarm file that lets Kotodoke take up a list another program saved: every way a
+// file gets changed on a real desktop, through a symbolic link too, and what must not count.
+#include "AlarmFileWatcher.h"
+
+#include "AlarmFile.h"
+#include "DataDir.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kanetoki;
+using kanetoki::test::crlfLines;
+using kanetoki::test::TempDataDir;
+using kanetoki::test::writeBytes;
+
+namespace {
+
+// Long enough for the settle time and a loaded machine; a change shows well within it.
+constexpr int changeWaitMs = 3000;
+// How long nothing must come when nothing changed.
+constexpr int quietWaitMs = AlarmFileWatcher::settleMs * 3;
+
+// Writes in place, in two steps with a pause, as an editor that truncates and writes does.
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.first(bytes.size() / 2));
+    f.flush();
+    QTest::qWait(20);
+    f.write(bytes.sliced(bytes.size() / 2));
+}
+
+} // namespace
+
+class TestAlarmFileWatcher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changes_data();
+    void changes();
+    void otherFilesBesideItDoNotCount();
+    void rememberedOwnSaveDoesNotCount();
+    void removedAndBackAgain();
+};
+
+void TestAlarmFileWatcher::changes_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("how");
+    for (const bool link : {false, true}) {
+        const char* l = link ? "through a link, " : "";
+        QTest::newRow(QByteArray(l).append("saved by renaming into place").constData()) << link << "atomic";
+        QTest::newRow(QByteArray(l).append("written in place").constData()) << link << "inplace";
+        QTest::newRow(QByteArray(l).append("touched to the same size").constData()) << link << "samesize";
+    }
+}
+
+void TestAlarmFileWatcher::changes()
+{
+    QFETCH(bool, throughLink);
+    QFETCH(QString, how);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    // A link as GNU stow makes it: the file lives in another directory.
+    QString real = tmp.alarmFile();
+    if (throughLink) {
+        QVERIFY(QDir().mkpath(tmp.configHome() + QStringLiteral("/dotfiles")));
+        real = tmp.configHome() + QStringLiteral("/dotfiles/Kanetoki.dat");
+        QVERIFY(QFile::link(real, tmp.alarmFile()));
+    }
+    QVERIFY(writeBytes(real, crlfLines({"07:30     起きる"})));
+
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+    QTest::qWait(quietWaitMs);
+    QCOMPARE(spy.size(), 0);
+
+    const QByteArray next = crlfLines({"07:30     起きる", "07:31     出る"});
+    if (how == QLatin1String("atomic")) {
+        QVERIFY(
+            !writeAlarmFile(tmp.alarmFile(), {QStringLiteral("07:30     起きる"), QStringLiteral("07:31     出る")}));
+    } else if (how == QLatin1String("inplace")) {
+        writeInPlace(real, next);
+    } else {
+        writeInPlace(real, crlfLines({"07:30     起きた"}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
+    // One change, one signal, however many steps it took.
+    QTest::qWait(quietWaitMs);
+    QCOMPARE(spy.size(), 1);
+    if (throughLink)
+        QVERIFY(QFileInfo(tmp.alarmFile()).isSymLink());
+
+    // And the watch holds for the next change after a rename replaced the watched file.
+    QVERIFY(!writeAlarmFile(tmp.alarmFile(), {QStringLiteral("08:00     三度目")}));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, changeWaitMs);
+}
+
+void TestAlarmFileWatcher::otherFilesBesideItDoNotCount()
+{
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!DataDefault(tmp.dataDir()));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+    // The settings file saved, the lock file made, a stray file beside it.
+    QVERIFY(!IniDefault(tmp.dataDir()));
+    QVERIFY(!writeTimeSignal(tmp.dataDir(), false));
+    QVERIFY(writeBytes(lockFilePath(tmp.dataDir()), "1\n"));
+    QVERIFY(writeBytes(tmp.dataDir() + QStringLiteral("/notes.txt"), "x"));
+    QTest::qWait(quietWaitMs * 2);
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestAlarmFileWatcher::rememberedOwnSaveDoesNotCount()
+{
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!DataDefault(tmp.dataDir()));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+    QVERIFY(!writeAlarmFile(tmp.alarmFile(), {QStringLiteral("07:30     自分で保存")}));
+    watcher.remember();
+    QTest::qWait(quietWaitMs * 2);
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestAlarmFileWatcher::removedAndBackAgain()
+{
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!DataDefault(tmp.dataDir()));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+    QVERIFY(QFile::remove(tmp.alarmFile()));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
+    QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:30     戻った"})));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, changeWaitMs);
+}
+
+QTEST_GUILESS_MAIN(TestAlarmFileWatcher)
+#include "tst_alarmfilewatcher.moc"
