@@ -45,7 +45,8 @@ int yoteichoMain(int argc, char** argv)
     // Qt takes its own options from the command line; everything else on it is ignored.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Yoteicho"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Yoteicho"));
+    // No display name: Qt would append it to every window title that does not end with it, and
+    // the About box must be titled "Yoteicho のバージョン情報" and nothing more.
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Yoteicho"));
     QApplication::setWindowIcon(appIcon());
 
