@@ -4,6 +4,8 @@
 #include "DataDir.h"
 #include "TextFile.h"
 
+#include <QFileInfo>
+
 namespace kanetoki {
 
 const QString EditorLogic::timeFormatMessage = QStringLiteral("時：分(24時間制) で入力してください");
@@ -129,12 +131,46 @@ MaybeError EditorLogic::fill(const QString& dataDir)
     if (read.error)
         return read.error;
     m_list.fill(read.records);
+    m_readRecords = read.records;
+    m_readRecords.sort();
+    m_hasRead = true;
     return std::nullopt;
 }
 
-MaybeError EditorLogic::save(const QString& dataDir) const
+QString EditorLogic::keptCopyPath(const QString& alarmFile, const QDateTime& when)
 {
-    return writeAlarmFile(alarmFilePath(dataDir), m_list.entries());
+    const QString base = alarmFile + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = base + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bak");
+    return path;
+}
+
+MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy) const
+{
+    const QString path = alarmFilePath(dataDir);
+    if (m_hasRead) {
+        const TextFile::RawResult now = TextFile::readRaw(path);
+        if (!now.error) {
+            QStringList current = splitRecords(TextFile::decode(now.bytes).text);
+            current.sort();
+            QStringList mine = m_list.entries();
+            mine.sort();
+            if (current != m_readRecords && current != mine) {
+                const QString copy = keptCopyPath(path, QDateTime::currentDateTime());
+                if (MaybeError e = TextFile::writeBytes(copy, now.bytes)) {
+                    // Without the copy the save would lose the other program's alarms.
+                    return FileError {path,
+                                      QStringLiteral("another program changed the file, and its version could not be "
+                                                     "kept in %1 (%2); the file was not changed")
+                                          .arg(copy, e->reason)};
+                }
+                if (keptCopy)
+                    *keptCopy = copy;
+            }
+        }
+    }
+    return writeAlarmFile(path, m_list.entries());
 }
 
 } // namespace kanetoki

@@ -5,6 +5,7 @@
 
 #include "FileError.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -83,13 +84,23 @@ public:
     // Fills the list from the data directory's alarm file, creating the default file when none is
     // there. On an error the list is left as it was.
     MaybeError fill(const QString& dataDir);
-    // Writes the list to the alarm file (atomic replace).
-    MaybeError save(const QString& dataDir) const;
+    // Writes the list to the alarm file (atomic replace). The copy closed last decides the file, but
+    // when another program (a second Yoteicho, Kotodoke's dialog, a hand edit) changed the alarms in
+    // the file since fill(), what it wrote is first kept byte for byte in a file beside it, whose
+    // path goes into keptCopy, so the save overwrites nobody's work unseen. A list that differs
+    // only in order or encoding is no change.
+    MaybeError save(const QString& dataDir, QString* keptCopy = nullptr) const;
+
+    // Where a save keeps the other program's list: <alarm file>.<yyyyMMdd-HHmmss>.bak beside it.
+    static QString keptCopyPath(const QString& alarmFile, const QDateTime& when);
 
 private:
     EditorVariant m_variant;
     AlarmList m_list;
     QStringList m_timeHistory;
+    // The records fill() read, sorted: what the file held when the window opened.
+    QStringList m_readRecords;
+    bool m_hasRead = false;
 };
 
 } // namespace kanetoki

@@ -163,7 +163,8 @@ MaybeError Form10::DataRead()
 
 MaybeError Form10::DataSave()
 {
-    return m_logic.save(m_dataDir);
+    m_keptCopy.clear();
+    return m_logic.save(m_dataDir, &m_keptCopy);
 }
 
 void Form10::centreOnPrimaryScreen()
@@ -280,6 +281,17 @@ bool Form10::closeSteps()
                                        "あります。原因を取り除いてから、もう一度閉じてください。"),
                         "cannot save the alarm list", *error);
         return false;
+    }
+    if (!m_keptCopy.isEmpty()) {
+        std::fprintf(
+            stderr,
+            "%s: the alarm file was changed by another program while the list was open; its version is kept in %s\n",
+            qPrintable(programName(variant()).toLower()), qPrintable(m_keptCopy));
+        std::fflush(stderr);
+        showMessage(
+            QStringLiteral("この一覧を開いている間に、アラームファイルがほかのプログラムで書き換えられていました。"
+                           "このウィンドウの一覧を保存し、書き換えられていた内容は次のファイルに残しました。\n\n")
+            + m_keptCopy);
     }
     return true;
 }

@@ -43,7 +43,8 @@ public:
     virtual void CharaSet();
     // Fills the list from the alarm file (creating the default file when it is missing).
     MaybeError DataRead();
-    // Writes the list to the alarm file.
+    // Writes the list to the alarm file, first keeping aside what another program changed in it
+    // since the window opened (closeSteps() then says where).
     MaybeError DataSave();
 
     // Places the window in the middle of the primary screen, by its outer size.
@@ -97,6 +98,7 @@ private:
     EditorLogic m_logic;
     QString m_dataDir;
     bool m_filled = false;
+    QString m_keptCopy; // where the last save kept another program's version of the file
     bool m_centred = false;
     bool m_quietSelection = false;
 

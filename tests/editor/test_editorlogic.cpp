@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void roundTripKeepsEntries();
     void failedSaveKeepsList();
     void unreadableFileIsReported();
+    void saveOverAnotherProgramsChange_data();
+    void saveOverAnotherProgramsChange();
+    void keptCopyNeverOverwritesAnother();
 };
 
 void TestEditorLogic::normaliseTime_data()
@@ -454,6 +458,75 @@ void TestEditorLogic::unreadableFileIsReported()
     logic.list().fill({QStringLiteral("kept")});
     QVERIFY(logic.fill(dir.dataDir()));
     QCOMPARE(logic.list().entries(), QStringList {"kept"});
+}
+
+void TestEditorLogic::saveOverAnotherProgramsChange_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile"); // what another program left in the file; empty: removed it
+    QTest::addColumn<bool>("kept");
+
+    const QByteArray opened = crlfLines({"07:30     起きる", "12:00     ごはん"});
+    QTest::newRow("nobody touched it") << opened << false;
+    QTest::newRow("another Yoteicho saved another list")
+        << crlfLines({"07:30     起きる", "09:00     歯医者", "12:00     ごはん"}) << true;
+    QTest::newRow("edited by hand in UTF-8") << QStringLiteral("07:30     起きる\n21:00     薬\n").toUtf8() << true;
+    QTest::newRow("emptied") << QByteArray("") << true;
+    // Rewritten without a change of its alarms: another copy closed unchanged, or a hand edit that
+    // only changed the order or the encoding.
+    QTest::newRow("same alarms, other order and encoding")
+        << QStringLiteral("12:00     ごはん\n07:30     起きる\n").toUtf8() << false;
+    QTest::newRow("already holds this window's list")
+        << crlfLines({"07:30     起きる", "08:00     出発", "12:00     ごはん"}) << false;
+    QTest::newRow("removed") << QByteArray() << false;
+}
+
+void TestEditorLogic::saveOverAnotherProgramsChange()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(bool, kept);
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"07:30     起きる", "12:00     ごはん"})));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QCOMPARE(logic.add(QStringLiteral("08:00"), QStringLiteral("出発")).status, Status::Added);
+
+    if (meanwhile.isNull())
+        QVERIFY(QFile::remove(dir.alarmFile()));
+    else
+        QVERIFY(writeBytes(dir.alarmFile(), meanwhile));
+
+    QString keptCopy;
+    QVERIFY(!logic.save(dir.dataDir(), &keptCopy));
+    // The copy closed last decides the file, as ever.
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "08:00     出発", "12:00     ごはん"}));
+    const QStringList beside
+        = QDir(dir.dataDir()).entryList({QStringLiteral("Kanetoki.dat.*.bak")}, QDir::Files | QDir::Hidden);
+    if (!kept) {
+        QVERIFY2(keptCopy.isEmpty(), qPrintable(keptCopy));
+        QVERIFY2(beside.isEmpty(), qPrintable(beside.join(u' ')));
+        return;
+    }
+    // What the other program wrote is kept byte for byte, beside the file.
+    QCOMPARE(beside.size(), 1);
+    QCOMPARE(keptCopy, dir.dataDir() + u'/' + beside.first());
+    QCOMPARE(readBytes(keptCopy), meanwhile);
+    QCOMPARE(QFileInfo(keptCopy).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+void TestEditorLogic::keptCopyNeverOverwritesAnother()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    const QDateTime when(QDate(2026, 12, 22), QTime(7, 30, 5));
+    const QString first = EditorLogic::keptCopyPath(dir.alarmFile(), when);
+    QCOMPARE(first, dir.alarmFile() + QStringLiteral(".20261222-073005.bak"));
+    QVERIFY(writeBytes(first, "a"));
+    const QString second = EditorLogic::keptCopyPath(dir.alarmFile(), when);
+    QCOMPARE(second, dir.alarmFile() + QStringLiteral(".20261222-073005-2.bak"));
+    QVERIFY(QFile::link(dir.dataDir() + QStringLiteral("/nowhere"), second)); // even a dangling link
+    QCOMPARE(EditorLogic::keptCopyPath(dir.alarmFile(), when),
+             dir.alarmFile() + QStringLiteral(".20261222-073005-3.bak"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorLogic)

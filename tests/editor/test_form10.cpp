@@ -133,6 +133,7 @@ private Q_SLOTS:
     void unreadableFileIsNeverOverwritten();
     void handEditedUnstorableEntryIsNamedAtClose();
     void missingFileShowsDefault();
+    void closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere();
 };
 
 void TestForm10::layout()
@@ -577,6 +578,31 @@ void TestForm10::missingFileShowsDefault()
     QVERIFY(!form.load());
     QCOMPARE(form.logic().list().entries(), QStringList {defaultAlarmLine});
     QCOMPARE(readBytes(dir.alarmFile()).size(), 50);
+}
+
+void TestForm10::closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere()
+{
+    // Two copies open on one file: the first saves, then the second closes.
+    Editor first(EditorVariant::Yoteicho, {"07:30     起きる"});
+    FakeSpeech speech;
+    Form10 second(EditorVariant::Yoteicho, speech, first.dir.dataDir());
+    QVERIFY(!second.load());
+    second.show();
+    first.typeAndAdd(QStringLiteral("09:00"), QStringLiteral("歯医者"));
+    QVERIFY(first.form->close());
+    const QByteArray firstSaved = readBytes(first.dir.alarmFile());
+
+    second.logic().add(QStringLiteral("22:00"), QStringLiteral("寝る"));
+    ModalAnswerer answerer;
+    QVERIFY(second.close());
+    QCOMPARE(readBytes(first.dir.alarmFile()), crlfLines({"07:30     起きる", "22:00     寝る"}));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Yoteicho"));
+    const QStringList kept = QDir(first.dir.dataDir()).entryList({QStringLiteral("Kanetoki.dat.*.bak")});
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = first.dir.dataDir() + u'/' + kept.first();
+    QVERIFY2(answerer.seen.first().text.contains(keptPath), qPrintable(answerer.seen.first().text));
+    QCOMPARE(readBytes(keptPath), firstSaved);
 }
 
 QTEST_MAIN(TestForm10)
