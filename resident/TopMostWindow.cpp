@@ -63,6 +63,25 @@ void skipTaskBar([[maybe_unused]] QWidget* window)
 #endif
 }
 
+// The window's own background in the X server, black: at a fractional scale factor Qt paints a
+// window a pixel narrower or shorter than it is (its backing store is its logical size times the
+// scale, rounded down), and without a background the server leaves that strip as it was, so the
+// desktop behind showed through at the edge of the message screen.
+void blackBackground([[maybe_unused]] QWidget* window)
+{
+#ifdef KANETOKI_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* c = x11->connection();
+    if (!c)
+        return;
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const uint32_t black = 0; // black in the TrueColor visuals Qt uses
+    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &black);
+#endif
+}
+
 } // namespace
 
 void preferX11InWaylandSession()
@@ -92,6 +111,7 @@ void cover(QWidget* window)
     }
     const bool wasVisible = window->isVisible();
     skipTaskBar(window);
+    blackBackground(window);
     window->setWindowState(Qt::WindowFullScreen);
     window->show();
     if (wasVisible) // a window being mapped comes up on top anyway
