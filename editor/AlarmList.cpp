@@ -84,8 +84,16 @@ QVariant AlarmList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-        return m_entries.at(index.row());
+    const QString& entry = m_entries.at(index.row());
+    if (role == Qt::EditRole)
+        return entry;
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+        // A hand-edited file may hold a line of megabytes; laid out whole for a row a few dozen
+        // characters wide, it froze the window for seconds at every paint.
+        if (entry.size() > maxShownLength)
+            return QString(QStringView(entry).first(maxShownLength) + QChar(0x2026));
+        return entry;
+    }
     return {};
 }
 

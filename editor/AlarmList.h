@@ -31,6 +31,10 @@ public:
     // The list's order: negative when a sorts before b.
     static int compare(const QString& a, const QString& b);
 
+    // Longer entries are shown (and read out by a screen reader) cut to this, with an ellipsis; the
+    // entry itself is kept whole and saved whole.
+    static constexpr qsizetype maxShownLength = 1000;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void saveOverAnotherProgramsChange_data();
     void saveOverAnotherProgramsChange();
     void keptCopyNeverOverwritesAnother();
+    void hugeHandEditedLineIsShownCutAndSavedWhole();
 };
 
 void TestEditorLogic::normaliseTime_data()
@@ -527,6 +528,26 @@ void TestEditorLogic::keptCopyNeverOverwritesAnother()
     QVERIFY(QFile::link(dir.dataDir() + QStringLiteral("/nowhere"), second)); // even a dangling link
     QCOMPARE(EditorLogic::keptCopyPath(dir.alarmFile(), when),
              dir.alarmFile() + QStringLiteral(".20261222-073005-3.bak"));
+}
+
+void TestEditorLogic::hugeHandEditedLineIsShownCutAndSavedWhole()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    const QByteArray huge = "07:30     " + QByteArray(10 * 1024 * 1024, 'x');
+    QVERIFY(writeBytes(dir.alarmFile(), huge + "\r\n08:00     short\r\n"));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    const AlarmList& list = logic.list();
+    const QString shown = list.data(list.index(0), Qt::DisplayRole).toString();
+    QCOMPARE(shown.size(), AlarmList::maxShownLength + 1);
+    QVERIFY(shown.startsWith(QStringLiteral("07:30     xxx")));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QCOMPARE(list.data(list.index(0), Qt::ToolTipRole).toString(), shown);
+    QCOMPARE(list.data(list.index(1), Qt::DisplayRole).toString(), QStringLiteral("08:00     short"));
+    QCOMPARE(list.at(0).size(), huge.size());
+    QVERIFY(!logic.save(dir.dataDir()));
+    QCOMPARE(readBytes(dir.alarmFile()), huge + "\r\n08:00     short\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestEditorLogic)
