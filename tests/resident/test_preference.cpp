@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -300,8 +301,21 @@ void TestPreference::secondPreferenceRaisesTheOpenDialog()
     QCOMPARE(dialog->Text1()->text(), QStringLiteral("書きかけ"));
     QVERIFY(!dialog->Check1()->isChecked());
 
-    // Once closed, the next Preference opens it afresh, from the file.
+    // Once closed, the next Preference opens it afresh, from the file. The close saves the dialog's
+    // list over the file changed behind it, keeping that version aside, and says so in a box.
+    QString notice;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&notice] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            notice = box->text();
+            box->close();
+        }
+    });
+    answer.start(10);
     QVERIFY(dialog->close());
+    answer.stop();
+    QVERIFY2(notice.contains(QStringLiteral(".bak")), qPrintable(notice));
+    QCOMPARE(QDir(k.data.dataDir()).entryList({QStringLiteral("Kanetoki.dat.*.bak")}).size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dialog = k.preference();
     QVERIFY(dialog);
