@@ -92,6 +92,13 @@ AlarmRow splitShared(const QString& line, KeyPool* keys)
             ++b;
         while (e > b && isBlank(s[e - 1]))
             --e;
+        if (e - b > AlarmTable::maxMessageLength) {
+            e = b + AlarmTable::maxMessageLength;
+            if (QChar::isHighSurrogate(s[e - 1]))
+                --e;
+            while (e > b && isBlank(s[e - 1]))
+                --e;
+        }
         if (e == v.size())
             row.message = sharedSlice(line, b, e - b);
         else

@@ -12,13 +12,19 @@ namespace kanetoki {
 struct AlarmRow
 {
     QString timeKey; // the record's first five characters, untrimmed
-    QString message; // the record from its 10th character on, white space (U+3000 too) trimmed at both ends
+    QString message; // the record from its 10th character on, white space (U+3000 too) trimmed at both ends,
+                     // at most AlarmTable::maxMessageLength characters
 };
 
 // Kotodoke's alarm table: the records of the last load in file order, and their split rows.
 class AlarmTable
 {
 public:
+    // A longer message (only a hand edit makes one) is cut here; the record itself stays whole. A
+    // few screens of text can still be shown and spoken; a line of megabytes, laid out and
+    // synthesised whole, held the message screen back by seconds and took gigabytes.
+    static constexpr qsizetype maxMessageLength = 4096;
+
     // Splits one record into a row.
     static AlarmRow splitRecord(const QString& record);
 

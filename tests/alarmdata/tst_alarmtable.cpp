@@ -85,6 +85,15 @@ void TestAlarmTable::splitRecord_data()
     QTest::newRow("only spaces after the key") << u("07:30          ") << u("07:30") << QString();
     const QString longMessage = QString(200, u'あ');
     QTest::newRow("200 characters are not cut") << u("07:30     ") + longMessage << u("07:30") << longMessage;
+    // A hand-edited line of megabytes: the screen and the voice get a few screens of it.
+    const qsizetype max = AlarmTable::maxMessageLength;
+    QTest::newRow("a megabyte is cut") << u("07:30     ") + QString(1 << 20, u'x') << u("07:30") << QString(max, u'x');
+    QTest::newRow("exactly the limit") << u("07:30     ") + QString(max, u'y') + u("  ") << u("07:30")
+                                       << QString(max, u'y');
+    QTest::newRow("no blank left at the cut")
+        << u("07:30     ") + QString(max - 2, u'z') + u("   tail") << u("07:30") << QString(max - 2, u'z');
+    QTest::newRow("no half of a pair at the cut")
+        << u("07:30     ") + QString(max - 1, u'w') + u("😀😀") << u("07:30") << QString(max - 1, u'w');
 }
 
 void TestAlarmTable::splitRecord()
@@ -154,6 +163,10 @@ void TestAlarmTable::loadSplitsEveryRecord_data()
         << QStringList {u("a"), u("b"), u("c")};
     QTest::newRow("utf8 file") << QByteArray("07:30     \xe3\x81\x82\xe3\x81\x82\n") << QStringList {u("07:30")}
                                << QStringList {u("ああ")};
+    QTest::newRow("line of 10 MB: message cut, record whole")
+        << "07:30     " + QByteArray(10 << 20, 'x') + "\r\n07:31     short\r\n"
+        << QStringList {u("07:30"), u("07:31")}
+        << QStringList {QString(AlarmTable::maxMessageLength, u'x'), u("short")};
     QTest::newRow("NUL in message") << QByteArray("07:30     a\0b\r\n", 15) << QStringList {u("07:30")}
                                     << QStringList {QString::fromUtf16(u"a\0b", 3)};
 }
