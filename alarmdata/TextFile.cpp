@@ -557,14 +557,11 @@ MaybeError writeLines(const QString& path, const QStringList& lines)
     return writeBytes(path, e.bytes);
 }
 
-MaybeError writeBytes(const QString& path, const QByteArray& bytes)
+namespace {
+
+// writeBytes() with the link at path already resolved to target.
+MaybeError writeBytesTo(const QString& path, const QString& target, const QByteArray& bytes)
 {
-    if (bytes.size() > maxFileSize)
-        return FileError {path,
-                          QStringLiteral("the text is too large to store (%1 bytes; the limit is %2 MiB)")
-                              .arg(bytes.size())
-                              .arg(maxFileSize / (1024 * 1024))};
-    const QString target = resolvedTarget(path);
     const QByteArray native = nativePath(target);
 
     struct stat old;
@@ -628,6 +625,23 @@ MaybeError writeBytes(const QString& path, const QByteArray& bytes)
     }
     removeStaleTemporaries(fi);
     return std::nullopt;
+}
+
+} // namespace
+
+MaybeError writeBytes(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.size() > maxFileSize)
+        return FileError {path,
+                          QStringLiteral("the text is too large to store (%1 bytes; the limit is %2 MiB)")
+                              .arg(bytes.size())
+                              .arg(maxFileSize / (1024 * 1024))};
+    const QString target = resolvedTarget(path);
+    MaybeError error = writeBytesTo(path, target, bytes);
+    // A dangling link's "No such file or directory" is a riddle while the link is plain to see.
+    if (error && target != path)
+        error->reason += QStringLiteral(" (it is a symbolic link to %1)").arg(target);
+    return error;
 }
 
 } // namespace TextFile

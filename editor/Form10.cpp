@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,9 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_text1->setGeometry(twipsRect(1185, 2100, 2745, 300));
     m_text1->setMaxLength(std::numeric_limits<int>::max()); // the message has no length limit
     m_text1->installEventFilter(this);
+    // The combo box hands the input method's events on to its line edit.
+    m_combo1->installEventFilter(this);
+    m_combo1->lineEdit()->installEventFilter(this);
 
     m_command2 = new QPushButton(m_frame1);
     m_command2->setObjectName(QStringLiteral("Command2"));
@@ -185,6 +190,7 @@ int Form10::selectedRow() const
 
 void Form10::Command1_Click()
 {
+    commitCompositions();
     const EditorLogic::AddResult result = m_logic.add(m_combo1->currentText(), m_text1->text());
     switch (result.status) {
     case EditorLogic::AddResult::Status::Added:
@@ -255,6 +261,26 @@ void Form10::selectRowQuietly(int row)
     m_quietSelection = false;
 }
 
+void Form10::commitCompositions()
+{
+    // Input methods commit their composition when the focus leaves the box, so clicking Add takes
+    // what the box shows. Where one does not, the text the user saw would vanish from the new
+    // entry: it is committed here as shown, and the engine told to drop it so it never comes twice.
+    const auto commit = [](QWidget* box, QString& composing) {
+        if (composing.isEmpty())
+            return false;
+        QInputMethodEvent event;
+        event.setCommitString(composing);
+        QCoreApplication::sendEvent(box, &event);
+        composing.clear();
+        return true;
+    };
+    const bool time = commit(m_combo1->lineEdit(), m_combo1Composing);
+    const bool message = commit(m_text1, m_text1Composing);
+    if (time || message)
+        QGuiApplication::inputMethod()->reset();
+}
+
 void Form10::showMessage(const QString& text, bool warning)
 {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, programName(variant()), text, QMessageBox::Ok,
@@ -315,6 +341,13 @@ void Form10::showEvent(QShowEvent* event)
 
 bool Form10::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::InputMethod) {
+        const QString composing = static_cast<QInputMethodEvent*>(event)->preeditString();
+        if (watched == m_text1)
+            m_text1Composing = composing;
+        else if (watched == m_combo1 || watched == m_combo1->lineEdit())
+            m_combo1Composing = composing;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_label2) {
             Label2_DblClick();

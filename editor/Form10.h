@@ -94,6 +94,7 @@ private:
     void Text1_DblClick();
     void Label2_DblClick();
     void selectRowQuietly(int row);
+    void commitCompositions();
 
     EditorLogic m_logic;
     QString m_dataDir;
@@ -101,6 +102,9 @@ private:
     QString m_keptCopy; // where the last save kept another program's version of the file
     bool m_centred = false;
     bool m_quietSelection = false;
+    // What the input method is composing in each box: shown there, but not yet part of its text.
+    QString m_combo1Composing;
+    QString m_text1Composing;
 
     QGroupBox* m_frame1;
     QTableView* m_list1;

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void writeIntoMissingDirectoryFails();
     void writeReadOnlyFileFails();
     void writeThroughSymlinkKeepsLink();
+    void writeThroughDanglingLink();
     void interruptedWriteLeavesOldFileWhole();
     void saveClearsTemporariesLeftByAKilledSave();
 };
@@ -496,6 +497,29 @@ void TestTextFile::writeThroughSymlinkKeepsLink()
     QVERIFY(!TextFile::writeBytes(link, "new\r\n"));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readBytes(real), QByteArray("new\r\n"));
+}
+
+void TestTextFile::writeThroughDanglingLink()
+{
+    // A stow link made before its target: the save creates the target and the link stays.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    const QString real = dir.filePath(QStringLiteral("dotfiles/Kanetoki.dat"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dotfiles")));
+    QVERIFY(!TextFile::writeBytes(link, "new\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("new\r\n"));
+
+    // Its target's directory gone: the error says where the link leads, and the link stays.
+    const QString elsewhere = dir.filePath(QStringLiteral("gone/Kanetoki.dat"));
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(elsewhere, link));
+    const MaybeError e = TextFile::writeBytes(link, "x\r\n");
+    QVERIFY(e);
+    QCOMPARE(e->path, link);
+    QVERIFY2(e->reason.contains(elsewhere), qPrintable(e->reason));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), elsewhere);
 }
 
 void TestTextFile::interruptedWriteLeavesOldFileWhole()

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimer>
 
 #include <memory>
@@ -116,6 +117,10 @@ private Q_SLOTS:
     void addSelectsNewEntryQuietly();
     void unstorableCharacterKeepsBoxes();
     void inputMethodTypesIntoBothBoxes();
+    void compositionOpenAtAddIsSavedAsShown_data();
+    void compositionOpenAtAddIsSavedAsShown();
+    void returnConfirmingCompositionAddsNothing_data();
+    void returnConfirmingCompositionAddsNothing();
     void dropDownRecordsAddedTimes();
     void pickKeepsTimeForNextAdd();
     void returnInTimeBoxAddsNothingToDropDown();
@@ -307,6 +312,136 @@ void TestForm10::inputMethodTypesIntoBothBoxes()
     QCOMPARE(e.form->Text1()->text(), QStringLiteral("起きる"));
     QTest::mouseClick(e.form->Command1(), Qt::LeftButton);
     QCOMPARE(e.entries(), QStringList {"07:30     起きる"});
+}
+
+namespace {
+
+// What an input method shows in a box while composing; a converted candidate is shown highlighted.
+void sendComposition(QWidget* box, const QString& shown)
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    QTextCharFormat highlighted;
+    highlighted.setBackground(Qt::blue);
+    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, shown.size(), highlighted);
+    QInputMethodEvent event(shown, attributes);
+    QApplication::sendEvent(box, &event);
+}
+
+void sendCommit(QWidget* box, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+}
+
+} // namespace
+
+void TestForm10::compositionOpenAtAddIsSavedAsShown_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("timeComposing");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("messageComposing");
+    QTest::addColumn<bool>("committedOnFocusChange");
+    QTest::addColumn<QString>("entry");
+
+    // An input method that leaves its composition open when the focus moves to the button.
+    QTest::newRow("kana being composed") << "07:30"
+                                         << ""
+                                         << ""
+                                         << "かえる" << false << "07:30     かえる";
+    QTest::newRow("conversion shown") << "07:30"
+                                      << ""
+                                      << ""
+                                      << "会議" << false << "07:30     会議";
+    QTest::newRow("after committed text") << "21:00"
+                                          << ""
+                                          << "Standup, then "
+                                          << "かえる" << false << "21:00     Standup, then かえる";
+    QTest::newRow("time being composed") << ""
+                                         << "０７：３０"
+                                         << "起きる"
+                                         << "" << false << "07:30     起きる";
+    QTest::newRow("both being composed") << ""
+                                         << "６：１５"
+                                         << ""
+                                         << "朝ご飯" << false << "06:15     朝ご飯";
+    // One that commits it then (fcitx5, IBus): taken once, not twice.
+    QTest::newRow("committed on focus change") << "07:30"
+                                               << ""
+                                               << ""
+                                               << "会議" << true << "07:30     会議";
+}
+
+void TestForm10::compositionOpenAtAddIsSavedAsShown()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, timeComposing);
+    QFETCH(QString, message);
+    QFETCH(QString, messageComposing);
+    QFETCH(bool, committedOnFocusChange);
+    QFETCH(QString, entry);
+
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    e.form->activateWindow();
+    QLineEdit* timeBox = e.form->Combo1()->lineEdit();
+    e.form->Combo1()->setEditText(time);
+    e.form->Text1()->setText(message);
+    if (!timeComposing.isEmpty()) {
+        e.form->Combo1()->setFocus();
+        // The input method talks to the focused combo box, which hands its events to the line edit.
+        sendComposition(e.form->Combo1(), timeComposing);
+        QCOMPARE(e.form->Combo1()->currentText(), time);
+    }
+    if (!messageComposing.isEmpty()) {
+        e.form->Text1()->setFocus();
+        sendComposition(e.form->Text1(), messageComposing);
+        QCOMPARE(e.form->Text1()->text(), message);
+    }
+    if (committedOnFocusChange) {
+        sendCommit(e.form->Text1(), messageComposing);
+        sendCommit(timeBox, timeComposing);
+    }
+    QTest::mouseClick(e.form->Command1(), Qt::LeftButton);
+    QVERIFY(answerer.seen.isEmpty());
+    QCOMPARE(e.entries(), QStringList {entry});
+    QVERIFY(e.form->Text1()->text().isEmpty());
+    QVERIFY(e.form->Combo1()->currentText().isEmpty());
+
+    // Nothing of it is left to come back with the next alarm.
+    e.typeAndAdd(QStringLiteral("23:00"), QString());
+    QCOMPARE(e.entries(), (QStringList {entry, "23:00     "}));
+}
+
+void TestForm10::returnConfirmingCompositionAddsNothing_data()
+{
+    QTest::addColumn<bool>("inTimeBox");
+    QTest::newRow("message box") << false;
+    QTest::newRow("time box") << true;
+}
+
+void TestForm10::returnConfirmingCompositionAddsNothing()
+{
+    QFETCH(bool, inTimeBox);
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    e.form->activateWindow();
+    e.form->Combo1()->setEditText(inTimeBox ? QString() : QStringLiteral("07:30"));
+    e.form->Text1()->setText(inTimeBox ? QStringLiteral("起きる") : QString());
+    QWidget* box = inTimeBox ? static_cast<QWidget*>(e.form->Combo1()) : e.form->Text1();
+    box->setFocus();
+    const QString shown = inTimeBox ? QStringLiteral("０７：３０") : QStringLiteral("会議");
+    sendComposition(box, shown);
+    // Return confirms the conversion: the input method commits it, and some pass the key on.
+    sendCommit(box, shown);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(e.entries(), QStringList {});
+    QVERIFY(answerer.seen.isEmpty());
+    QCOMPARE(e.form->Combo1()->currentText(), inTimeBox ? shown : QStringLiteral("07:30"));
+    QCOMPARE(e.form->Text1()->text(), inTimeBox ? QStringLiteral("起きる") : shown);
+    QCOMPARE(e.form->Combo1()->count(), 0);
 }
 
 void TestForm10::dropDownRecordsAddedTimes()
