@@ -82,6 +82,22 @@ void blackBackground([[maybe_unused]] QWidget* window)
 #endif
 }
 
+// Ends the screen saver and wakes a monitor put to sleep (ForceScreenSaver Reset, as `xset s reset`
+// does): the message screen is of no use on a blank or dark monitor at 07:30.
+void wakeScreen()
+{
+#ifdef KANETOKI_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* c = x11->connection();
+    if (!c)
+        return;
+    xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
+    xcb_flush(c);
+#endif
+}
+
 } // namespace
 
 void preferX11InWaylandSession()
@@ -110,6 +126,7 @@ void cover(QWidget* window)
             window->setGeometry(area);
     }
     const bool wasVisible = window->isVisible();
+    wakeScreen();
     skipTaskBar(window);
     blackBackground(window);
     window->setWindowState(Qt::WindowFullScreen);

@@ -24,7 +24,8 @@ Qt::WindowFlags flags();
 // The display the window covers: the primary screen.
 QScreen* screen();
 
-// Shows the window over the whole of that screen, raised and activated.
+// Shows the window over the whole of that screen, raised and activated, ending the screen saver
+// and waking the monitor first.
 void cover(QWidget* window);
 
 } // namespace TopMostWindow

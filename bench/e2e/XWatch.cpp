@@ -15,6 +15,7 @@
 //
 // Times are CLOCK_REALTIME of this process: run it without the faked clock and convert with the
 // offset the session gave the programs.
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -303,11 +304,29 @@ int onset(double seconds, int threshold)
     return 1;
 }
 
+// The screen saver's state: "on" (the screen is blanked), "off", "cycle" or "disabled".
+int saver(xcb_connection_t* c, xcb_window_t root)
+{
+    xcb_screensaver_query_info_reply_t* info
+        = xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr);
+    if (!info) {
+        fprintf(stderr, "kanetoki-xwatch: the X server has no MIT-SCREEN-SAVER extension\n");
+        return 1;
+    }
+    const char* state = info->state == XCB_SCREENSAVER_STATE_ON ? "on"
+        : info->state == XCB_SCREENSAVER_STATE_OFF              ? "off"
+        : info->state == XCB_SCREENSAVER_STATE_CYCLE            ? "cycle"
+                                                                : "disabled";
+    printf("%s\n", state);
+    free(info);
+    return 0;
+}
+
 int usage()
 {
     fprintf(stderr,
             "usage: kanetoki-xwatch owner SELECTION | maps TITLE [SECONDS] | docked CLASS [SECONDS] | "
-            "onset [SECONDS] [THRESHOLD]\n");
+            "onset [SECONDS] [THRESHOLD] | saver\n");
     return 2;
 }
 
@@ -320,7 +339,7 @@ int main(int argc, char** argv)
     const std::string cmd = argv[1];
     if (cmd == "onset")
         return onset(argc > 2 ? atof(argv[2]) : 30, argc > 3 ? atoi(argv[3]) : 300);
-    if (argc < 3)
+    if (argc < 3 && cmd != "saver")
         return usage();
 
     int screenNo = 0;
@@ -337,6 +356,8 @@ int main(int argc, char** argv)
         rc = owner(c, argv[2]);
     else if (cmd == "maps")
         rc = MapWatcher(c, it.data->root, MapWatcher::Mode::Title, argv[2]).run(argc > 3 ? atof(argv[3]) : 120);
+    else if (cmd == "saver")
+        rc = saver(c, it.data->root);
     else if (cmd == "docked")
         rc = MapWatcher(c, it.data->root, MapWatcher::Mode::DockedClass, argv[2]).run(argc > 3 ? atof(argv[3]) : 30);
     else
