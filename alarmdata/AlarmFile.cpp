@@ -29,21 +29,86 @@ MaybeError DataDefault(const QString& dataDir)
     return TextFile::writeLines(alarmFilePath(dataDir), {defaultAlarmLine});
 }
 
+namespace {
+
+// The reading rule on the bytes themselves: in CP932 and in UTF-8 no byte of a character is a blank,
+// CR, LF or Ctrl-Z, and the decoder keeps every such byte, so the byte records stand one to one
+// with the decoded ones.
+QList<QByteArrayView> byteRecords(QByteArrayView bytes)
+{
+    QList<QByteArrayView> out;
+    qsizetype n = bytes.size() - (bytes.endsWith('\x1a') ? 1 : 0);
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        out.append(bytes.sliced(start, i - start));
+        if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        if (i < n)
+            ++i;
+    }
+    return out;
+}
+
+UndecodableLines undecodableLines(const QByteArray& bytes, const TextFile::Decoded& decoded, const QStringList& records)
+{
+    UndecodableLines lines;
+    if (!decoded.hadInvalidBytes
+        || (decoded.encoding != TextFile::Encoding::Cp932 && decoded.encoding != TextFile::Encoding::Utf8))
+        return lines;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    const QList<QByteArrayView> raw = byteRecords(body);
+    if (raw.size() != records.size())
+        return lines;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& record = records.at(i);
+        if (!record.contains(QChar::ReplacementCharacter))
+            continue;
+        if (TextFile::decodeAs(raw.at(i), decoded.encoding) != record)
+            return {}; // the two readings disagree: keep nothing rather than the wrong bytes
+        lines.insert(record, raw.at(i).toByteArray());
+    }
+    return lines;
+}
+
+} // namespace
+
 RecordsResult readAlarmFile(const QString& path)
 {
     RecordsResult r;
-    TextFile::ReadResult file = TextFile::readFile(path);
-    if (file.error) {
-        r.error = file.error;
+    TextFile::RawResult raw = TextFile::readRaw(path);
+    if (raw.error) {
+        r.error = raw.error;
         return r;
     }
-    r.records = splitRecords(file.decoded.text);
+    const TextFile::Decoded decoded = TextFile::decode(raw.bytes);
+    r.records = splitRecords(decoded.text);
+    r.undecodable = undecodableLines(raw.bytes, decoded, r.records);
     return r;
 }
 
-MaybeError writeAlarmFile(const QString& path, const QStringList& entries)
+MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable)
 {
-    return TextFile::writeLines(path, entries);
+    if (undecodable.isEmpty())
+        return TextFile::writeLines(path, entries);
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        if (const auto it = undecodable.constFind(entry); it != undecodable.constEnd()) {
+            bytes += it.value();
+        } else {
+            const TextFile::Encoded e = TextFile::encode(entry);
+            if (e.unencodable)
+                return FileError {
+                    path, TextFile::unencodableReason(*e.unencodable) + QStringLiteral("; the file was not changed")};
+            bytes += e.bytes;
+        }
+        bytes += "\r\n";
+    }
+    return TextFile::writeBytes(path, bytes);
 }
 
 MaybeError FileCheck(const QString& dataDir)

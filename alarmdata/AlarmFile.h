@@ -2,6 +2,8 @@
 
 #include "FileError.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -22,16 +24,22 @@ bool DataExists(const QString& dataDir);
 // Writes the default alarm file.
 MaybeError DataDefault(const QString& dataDir);
 
+// Bytes no codec took stand as U+FFFD in a record; this maps each such record to the bytes its line
+// held, so a save can put the line back as it was instead of refusing it or writing "?".
+using UndecodableLines = QHash<QString, QByteArray>;
+
 // Reads the alarm file's records.
 struct RecordsResult
 {
     QStringList records;
     MaybeError error;
+    UndecodableLines undecodable;
 };
 RecordsResult readAlarmFile(const QString& path);
 
-// Writes the entries as the alarm file, one line each (atomic).
-MaybeError writeAlarmFile(const QString& path, const QStringList& entries);
+// Writes the entries as the alarm file, one line each (atomic). An entry found in undecodable is
+// written as the bytes it was read from.
+MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable = {});
 
 // Kotodoke's start-up check: creates whichever of the alarm file and the settings file is missing,
 // the alarm file first. Existing files are never touched.

@@ -131,6 +131,7 @@ MaybeError EditorLogic::fill(const QString& dataDir)
     if (read.error)
         return read.error;
     m_list.fill(read.records);
+    m_undecodable = read.undecodable;
     m_readRecords = read.records;
     m_readRecords.sort();
     m_hasRead = true;
@@ -170,7 +171,7 @@ MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy) const
             }
         }
     }
-    return writeAlarmFile(path, m_list.entries());
+    return writeAlarmFile(path, m_list.entries(), m_undecodable);
 }
 
 } // namespace kanetoki

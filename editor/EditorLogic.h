@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmFile.h"
 #include "AlarmList.h"
 #include "EditorVariant.h"
 
@@ -101,6 +102,8 @@ private:
     // The records fill() read, sorted: what the file held when the window opened.
     QStringList m_readRecords;
     bool m_hasRead = false;
+    // Lines of the file with bytes no codec took, to be saved back as they were.
+    UndecodableLines m_undecodable;
 };
 
 } // namespace kanetoki

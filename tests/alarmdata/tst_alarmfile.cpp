@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kanetoki;
 using kanetoki::test::cp932;
 using kanetoki::test::crlfLines;
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void readsHandEditedFiles();
     void readErrors();
     void writeRefusesUnstorableCharacterAndKeepsFile();
+    void undecodableLinesAreSavedBackAsRead_data();
+    void undecodableLinesAreSavedBackAsRead();
 };
 
 void TestAlarmFile::readingRule_data()
@@ -274,6 +278,47 @@ void TestAlarmFile::writeRefusesUnstorableCharacterAndKeepsFile()
     QCOMPARE(e->path, tmp.alarmFile());
     QVERIFY2(e->reason.contains(u("카")), qPrintable(e->reason));
     QCOMPARE(readBytes(tmp.alarmFile()), readBytes(fixturePath(QStringLiteral("default-alarm.dat"))));
+}
+
+void TestAlarmFile::undecodableLinesAreSavedBackAsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved"); // after one more alarm, 09:00, is added and the list saved sorted
+
+    const QByteArray added = cp932(u("09:00     足した\r\n"));
+    // A user-defined or broken character from another machine, a stray byte, a cut-off pair.
+    QTest::newRow("cp932 with bad bytes")
+        << QByteArray("07:30     a\xff\x80z\r\n12:00     \x85\x40\r\n")
+        << QByteArray("07:30     a\xff\x80z\r\n") + added + QByteArray("12:00     \x85\x40\r\n");
+    QTest::newRow("lead byte at a line end, LF only") << QByteArray("08:00     \x82\n10:00     ok\n")
+                                                      << QByteArray("08:00     \x82\r\n") + added + "10:00     ok\r\n";
+    QTest::newRow("utf8 bom with a bad byte") << QByteArray("\xef\xbb\xbf"
+                                                            "07:30     \xe3\x81\x82\xff\r\n")
+                                              << QByteArray("07:30     \xe3\x81\x82\xff\r\n") + added;
+    // UTF-16 without its mark reads as broken CP932 (its line end as CR, NUL, LF, NUL); every byte
+    // but the line ends still comes back.
+    const QByteArray bare = utf16le(u("07:30     起きろ\r\n")).sliced(2);
+    QTest::newRow("utf16 without its mark") << bare << QByteArray("\0\r\n\0\r\n", 6) + bare.chopped(4) + "\r\n" + added;
+}
+
+void TestAlarmFile::undecodableLinesAreSavedBackAsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(writeBytes(tmp.alarmFile(), bytes));
+    const RecordsResult r = readAlarmFile(tmp.alarmFile());
+    QVERIFY(!r.error);
+    QVERIFY(!r.undecodable.isEmpty());
+    QStringList entries = r.records;
+    entries << u("09:00     足した");
+    std::sort(entries.begin(), entries.end());
+    QVERIFY(!writeAlarmFile(tmp.alarmFile(), entries, r.undecodable));
+    QCOMPARE(readBytes(tmp.alarmFile()), saved);
+    // Without the map the same list cannot be stored, and the file stays as it is.
+    QVERIFY(writeAlarmFile(tmp.alarmFile(), r.records));
+    QCOMPARE(readBytes(tmp.alarmFile()), saved);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFile)

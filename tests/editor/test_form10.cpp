@@ -139,6 +139,7 @@ private Q_SLOTS:
     void handEditedUnstorableEntryIsNamedAtClose();
     void missingFileShowsDefault();
     void closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere();
+    void undecodableLineIsSavedBackAsItWas();
 };
 
 void TestForm10::layout()
@@ -738,6 +739,25 @@ void TestForm10::closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere()
     const QString keptPath = first.dir.dataDir() + u'/' + kept.first();
     QVERIFY2(answerer.seen.first().text.contains(keptPath), qPrintable(answerer.seen.first().text));
     QCOMPARE(readBytes(keptPath), firstSaved);
+}
+
+void TestForm10::undecodableLineIsSavedBackAsItWas()
+{
+    // A line with bytes neither CP932 nor UTF-8 takes (a user-defined character from another
+    // machine, a stray byte): the window closes, and the line is saved as it was read.
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    const QByteArray bad("12:00     \x85\x40\xff\r\n");
+    QVERIFY(writeBytes(dir.alarmFile(), bad + crlfLines({"07:30     起きる"})));
+    FakeSpeech speech;
+    Form10 form(EditorVariant::Yoteicho, speech, dir.dataDir());
+    QVERIFY(!form.load());
+    form.show();
+    form.logic().add(QStringLiteral("08:00"), QStringLiteral("出発"));
+    ModalAnswerer answerer;
+    QVERIFY(form.close());
+    QCOMPARE(answerer.seen.size(), 0);
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "08:00     出発"}) + bad);
 }
 
 QTEST_MAIN(TestForm10)
