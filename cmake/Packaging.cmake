@@ -37,6 +37,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "open-jtalk-mecab-naist-jdic | mecab-ipadic-utf8, espeak-ng-data, fonts-ipafont-gothic, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk, qt6-wayland")
 
 # The autostart entry is a conffile: a user's edit of it (Hidden=true) survives upgrades, and purge
