@@ -1,6 +1,7 @@
 #include "EditorLogic.h"
 
 #include "AlarmFile.h"
+#include "AlarmTable.h"
 #include "DataDir.h"
 #include "TextFile.h"
 
@@ -107,7 +108,8 @@ std::optional<EditorLogic::SelectResult> EditorLogic::select(int row) const
         return std::nullopt;
     const QString entry = m_list.at(row);
     SelectResult result;
-    result.speak = entry;
+    // A hand-edited entry of megabytes is spoken as far as an alarm of it would be, not for hours.
+    result.speak = entry.left(10 + AlarmTable::maxMessageLength);
     if (m_variant == EditorVariant::Kotodoke) {
         result.fillBoxes = true;
         result.time = entry.left(5);

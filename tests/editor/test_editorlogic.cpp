@@ -3,6 +3,7 @@
 #include "EditorLogic.h"
 
 #include "AlarmFile.h"
+#include "AlarmTable.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void deleteRows();
     void selectDiffersByVariant_data();
     void selectDiffersByVariant();
+    void hugeEntrySpokenAsFarAsAnAlarm();
     void missingFileGivesDefault();
     void emptyFileStaysEmpty();
     void saveIsByteExact();
@@ -354,6 +356,18 @@ void TestEditorLogic::selectDiffersByVariant()
 
     QVERIFY(!yoteicho.select(1));
     QVERIFY(!yoteicho.select(-1));
+}
+
+void TestEditorLogic::hugeEntrySpokenAsFarAsAnAlarm()
+{
+    const QString entry = QStringLiteral("07:30     ") + QString(3'000'000, QChar(u'あ'));
+    EditorLogic logic(EditorVariant::Kotodoke);
+    logic.list().fill({entry});
+    const auto r = logic.select(0);
+    QVERIFY(r);
+    QCOMPARE(r->speak.size(), 10 + AlarmTable::maxMessageLength);
+    QVERIFY(entry.startsWith(r->speak));
+    QCOMPARE(r->message.size(), entry.size() - 10); // the box still gets all of it
 }
 
 void TestEditorLogic::missingFileGivesDefault()
