@@ -1,4 +1,5 @@
 #include "AudioOutDevice.h"
+#include "PulseServerFixture.h"
 #include "RecordedSound.h"
 
 #include <QCoreApplication>
@@ -21,113 +22,18 @@ using namespace kanetoki::speech;
 using namespace kanetoki::speech::soundtest;
 using namespace Qt::StringLiterals;
 
-namespace { } // namespace
-
 // The sound device stage against a private PulseAudio server with a null sink, recorded through the
 // sink's monitor: what the device is given is what gets played, whole and in order.
-class TestAudioDevice : public QObject
+class TestAudioDevice : public QObject, protected PulseServerFixture
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QProcess m_keepAlive;
-    QString m_socket;
-
-    QProcessEnvironment pulseEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_dir.path());
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
-        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + m_socket);
-        return env;
-    }
-
-    // Starts recording the null sink; the caller stops it with stopRecording.
-    void startRecording(QProcess& rec)
-    {
-        rec.setProcessEnvironment(pulseEnvironment());
-        QFile::remove(recordingPath());
-        rec.setStandardOutputFile(recordingPath());
-        rec.start(u"parec"_s,
-                  {u"-d"_s, u"kanetoki_test.monitor"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
-                   u"--latency-msec=10"_s});
-        QVERIFY(rec.waitForStarted(5000));
-        QThread::msleep(300);
-    }
-
-    QByteArray stopRecording(QProcess& rec)
-    {
-        QThread::msleep(300);
-        rec.terminate();
-        rec.waitForFinished(5000);
-        QFile file(recordingPath());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    QString recordingPath() const { return m_dir.filePath(u"recording.raw"_s); }
-
-    // Whether a stream of this process is connected to the server.
-    bool ourStreamOpen()
-    {
-        QProcess pactl;
-        pactl.setProcessEnvironment(pulseEnvironment());
-        pactl.start(u"pactl"_s, {u"list"_s, u"sink-inputs"_s});
-        pactl.waitForFinished(5000);
-        const QString inputs = QString::fromUtf8(pactl.readAllStandardOutput());
-        return inputs.contains(u"application.process.id = \"%1\""_s.arg(QCoreApplication::applicationPid()));
-    }
-
-    // The private server with its null sink, and a silent stream that keeps the sink running.
-    void startServer()
-    {
-        m_server.setProcessEnvironment(pulseEnvironment());
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QFile::remove(m_socket);
-        m_server.start(u"pulseaudio"_s,
-                       {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s,
-                        u"--use-pid-file=no"_s, u"--system=no"_s, u"--log-level=error"_s,
-                        u"--load=module-native-protocol-unix socket=%1 auth-anonymous=1"_s.arg(m_socket),
-                        u"--load=module-null-sink sink_name=kanetoki_test"_s});
-        QVERIFY(m_server.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 10000);
-
-        // A null sink left idle wakes up lazily, so a new stream may wait a second or more before it
-        // is consumed; a silent low-latency stream keeps it running, as a sound card would be.
-        m_keepAlive.setProcessEnvironment(pulseEnvironment());
-        m_keepAlive.start(u"pacat"_s,
-                          {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
-                           u"--latency-msec=10"_s, u"/dev/zero"_s});
-        QVERIFY(m_keepAlive.waitForStarted(5000));
-        QThread::msleep(300);
-    }
-
-    void stopServer()
-    {
-        m_keepAlive.kill();
-        m_keepAlive.waitForFinished(5000);
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(u"%1 is not installed (Debian packages pulseaudio, pulseaudio-utils)"_s.arg(
-                    QString::fromLatin1(tool))));
-        }
-        QVERIFY(m_dir.isValid());
-        m_socket = m_dir.filePath(u"native"_s);
-        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
-        startServer();
+        if (const QString missing = missingTool(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        setUpServer();
     }
 
     void cleanupTestCase() { stopServer(); }
@@ -148,7 +54,7 @@ private Q_SLOTS:
             // Nothing holds the device between texts.
             QVERIFY(!ourStreamOpen());
         }
-        const std::vector<Run> runs = loudRuns(stopRecording(rec));
+        const std::vector<Run> runs = loudRuns(stopRecordingBytes(rec));
         QString seen;
         for (const Run& r : runs)
             seen += u"%1 s at %2; "_s.arg(r.seconds).arg(r.peak);
@@ -184,7 +90,7 @@ private Q_SLOTS:
                 QVERIFY(device->finish().isEmpty());
             }
         }
-        const std::vector<Run> runs = loudRuns(stopRecording(rec));
+        const std::vector<Run> runs = loudRuns(stopRecordingBytes(rec));
         QCOMPARE(int(runs.size()), texts);
         for (int i = 0; i < texts; ++i)
             QVERIFY2((runs[std::size_t(i)].peak > 10000) == bool(i % 2), qPrintable(QString::number(i)));
@@ -243,7 +149,7 @@ private Q_SLOTS:
             QVERIFY(!device.write(PcmChunk(tone(0.1, 1000))));
         }
         QVERIFY2(timer.elapsed() < 2000, "stop hung"); // a hang guard only
-        const QByteArray recording = stopRecording(rec);
+        const QByteArray recording = stopRecordingBytes(rec);
         const std::vector<Run> runs = loudRuns(recording);
         double heard = 0;
         for (const Run& r : runs)
@@ -283,7 +189,7 @@ private Q_SLOTS:
             const std::vector<Run> runs = loudRuns(file.readAll());
             heard = std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.seconds > 0.1; });
         }
-        stopRecording(rec);
+        stopRecordingBytes(rec);
         say.closeWriteChannel();
         QVERIFY(say.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(say.readAllStandardError());

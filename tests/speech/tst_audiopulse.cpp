@@ -1,6 +1,7 @@
 #include "AudioOutDevice.h"
 #include "AudioOutPulse.h"
 #include "AudioOutSystem.h"
+#include "PulseServerFixture.h"
 #include "RecordedSound.h"
 
 #include <QCoreApplication>
@@ -39,113 +40,19 @@ QString describe(const std::vector<Run>& runs)
 // The libpulse-simple stage against a private PulseAudio server with a null sink, recorded through
 // the sink's monitor: what it is given is what gets played, whole, in order, once per text, and on
 // whichever server is running when the text comes.
-class TestAudioPulse : public QObject
+class TestAudioPulse : public QObject, protected PulseServerFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QProcess m_keepAlive;
-    QString m_socket;
-
-    QProcessEnvironment pulseEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_dir.path());
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
-        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + m_socket);
-        return env;
-    }
-
-    QString recordingPath() const { return m_dir.filePath(u"recording.raw"_s); }
-
-    void startRecording(QProcess& rec)
-    {
-        rec.setProcessEnvironment(pulseEnvironment());
-        QFile::remove(recordingPath());
-        rec.setStandardOutputFile(recordingPath());
-        rec.start(u"parec"_s,
-                  {u"-d"_s, u"kanetoki_test.monitor"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
-                   u"--latency-msec=10"_s});
-        QVERIFY(rec.waitForStarted(5000));
-        QThread::msleep(300);
-    }
-
-    std::vector<Run> stopRecording(QProcess& rec)
-    {
-        QThread::msleep(300);
-        rec.terminate();
-        rec.waitForFinished(5000);
-        QFile file(recordingPath());
-        file.open(QIODevice::ReadOnly);
-        return loudRuns(file.readAll());
-    }
-
-    // Whether a stream of this process is connected to the server.
-    bool ourStreamOpen()
-    {
-        QProcess pactl;
-        pactl.setProcessEnvironment(pulseEnvironment());
-        pactl.start(u"pactl"_s, {u"list"_s, u"sink-inputs"_s});
-        pactl.waitForFinished(5000);
-        const QString inputs = QString::fromUtf8(pactl.readAllStandardOutput());
-        return inputs.contains(u"application.process.id = \"%1\""_s.arg(QCoreApplication::applicationPid()));
-    }
-
-    // The private server with its null sink, and a silent stream that keeps the sink running (a
-    // null sink left idle is slow to start consuming a new stream, unlike a sound card).
-    void startServer()
-    {
-        m_server.setProcessEnvironment(pulseEnvironment());
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QFile::remove(m_socket);
-        m_server.start(u"pulseaudio"_s,
-                       {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s,
-                        u"--use-pid-file=no"_s, u"--system=no"_s, u"--log-level=error"_s,
-                        u"--load=module-native-protocol-unix socket=%1 auth-anonymous=1"_s.arg(m_socket),
-                        u"--load=module-null-sink sink_name=kanetoki_test"_s});
-        QVERIFY(m_server.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 10000);
-        m_keepAlive.setProcessEnvironment(pulseEnvironment());
-        m_keepAlive.start(u"pacat"_s,
-                          {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=22050"_s, u"--channels=1"_s,
-                           u"--latency-msec=10"_s, u"/dev/zero"_s});
-        QVERIFY(m_keepAlive.waitForStarted(5000));
-        QThread::msleep(300);
-    }
-
-    // crash: the server dies as a crashed or killed one does, leaving its socket file behind.
-    void stopServer(bool crash = false)
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            if (crash) {
-                m_server.kill();
-            } else {
-                m_server.terminate();
-                if (!m_server.waitForFinished(5000))
-                    m_server.kill();
-            }
-            m_server.waitForFinished(5000);
-        }
-        m_keepAlive.kill();
-        m_keepAlive.waitForFinished(5000);
-    }
+    std::vector<Run> stopRecording(QProcess& rec) { return loudRuns(stopRecordingBytes(rec)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(u"%1 is not installed (Debian packages pulseaudio, pulseaudio-utils)"_s.arg(
-                    QString::fromLatin1(tool))));
-        }
-        QVERIFY(m_dir.isValid());
-        m_socket = m_dir.filePath(u"native"_s);
-        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
-        qputenv("HOME", m_dir.path().toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
-        startServer();
+        if (const QString missing = missingTool(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        setUpServer();
     }
 
     void cleanupTestCase() { stopServer(); }
