@@ -188,7 +188,21 @@ enum class Counter
     Kilocalorie,
     Dollar,
     Euro,
-    Pound
+    Pound,
+    Ho,
+    Hai,
+    Hiki,
+    Haku,
+    Satsu,
+    Ken,
+    Shuukan,
+    Shuu,
+    Tsuu,
+    Chaku,
+    Soku,
+    Kyoku,
+    Kasho,
+    Toori
 };
 
 struct CounterName
@@ -208,6 +222,14 @@ const QList<CounterName>& counterNames()
         {u"カ月"_qs, Counter::Kagetsu},
         {u"か月"_qs, Counter::Kagetsu},
         {u"箇月"_qs, Counter::Kagetsu},
+        {u"週間"_qs, Counter::Shuukan},
+        {u"通り"_qs, Counter::Toori},
+        {u"ヶ所"_qs, Counter::Kasho},
+        {u"ケ所"_qs, Counter::Kasho},
+        {u"ヵ所"_qs, Counter::Kasho},
+        {u"カ所"_qs, Counter::Kasho},
+        {u"か所"_qs, Counter::Kasho},
+        {u"箇所"_qs, Counter::Kasho},
         {u"時"_qs, Counter::Ji},
         {u"分"_qs, Counter::Fun},
         {u"秒"_qs, Counter::Byou},
@@ -227,6 +249,17 @@ const QList<CounterName>& counterNames()
         {u"才"_qs, Counter::Sai},
         {u"%"_qs, Counter::Percent},
         {u"つ"_qs, Counter::Tsu},
+        {u"歩"_qs, Counter::Ho},
+        {u"杯"_qs, Counter::Hai},
+        {u"匹"_qs, Counter::Hiki},
+        {u"泊"_qs, Counter::Haku},
+        {u"冊"_qs, Counter::Satsu},
+        {u"件"_qs, Counter::Ken},
+        {u"週"_qs, Counter::Shuu},
+        {u"通"_qs, Counter::Tsuu},
+        {u"着"_qs, Counter::Chaku},
+        {u"足"_qs, Counter::Soku},
+        {u"曲"_qs, Counter::Kyoku},
         // Units in Latin letters count only when no further letter follows (see counterAt).
         {u"kcal"_qs, Counter::Kilocalorie},
         {u"km"_qs, Counter::Kilo},
@@ -307,6 +340,34 @@ QString counterBase(Counter c)
         return u"ユーロ"_qs;
     case Counter::Pound:
         return u"ポンド"_qs;
+    case Counter::Ho:
+        return u"ホ"_qs;
+    case Counter::Hai:
+        return u"ハイ"_qs;
+    case Counter::Hiki:
+        return u"ヒキ"_qs;
+    case Counter::Haku:
+        return u"ハク"_qs;
+    case Counter::Satsu:
+        return u"サツ"_qs;
+    case Counter::Ken:
+        return u"ケン"_qs;
+    case Counter::Shuukan:
+        return u"シューカン"_qs;
+    case Counter::Shuu:
+        return u"シュー"_qs;
+    case Counter::Tsuu:
+        return u"ツー"_qs;
+    case Counter::Chaku:
+        return u"チャク"_qs;
+    case Counter::Soku:
+        return u"ソク"_qs;
+    case Counter::Kyoku:
+        return u"キョク"_qs;
+    case Counter::Kasho:
+        return u"カショ"_qs;
+    case Counter::Toori:
+        return u"トーリ"_qs;
     }
     return {};
 }
@@ -335,6 +396,12 @@ std::optional<QString> specialReading(std::uint64_t n, Counter c, bool afterMont
     case Counter::Sai:
         if (n == 20)
             return u"ハタチ"_qs;
+        break;
+    case Counter::Toori:
+        if (n == 1)
+            return u"ヒトトーリ"_qs;
+        if (n == 2)
+            return u"フタトーリ"_qs;
         break;
     case Counter::Tsu: {
         static const std::array<QString, 11> tsu
@@ -384,11 +451,28 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
             counter = u"プン"_qs;
         break;
     case Counter::Hon:
+    case Counter::Hai:
+    case Counter::Hiki: {
+        // いっぽん さんぼん よんほん, いっぱい さんばい, いっぴき さんびき
+        const QString p = c == Counter::Hon ? u"ポン"_qs : c == Counter::Hai ? u"パイ"_qs : u"ピキ"_qs;
+        const QString b = c == Counter::Hon ? u"ボン"_qs : c == Counter::Hai ? u"バイ"_qs : u"ビキ"_qs;
         if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
-            word = g, counter = u"ポン"_qs;
+            word = g, counter = p;
         else if (endsInN(word) && last.digit != 4)
-            counter = u"ボン"_qs; // さんぼん, せんぼん, but よんほん
+            counter = b;
         break;
+    }
+    case Counter::Ho:
+    case Counter::Haku:
+        // いっぽ さんぽ よんほ まんぽ, いっぱく さんぱく よんはく
+        if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
+            word = g, counter = c == Counter::Ho ? u"ポ"_qs : u"パク"_qs;
+        else if (endsInN(word) && last.digit != 4)
+            counter = c == Counter::Ho ? u"ポ"_qs : u"パク"_qs;
+        break;
+    case Counter::Ken:
+    case Counter::Kyoku:
+    case Counter::Kasho:
     case Counter::Kai:
     case Counter::Ko:
     case Counter::Kagetsu:
@@ -405,8 +489,20 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
         break;
     case Counter::Sai:
     case Counter::Centi:
+    case Counter::Satsu:
+    case Counter::Shuukan:
+    case Counter::Shuu:
+    case Counter::Tsuu:
+    case Counter::Chaku:
         if (const QString g = geminated(last, true, false, true, true, false); !g.isEmpty())
             word = g;
+        break;
+    case Counter::Soku:
+        // いっそく さんぞく せんぞく
+        if (const QString g = geminated(last, true, false, true, true, false); !g.isEmpty())
+            word = g;
+        else if (endsInN(word) && last.digit != 4)
+            counter = u"ゾク"_qs;
         break;
     case Counter::Percent:
         if (const QString g = geminated(last, false, false, false, true, false); !g.isEmpty())
@@ -442,6 +538,7 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     case Counter::Dollar:
     case Counter::Euro:
     case Counter::Pound:
+    case Counter::Toori:
         break;
     }
     return head + word + counter;
@@ -450,7 +547,7 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
 bool isSpan(Counter c)
 {
     return c == Counter::Fun || c == Counter::Byou || c == Counter::Jikan || c == Counter::Nichi
-        || c == Counter::Kagetsu || c == Counter::Nen;
+        || c == Counter::Kagetsu || c == Counter::Nen || c == Counter::Shuukan || c == Counter::Shuu;
 }
 
 QString digitByDigit(QStringView digits)
@@ -804,6 +901,15 @@ private:
         return true;
     }
 
+    // n and its counter; 3分の1 is a fraction, さんぶんのいち rather than さんぷん
+    QString counted(std::uint64_t n, Counter c, bool afterMonth, qsizetype after) const
+    {
+        static const QString numerals = u"一二三四五六七八九十百千"_qs;
+        if (c == Counter::Fun && at(after) == u'の' && (isDigit(at(after + 1)) || numerals.contains(at(after + 1))))
+            return plainNumber(n) + u"ブン"_qs;
+        return countedNumber(n, c, afterMonth);
+    }
+
     std::optional<Counter> counterAt(qsizetype i, qsizetype* length) const
     {
         for (const CounterName& name : counterNames()) {
@@ -932,7 +1038,7 @@ private:
                 if (counter)
                     reading += counterBase(*counter);
             } else if (counter) {
-                reading += countedNumber(n, *counter, afterMonth);
+                reading += counted(n, *counter, afterMonth, j + counterLength);
             } else {
                 reading += plainNumber(n);
             }
@@ -976,7 +1082,8 @@ private:
         if (!isNumeral(at(m_i)) || isNumeral(at(m_i - 1)))
             return false;
         const QChar prev = at(m_i - 1);
-        if (isJapanese(prev) && !isKana(prev) && !before.contains(prev))
+        // 一泊二日: straight after a counted number is as good as after 第 or 毎
+        if (isJapanese(prev) && !isKana(prev) && !before.contains(prev) && m_numberEnd != m_i)
             return false;
         qsizetype j = m_i;
         while (isNumeral(at(j)))
@@ -1022,12 +1129,15 @@ private:
         const std::optional<Counter> counter = counterAt(j, &counterLength);
         if (!counter || isLatin(m_s[j + counterLength - 1]) || *counter == Counter::Tsu || *counter == Counter::Percent)
             return false;
-        // 十分 alone is mostly "enough"; 一日 is a day or the first (but 四月一日); 一人暮らし the
-        // dictionary knows
-        if ((run == u"十" && *counter == Counter::Fun) || (value == 1 && *counter == Counter::Nichi && prev != u'月')
-            || (*counter == Counter::Nin && value <= 2 && at(j + counterLength) == u'暮'))
+        // 十分 alone is mostly "enough" (but 十分前, 十分後, 十分間); 一日 is a day or the first (but
+        // 四月一日); 一人暮らし and 一足先 the dictionary knows
+        const QChar next = at(j + counterLength);
+        if ((run == u"十" && *counter == Counter::Fun && !u"前後間"_qs.contains(next))
+            || (value == 1 && *counter == Counter::Nichi && prev != u'月')
+            || (*counter == Counter::Nin && value <= 2 && next == u'暮')
+            || (*counter == Counter::Soku && value == 1 && (next == u'先' || next == u'早')))
             return false;
-        QString reading = countedNumber(value, *counter, prev == u'月');
+        QString reading = counted(value, *counter, prev == u'月', j + counterLength);
         j = afterCounter(*counter, j + counterLength, &reading);
         m_out += reading;
         m_i = m_numberEnd = j;
