@@ -1,8 +1,10 @@
 // Figures for the speaking side: how soon the first sound of a text reaches the audio stage, how
 // much faster than real time the engine synthesises, how much memory the engine adds, and (when a
-// sound server is reachable) the same latency to the sound device and the CPU used while idle.
+// sound server is reachable) the same latency to the sound output, through each of its two stages,
+// and the CPU used while idle.
 
 #include "AudioOutDevice.h"
+#include "AudioOutPulse.h"
 #include "SpeechQueue.h"
 #include "Synthesiser.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -122,6 +125,40 @@ void reportTo(const QString& m)
     std::fprintf(stderr, "bench_speech: %s\n", m.toLocal8Bit().constData());
 }
 
+// Latency to the first samples a sound output takes, the memory the stage adds and the CPU it uses
+// once the text is spoken.
+void benchDevice(const char* name, AudioOut& out, const std::function<Clock::time_point()>& firstTaken)
+{
+    const long rssBefore = rssKiB();
+    const QString probe = out.begin(22050);
+    if (!probe.isEmpty()) {
+        std::printf("sound device (%s): skipped: %s\n", name, probe.toLocal8Bit().constData());
+        return;
+    }
+    out.finish();
+    std::printf("%-48s %6.1f MB\n",
+                qPrintable(QStringLiteral("sound stage memory added (%1)").arg(QLatin1String(name))),
+                double(rssKiB() - rssBefore) / 1024.0);
+
+    SpeechQueue queue(stagesWith(out), reportTo);
+    queue.enqueue(QStringLiteral("、"));
+    queue.waitUntilIdle();
+    std::vector<double> latencies;
+    for (int i = 0; i < 8; ++i) {
+        const Clock::time_point start = Clock::now();
+        queue.enqueue(alarmText);
+        queue.waitUntilIdle();
+        latencies.push_back(ms(firstTaken() - start));
+    }
+    printLatency(qPrintable(QStringLiteral("SpeakText -> first samples taken (%1)").arg(QLatin1String(name))),
+                 latencies);
+
+    const double cpuBefore = cpuMs();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::printf("%-48s %6.1f ms of CPU in 2 s\n",
+                qPrintable(QStringLiteral("idle after speaking (%1)").arg(QLatin1String(name))), cpuMs() - cpuBefore);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -183,34 +220,12 @@ int main(int argc, char* argv[])
         std::printf("%-48s %6.1f x real time\n", "synthesis speed, espeak-ng alone", audioMs / ms(end - readDone));
     }
 
-    // The real device, when a sound server answers; the samples are scaled to silence.
-    {
-        const long rssBeforeDevice = rssKiB();
-        AudioOutDevice device(0.0f);
-        const QString probe = device.begin(22050);
-        if (!probe.isEmpty()) {
-            std::printf("%-48s skipped: %s\n", "sound device", probe.toLocal8Bit().constData());
-            return 0;
-        }
-        device.finish();
-        std::printf("%-48s %6.1f MB\n", "sound device stage memory added (Qt Multimedia)",
-                    double(rssKiB() - rssBeforeDevice) / 1024.0);
-
-        SpeechQueue queue(stagesWith(device), reportTo);
-        queue.enqueue(QStringLiteral("、"));
-        queue.waitUntilIdle();
-        std::vector<double> latencies;
-        for (int i = 0; i < 8; ++i) {
-            const Clock::time_point start = Clock::now();
-            queue.enqueue(alarmText);
-            queue.waitUntilIdle();
-            latencies.push_back(ms(device.firstPull() - start));
-        }
-        printLatency("SpeakText -> first samples taken by the device", latencies);
-
-        const double cpuBefore = cpuMs();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        std::printf("%-48s %6.1f ms of CPU in 2 s\n", "idle after speaking", cpuMs() - cpuBefore);
-    }
+    // The real sound output, when a sound server answers, through both stages: libpulse-simple
+    // (what the programs use on Linux) and Qt Multimedia's sink (KANETOKI_AUDIO=qt). The samples
+    // are scaled to silence.
+    AudioOutPulse pulse(0.0f);
+    benchDevice("libpulse", pulse, [&pulse] { return pulse.firstWrite(); });
+    AudioOutDevice device(0.0f);
+    benchDevice("Qt Multimedia", device, [&device] { return device.firstPull(); });
     return 0;
 }
