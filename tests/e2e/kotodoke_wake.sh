@@ -5,6 +5,7 @@
 e2e_begin kotodoke_wake
 kotodoke=$(e2e_program kotodoke)
 [ -n "$E2E_XWATCH" ] || { e2e_log "kanetoki-xwatch is not built"; exit 1; }
+command -v xset >/dev/null || { e2e_log "xset is missing (scripts/install-deps installs x11-xserver-utils)"; exit 1; }
 saver_state() { "$E2E_XWATCH" saver; }
 saver_is() { [ "$(saver_state)" = "$1" ]; }
 
