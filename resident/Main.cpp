@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "DesktopSession.h"
 #include "Form1.h"
 #include "Kotodoke.h"
 #include "SignalWatcher.h"
@@ -28,6 +29,10 @@ void reportStartupFailure(const FileError& error)
 int Main(int argc, char** argv)
 {
     TopMostWindow::preferX11InWaylandSession();
+    if (const std::optional<QString> problem = desktopUnavailable()) {
+        std::fprintf(stderr, "kotodoke: cannot start: %s\n", qUtf8Printable(*problem));
+        return 1;
+    }
 
     Speaker speaker;
     Kotodoke kotodoke;

@@ -4,6 +4,7 @@
 
 #include "AppIcon.h"
 #include "DataDir.h"
+#include "DesktopSession.h"
 #include "Form10.h"
 #include "Speaker.h"
 
@@ -41,6 +42,10 @@ void preferXcbOnWayland()
 int yoteichoMain(int argc, char** argv)
 {
     preferXcbOnWayland();
+    if (const std::optional<QString> problem = desktopUnavailable()) {
+        std::fprintf(stderr, "yoteicho: cannot start: %s\n", qUtf8Printable(*problem));
+        return 1;
+    }
 
     // Qt takes its own options from the command line; everything else on it is ignored.
     QApplication app(argc, argv);

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void commandLineIsIgnored();
     void dataDirectoryThatCannotBeMade();
     void alarmFileThatCannotBeRead();
+    void noDesktopToShowIn();
     void waylandAsksForXcb_data();
     void waylandAsksForXcb();
 };
@@ -136,6 +137,28 @@ void TestYoteicho::alarmFileThatCannotBeRead()
     QCOMPARE(run.process.exitCode(), 1);
     QVERIFY2(err.contains(QStringLiteral("Kanetoki.dat")), qPrintable(err));
     QCOMPARE(readBytes(dir.alarmFile() + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestYoteicho::noDesktopToShowIn()
+{
+    // Started outside a desktop session (a terminal over ssh, a cron job): one sentence and status
+    // 1, not Qt's abort; the alarm file is not touched.
+    TempDataDir dir;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.configHome());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(YOTEICHO_BINARY));
+    QVERIFY(process.waitForFinished(15000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("yoteicho: cannot start:")) && err.contains(QStringLiteral("DISPLAY")),
+             qPrintable(err));
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY(!QFile::exists(dir.alarmFile()));
 }
 
 void TestYoteicho::waylandAsksForXcb_data()

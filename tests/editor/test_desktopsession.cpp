@@ -1,0 +1,120 @@
+// The check both programs make before Qt starts: no X display and no Wayland fallback is a
+// sentence on stderr, not Qt's abort; a platform chosen by hand is left to Qt.
+#include "DesktopSession.h"
+
+#include <QTest>
+
+using namespace kanetoki;
+
+class TestDesktopSession : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void platformsAndDisplays_data();
+    void platformsAndDisplays();
+
+private:
+    QByteArray m_saved[3];
+    bool m_wasSet[3] = {};
+};
+
+namespace {
+
+const char* const kVariables[3] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+
+// A display no X server of this machine answers on.
+const char* const kDeadDisplay = ":9731";
+
+void setOrUnset(const char* name, const QString& value)
+{
+    if (value == QLatin1String("-"))
+        qunsetenv(name);
+    else
+        qputenv(name, value.toLocal8Bit());
+}
+
+} // namespace
+
+void TestDesktopSession::init()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_wasSet[i] = qEnvironmentVariableIsSet(kVariables[i]);
+        m_saved[i] = qgetenv(kVariables[i]);
+    }
+}
+
+void TestDesktopSession::cleanup()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (m_wasSet[i])
+            qputenv(kVariables[i], m_saved[i]);
+        else
+            qunsetenv(kVariables[i]);
+    }
+}
+
+void TestDesktopSession::platformsAndDisplays_data()
+{
+    QTest::addColumn<QString>("platform"); // "-": unset
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("problem"); // a word of the message, or empty for none
+
+    QTest::newRow("nothing at all") << "-"
+                                    << "-"
+                                    << "-"
+                                    << "DISPLAY is not set";
+    QTest::newRow("empty DISPLAY") << "-"
+                                   << ""
+                                   << ""
+                                   << "DISPLAY is not set";
+    QTest::newRow("X server gone") << "-" << kDeadDisplay << "-" << kDeadDisplay;
+    QTest::newRow("xcb chosen, X server gone") << "xcb" << kDeadDisplay << "-" << kDeadDisplay;
+    QTest::newRow("Wayland without XWayland") << "-"
+                                              << "-"
+                                              << "wayland-0"
+                                              << "";
+    QTest::newRow("xcb then wayland, no XWayland") << "xcb;wayland" << kDeadDisplay << "wayland-0"
+                                                   << "";
+    QTest::newRow("only xcb, Wayland session without XWayland") << "xcb"
+                                                                << "-"
+                                                                << "wayland-0"
+                                                                << "DISPLAY";
+    QTest::newRow("wayland chosen") << "wayland"
+                                    << "-"
+                                    << "-"
+                                    << "";
+    QTest::newRow("offscreen") << "offscreen"
+                               << "-"
+                               << "-"
+                               << "";
+    QTest::newRow("xcb with options") << "xcb:nomitshm" << kDeadDisplay << "-" << kDeadDisplay;
+    QTest::newRow("vnc first") << "vnc;xcb"
+                               << "-"
+                               << "-"
+                               << "";
+}
+
+void TestDesktopSession::platformsAndDisplays()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, problem);
+    setOrUnset("QT_QPA_PLATFORM", platform);
+    setOrUnset("DISPLAY", display);
+    setOrUnset("WAYLAND_DISPLAY", wayland);
+
+    const std::optional<QString> found = desktopUnavailable();
+    if (problem.isEmpty()) {
+        QVERIFY2(!found, qPrintable(found.value_or(QString())));
+    } else {
+        QVERIFY(found);
+        QVERIFY2(found->contains(problem), qPrintable(*found));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDesktopSession)
+#include "test_desktopsession.moc"
