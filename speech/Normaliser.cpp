@@ -704,7 +704,7 @@ public:
     {
         while (m_i < m_s.size()) {
             if (readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber() || readWeekdays()
-                || readLatin() || readMark())
+                || readMeridianBefore() || readBasement() || readLatin() || readMark())
                 continue;
             m_out += m_s[m_i++];
         }
@@ -897,7 +897,59 @@ private:
             m_out += minuteReading(minute);
         if (second > 0)
             m_out += countedNumber(static_cast<std::uint64_t>(second), Counter::Byou, false);
+        // 10:00-11:00: a hyphen between two times is a range, as a wave dash is
+        if ((at(end) == u'-' || at(end) == u'–' || at(end) == u'—') && isTimeAt(end + 1)) {
+            m_out += u"カラ"_qs;
+            ++end;
+        }
         m_i = m_numberEnd = end;
+        return true;
+    }
+
+    // Whether H:MM or HH:MM starts at i.
+    bool isTimeAt(qsizetype i) const
+    {
+        const qsizetype hd = digitsFrom(i);
+        return hd >= 1 && hd <= 2 && at(i + hd) == u':' && digitsFrom(i + hd + 1) == 2;
+    }
+
+    // AM 7:30, pm3時: am and pm written before the time, as on tickets and in English. Reads the
+    // prefix only; the time after it is read as usual.
+    bool readMeridianBefore()
+    {
+        if (isLatin(at(m_i - 1)))
+            return false;
+        for (const auto& [latin, kana] : {std::pair {u"a.m."_qs, u"ゴゼン"_qs}, std::pair {u"p.m."_qs, u"ゴゴ"_qs},
+                                          std::pair {u"am"_qs, u"ゴゼン"_qs}, std::pair {u"pm"_qs, u"ゴゴ"_qs}}) {
+            if (QStringView(m_s).mid(m_i, latin.size()).compare(latin, Qt::CaseInsensitive) != 0
+                || isLatin(at(m_i + latin.size())))
+                continue;
+            qsizetype j = m_i + latin.size();
+            while (at(j) == u' ')
+                ++j;
+            const qsizetype hd = digitsFrom(j);
+            if (!isTimeAt(j) && !(hd >= 1 && hd <= 2 && at(j + hd) == u'時'))
+                return false;
+            if (valueOf(j, hd) > 12)
+                return false;
+            m_out += kana;
+            m_i = j;
+            return true;
+        }
+        return false;
+    }
+
+    // B1F, B2: the floors below ground, ちか
+    bool readBasement()
+    {
+        if (at(m_i) != u'B' || isLatin(at(m_i - 1)) || !isDigit(at(m_i + 1)))
+            return false;
+        const qsizetype d = digitsFrom(m_i + 1);
+        const QChar after = at(m_i + 1 + d);
+        if (d > 2 || after != u'F' || isLatin(at(m_i + 2 + d)))
+            return false;
+        m_out += u"チカ"_qs;
+        ++m_i;
         return true;
     }
 
@@ -913,6 +965,9 @@ private:
     std::optional<Counter> counterAt(qsizetype i, qsizetype* length) const
     {
         for (const CounterName& name : counterNames()) {
+            // 第3月曜日: the day of the week, not March
+            if (name.counter == Counter::Gatsu && at(i + 1) == u'曜')
+                continue;
             if (QStringView(m_s).mid(i, name.text.size()) == name.text
                 && !(isLatin(name.text.back()) && isLatin(at(i + name.text.size())))) {
                 *length = name.text.size();
