@@ -693,11 +693,19 @@ bool isPause(QChar c)
     return c == u'、' || c == u'。' || c == u'？';
 }
 
+// Quotes, joiners and variation selectors say nothing; gone before anything is read, they cannot
+// keep apart what reads as one (一'分 is 一分, as it is once the quote is gone).
+QString withoutSilentMarks(QString s)
+{
+    s.removeIf([](QChar c) { return markOf(c) == Mark::Drop; });
+    return s;
+}
+
 class Normaliser
 {
 public:
     explicit Normaliser(const QString& text)
-        : m_s(text.normalized(QString::NormalizationForm_KC))
+        : m_s(withoutSilentMarks(text.normalized(QString::NormalizationForm_KC)))
     { }
 
     QString run()

@@ -196,6 +196,7 @@ void TestNormaliser::counters_data()
         {u"4匹", u"ヨンヒキ"},
         {u"一泊二日", u"イッパクフツカ"},
         {u"一円一円", u"イチエンイチエン"}, // read the same way again once the first is katakana
+        {u"1一'分", u"イチイップン"}, // a quote says nothing and parts nothing
         {u"3泊", u"サンパク"},
         {u"8冊", u"ハッサツ"},
         {u"6冊", u"ロクサツ"},
