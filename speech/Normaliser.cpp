@@ -544,6 +544,41 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     return head + word + counter;
 }
 
+// 何 before a counter: なん, with the sound change a number ending in ん brings (なんぼん, なんぷん).
+QString howManyCounted(Counter c)
+{
+    QString counter = counterBase(c);
+    switch (c) {
+    case Counter::Fun:
+        counter = u"プン"_qs;
+        break;
+    case Counter::Hon:
+        counter = u"ボン"_qs;
+        break;
+    case Counter::Hai:
+        counter = u"バイ"_qs;
+        break;
+    case Counter::Hiki:
+        counter = u"ビキ"_qs;
+        break;
+    case Counter::Ho:
+        counter = u"ポ"_qs;
+        break;
+    case Counter::Haku:
+        counter = u"パク"_qs;
+        break;
+    case Counter::Gai:
+        counter = u"ガイ"_qs;
+        break;
+    case Counter::Soku:
+        counter = u"ゾク"_qs;
+        break;
+    default:
+        break;
+    }
+    return u"ナン"_qs + counter;
+}
+
 bool isSpan(Counter c)
 {
     return c == Counter::Fun || c == Counter::Byou || c == Counter::Jikan || c == Counter::Nichi
@@ -712,7 +747,7 @@ public:
     {
         while (m_i < m_s.size()) {
             if (readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber() || readWeekdays()
-                || readMeridianBefore() || readBasement() || readLatin() || readMark())
+                || readHowMany() || readMeridianBefore() || readBasement() || readLatin() || readMark())
                 continue;
             m_out += m_s[m_i++];
         }
@@ -911,6 +946,23 @@ private:
             ++end;
         }
         m_i = m_numberEnd = end;
+        return true;
+    }
+
+    // 何分, 何本, 何回目: 何 before a counter asks "how many", なん, and the counter changes after it as
+    // after さん (the dictionary reads 何分待つ なにぶん and 何本 なんほん)
+    bool readHowMany()
+    {
+        if (at(m_i) != u'何')
+            return false;
+        qsizetype length = 0;
+        const std::optional<Counter> counter = counterAt(m_i + 1, &length);
+        if (!counter || *counter == Counter::Tsu) // 何つ is いくつ, which nobody writes so
+            return false;
+        QString reading = howManyCounted(*counter);
+        const qsizetype j = afterCounter(*counter, m_i + 1 + length, &reading);
+        m_out += reading;
+        m_i = m_numberEnd = j;
         return true;
     }
 

@@ -214,6 +214,16 @@ void TestNormaliser::counters_data()
         {u"3か所", u"サンカショ"},
         {u"十分前", u"ジュップンマエ"},
         {u"十分間", u"ジュップン間"},
+        // 何 before a counter: how many, with the counter's change after ん
+        {u"何分待つ", u"ナンプン待つ"},
+        {u"何本", u"ナンボン"},
+        {u"何杯目", u"ナンバイ目"},
+        {u"何階", u"ナンガイ"},
+        {u"何回", u"ナンカイ"},
+        {u"何分後", u"ナンプンゴ"},
+        {u"何kg", u"ナンキロ"},
+        {u"何か", u"何か"},
+        {u"何曜日", u"何曜日"},
         // Fractions
         {u"5分の1", u"ゴブンのイチ"},
         {u"三分の一", u"サンブンの一"},
