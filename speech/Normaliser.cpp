@@ -719,6 +719,8 @@ const QHash<QString, QString>& latinWords()
         {u"live"_qs, u"ライブ"_qs},
         {u"game"_qs, u"ゲーム"_qs},
         {u"event"_qs, u"イベント"_qs},
+        {u"off"_qs, u"オフ"_qs},
+        {u"on"_qs, u"オン"_qs},
     };
     return words;
 }
