@@ -1390,6 +1390,12 @@ private:
         const Mark mark = markOf(at(m_i));
         if (mark == Mark::None)
             return false;
+        // 20回×3セット, 3×4: times, straight between two numbers
+        if (at(m_i) == u'×' && m_i == m_numberEnd && isDigit(at(m_i + 1))) {
+            m_out += u"カケル"_qs;
+            ++m_i;
+            return true;
+        }
         switch (mark) {
         case Mark::Length:
             // 10:00〜11:00: a wave dash before a number is a range
