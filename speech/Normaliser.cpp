@@ -820,7 +820,8 @@ public:
     {
         while (m_i < m_s.size()) {
             if (readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber() || readWeekdays()
-                || readHowMany() || readMeridianBefore() || readBasement() || readLatin() || readMark())
+                || readWeekdayRun() || readHowMany() || readMeridianBefore() || readBasement() || readLatin()
+                || readMark())
                 continue;
             m_out += m_s[m_i++];
         }
@@ -972,6 +973,56 @@ private:
         const char16_t next = at(m_i).unicode();
         if (next && !(next >= 0x3041 && next <= 0x309F))
             addPause(Mark::Short);
+        return true;
+    }
+
+    // 月〜金, 月・水・金: days of the week as single kanji in a run joined by ・ or a wave dash, as
+    // timetables write them (the dictionary reads 月 つき and 水 みず). A last day followed by 曜
+    // (月〜金曜日) is left for the dictionary.
+    bool readWeekdayRun()
+    {
+        const auto shortName = [](QChar c) -> QString {
+            switch (c.unicode()) {
+            case u'月':
+                return u"ゲツ"_qs;
+            case u'火':
+                return u"カ"_qs;
+            case u'水':
+                return u"スイ"_qs;
+            case u'木':
+                return u"モク"_qs;
+            case u'金':
+                return u"キン"_qs;
+            case u'土':
+                return u"ド"_qs;
+            case u'日':
+                return u"ニチ"_qs;
+            case u'祝':
+                return u"シュク"_qs;
+            default:
+                return {};
+            }
+        };
+        const auto isKanji = [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= 0x4E00 && u <= 0x9FFF) || u == u'々' || u == u'〆';
+        };
+        if (shortName(at(m_i)).isEmpty() || (isKanji(at(m_i - 1)) && at(m_i - 1) != u'週')) // 毎週月・木
+            return false;
+        const auto isJoin = [](QChar c) { return c == u'・' || c == u'〜' || c == u'~'; };
+        qsizetype j = m_i; // the last day of the run
+        while (isJoin(at(j + 1)) && !shortName(at(j + 2)).isEmpty())
+            j += 2;
+        if (j == m_i || (isKanji(at(j + 1)) && at(j + 1) != u'曜'))
+            return false;
+        const qsizetype end = at(j + 1) == u'曜' ? j : j + 1;
+        for (qsizetype k = m_i; k < end; ++k) {
+            if (isJoin(at(k)))
+                m_out += at(k) == u'・' ? u"、"_qs : u"カラ"_qs;
+            else
+                m_out += shortName(at(k));
+        }
+        m_i = end;
         return true;
     }
 
