@@ -1206,6 +1206,12 @@ private:
 
     bool readNumber()
     {
+        // 100均: the hundred-yen shop
+        if (QStringView(m_s).mid(m_i, 4) == u"100均" && !isDigit(at(m_i - 1))) {
+            m_out += u"ヒャッキン"_qs;
+            m_i = m_numberEnd = m_i + 4;
+            return true;
+        }
         const bool minus = (at(m_i) == u'-' || at(m_i) == u'−') && isDigit(at(m_i + 1)) && !isDigit(at(m_i - 1))
             && !isLatin(at(m_i - 1));
         const qsizetype start = minus ? m_i + 1 : m_i;
@@ -1468,9 +1474,15 @@ private:
             break;
         case Mark::Drop:
             break;
-        default:
-            addPause(mark);
+        default: {
+            // 「会議」の準備: a closing bracket before a particle makes no pause; the particle
+            // belongs to what was in the brackets
+            const QChar::Category cat = at(m_i).category();
+            const bool closing = cat == QChar::Punctuation_Close || cat == QChar::Punctuation_FinalQuote;
+            if (!(closing && u"のはがをにへとでもや"_qs.contains(at(m_i + 1))))
+                addPause(mark);
             break;
+        }
         }
         ++m_i;
         return true;
