@@ -93,4 +93,14 @@ kill -TERM "$K4"
 e2e_wait_exit "$K4" 10
 e2e_check "SIGTERM ends it with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
 
+# --- started outside the desktop session (a terminal over ssh): one line and status 1, not Qt's
+# abort; no lock is taken and no file touched
+before=$(dir_state "$E2E_DATA")
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kotodoke" >"$E2E_DIR/nodisplay.log" 2>&1
+rc=$?
+e2e_check "without a display it exits with status 1 (got $rc)" test "$rc" = 1
+e2e_check "and says why in one line ($(head -c 200 "$E2E_DIR/nodisplay.log"))" \
+    test "$(wc -l <"$E2E_DIR/nodisplay.log")" = 1 -a -n "$(grep 'kotodoke: cannot start:.*DISPLAY' "$E2E_DIR/nodisplay.log")"
+e2e_check "it touches no file" dir_unchanged "$E2E_DATA" "$before"
+
 e2e_pass
