@@ -31,10 +31,15 @@ bool isKana(QChar c)
     return (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A1 && u <= 0x30FF);
 }
 
-bool isJapanese(QChar c)
+bool isKanji(QChar c)
 {
     const char16_t u = c.unicode();
-    return isKana(c) || (u >= 0x4E00 && u <= 0x9FFF) || u == u'々' || u == u'〆';
+    return (u >= 0x4E00 && u <= 0x9FFF) || u == u'々' || u == u'〆';
+}
+
+bool isJapanese(QChar c)
+{
+    return isKana(c) || isKanji(c);
 }
 
 const std::array<QString, 10> kDigit = {u"ゼロ"_qs, u"イチ"_qs, u"ニ"_qs,   u"サン"_qs, u"ヨン"_qs,
@@ -464,10 +469,10 @@ QString countedNumber(std::uint64_t n, Counter c, bool afterMonth)
     }
     case Counter::Ho:
     case Counter::Haku:
-        // いっぽ さんぽ よんほ まんぽ, いっぱく さんぱく よんはく
+        // いっぽ さんぽ よんほ まんぽ, いっぱく さんぱく よんはく: p after っ and after ん (but 4)
         if (const QString g = geminated(last, true, true, true, true, true); !g.isEmpty())
-            word = g, counter = c == Counter::Ho ? u"ポ"_qs : u"パク"_qs;
-        else if (endsInN(word) && last.digit != 4)
+            word = g;
+        if (word.endsWith(u'ッ') || (endsInN(word) && last.digit != 4))
             counter = c == Counter::Ho ? u"ポ"_qs : u"パク"_qs;
         break;
     case Counter::Ken:
@@ -1002,10 +1007,6 @@ private:
             default:
                 return {};
             }
-        };
-        const auto isKanji = [](QChar c) {
-            const char16_t u = c.unicode();
-            return (u >= 0x4E00 && u <= 0x9FFF) || u == u'々' || u == u'〆';
         };
         if (shortName(at(m_i)).isEmpty() || (isKanji(at(m_i - 1)) && at(m_i - 1) != u'週')) // 毎週月・木
             return false;
