@@ -25,6 +25,14 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
     free(reply);
     return atom;
 }
+
+// The application's X connection, or null off X11 (the offscreen platform answers for X11 without
+// a connection).
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 #endif
 
 // Keeps the window out of the task bar and the pager. Qt asks for that only for some window types,
@@ -33,11 +41,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 void skipTaskBar([[maybe_unused]] QWidget* window)
 {
 #ifdef KANETOKI_HAVE_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || window->isVisible())
-        return;
-    xcb_connection_t* c = x11->connection();
-    if (!c) // the offscreen platform answers for X11 without a connection
+    xcb_connection_t* c = xConnection();
+    if (!c || window->isVisible())
         return;
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
     static const xcb_atom_t netWmState = internAtom(c, "_NET_WM_STATE");
@@ -70,10 +75,7 @@ void skipTaskBar([[maybe_unused]] QWidget* window)
 void blackBackground([[maybe_unused]] QWidget* window)
 {
 #ifdef KANETOKI_HAVE_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = xConnection();
     if (!c)
         return;
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
@@ -87,10 +89,7 @@ void blackBackground([[maybe_unused]] QWidget* window)
 void wakeScreen()
 {
 #ifdef KANETOKI_HAVE_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = xConnection();
     if (!c)
         return;
     xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
