@@ -14,20 +14,10 @@ using kanetoki::test::cp932;
 using kanetoki::test::fixturePath;
 using kanetoki::test::readBytes;
 using kanetoki::test::TempDataDir;
+using kanetoki::test::utf16le;
 using kanetoki::test::writeBytes;
 
 namespace {
-
-// What Windows Notepad saves as "Unicode": UTF-16LE after a byte-order mark.
-QByteArray utf16le(const QString& text)
-{
-    QByteArray b("\xff\xfe");
-    for (const QChar c : text) {
-        b += char(c.unicode() & 0xFF);
-        b += char(c.unicode() >> 8);
-    }
-    return b;
-}
 
 QString u(const char* utf8)
 {

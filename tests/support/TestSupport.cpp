@@ -74,6 +74,16 @@ QByteArray crlfLines(const QStringList& lines)
     return out;
 }
 
+QByteArray utf16le(const QString& text)
+{
+    QByteArray b("\xff\xfe");
+    for (const QChar c : text) {
+        b += char(c.unicode() & 0xFF);
+        b += char(c.unicode() >> 8);
+    }
+    return b;
+}
+
 QString fixturePath(const QString& name)
 {
     return QStringLiteral(KANETOKI_TEST_DATA_DIR "/") + name;

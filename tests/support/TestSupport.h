@@ -23,10 +23,10 @@ public:
 
     bool isValid() const { return m_root.isValid(); }
     QString configHome() const { return m_root.path(); }
-    QString dataDir() const;      // <configHome>/kanetoki
-    QString alarmFile() const;    // <dataDir>/Kanetoki.dat
+    QString dataDir() const; // <configHome>/kanetoki
+    QString alarmFile() const; // <dataDir>/Kanetoki.dat
     QString settingsFile() const; // <dataDir>/Kanetoki.ini
-    bool makeDataDir() const;     // creates dataDir (0700)
+    bool makeDataDir() const; // creates dataDir (0700)
 
 private:
     QTemporaryDir m_root;
@@ -37,9 +37,10 @@ private:
 // Byte fixtures.
 QByteArray readBytes(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);
-QByteArray cp932(const QString& text);          // text in CP932 (test-side encoder)
+QByteArray cp932(const QString& text); // text in CP932 (test-side encoder)
 QByteArray crlfLines(const QStringList& lines); // each line in CP932 followed by CR LF
-QString fixturePath(const QString& name);       // tests/data/<name>
+QByteArray utf16le(const QString& text); // as Windows Notepad saves "Unicode": a BOM, then UTF-16LE
+QString fixturePath(const QString& name); // tests/data/<name>
 
 // Records what would have been spoken.
 class FakeSpeech : public SpeechSink
