@@ -23,7 +23,7 @@ faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
 WIN=$(mapped_window_by_name Yoteicho)
-xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 sleep 0.3
 
 # Tab from the list to the time box, the message box, then Add.

@@ -13,7 +13,7 @@ write_cp932 "$E2E_DAT" '07:30     起きろ\n'
 e2e_start Y "$yoteicho"
 e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
 WIN=$(mapped_window_by_name Yoteicho)
-xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
+focus_window "$WIN"
 sleep 0.3
 xdotool key --delay 60 Tab
 xdotool type --delay 80 "08:"

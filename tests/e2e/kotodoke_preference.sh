@@ -21,7 +21,7 @@ e2e_check "a right click on the icon opens the tray menu" wait_for 5 has_popup_m
 xdotool key Down Return
 e2e_check "Preference opens the alarm list window" wait_for 10 has_mapped_window "Kanetoki Setting"
 win=$(mapped_window_by_name "Kanetoki Setting")
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus_window "$win"
 sleep 0.3
 xdotool key --delay 60 Tab
 type_into_field "07:30"

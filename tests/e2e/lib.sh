@@ -133,6 +133,12 @@ windows_by_class() {
 
 is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
+# Gives the window the keyboard focus: activated through the window manager where it answers,
+# focused directly where it does not.
+focus_window() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
+
 # The first viewable window titled NAME, or nothing (status 1).
 mapped_window_by_name() {
     local w

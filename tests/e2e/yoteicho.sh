@@ -11,7 +11,7 @@ open_editor() {
     e2e_start Y "$yoteicho"
     e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
     WIN=$(mapped_window_by_name Yoteicho)
-    xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
+    focus_window "$WIN"
     sleep 0.3
 }
 # Closes it with the window manager's close (as the title bar's button does) and waits for exit.

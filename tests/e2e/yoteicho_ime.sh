@@ -168,7 +168,7 @@ open_editor() {
     e2e_start Y "$yoteicho"
     e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
     WIN=$(mapped_window_by_name Yoteicho)
-    xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
+    focus_window "$WIN"
     # The list has the focus at start: the input method sees an input field only from the time box on.
     xdotool key Tab
     e2e_check "the time box is an input field for the input method" wait_for 10 ime_is_off
