@@ -18,17 +18,9 @@ using kanetoki::test::crlfLines;
 using kanetoki::test::fixturePath;
 using kanetoki::test::readBytes;
 using kanetoki::test::TempDataDir;
+using kanetoki::test::u;
 using kanetoki::test::utf16le;
 using kanetoki::test::writeBytes;
-
-namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
 
 class TestAlarmFile : public QObject
 {

@@ -15,14 +15,10 @@ using kanetoki::test::crlfLines;
 using kanetoki::test::fixturePath;
 using kanetoki::test::readBytes;
 using kanetoki::test::TempDataDir;
+using kanetoki::test::u;
 using kanetoki::test::writeBytes;
 
 namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QByteArray manyRecords(int count)
 {

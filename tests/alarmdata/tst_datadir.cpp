@@ -14,42 +14,11 @@
 #include <unistd.h>
 
 using namespace kanetoki;
+using kanetoki::test::EnvVar;
+using kanetoki::test::u;
 using kanetoki::test::writeBytes;
 
 namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-// Sets or unsets one environment variable for the life of the object.
-class EnvVar
-{
-public:
-    EnvVar(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 mode_t modeOf(const QString& path)
 {

@@ -14,15 +14,11 @@ using kanetoki::test::cp932;
 using kanetoki::test::fixturePath;
 using kanetoki::test::readBytes;
 using kanetoki::test::TempDataDir;
+using kanetoki::test::u;
 using kanetoki::test::utf16le;
 using kanetoki::test::writeBytes;
 
 namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QByteArray defaultIni()
 {

@@ -22,16 +22,12 @@
 using namespace kanetoki;
 using kanetoki::test::fixturePath;
 using kanetoki::test::readBytes;
+using kanetoki::test::u;
 using kanetoki::test::writeBytes;
 
 Q_DECLARE_METATYPE(TextFile::Encoding)
 
 namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QStringList entriesOf(const QDir& dir)
 {

@@ -19,7 +19,6 @@ e2e_fake_clock "$today 07:29:20"
 e2e_start K "$kotodoke"
 e2e_start Y "$yoteicho"
 e2e_real_clock
-faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
 WIN=$(mapped_window_by_name Yoteicho)

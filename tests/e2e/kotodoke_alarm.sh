@@ -21,7 +21,6 @@ today=$(date +%F)
 e2e_fake_clock "$today 07:29:57"
 e2e_start K "$kotodoke"
 e2e_real_clock
-faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 due=$(date -d "$today 07:30:00" +%s)
 
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
@@ -60,8 +59,7 @@ e2e_check "the message is drawn in white (white share $white)" \
     awk -v w="$white" 'BEGIN { exit !(w > 0.001 && w < 0.3) }'
 
 # The message is heard: the recording holds non-silent sound after the screen came up.
-heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
-e2e_check "the message is heard on the sound device" wait_for 10 heard
+e2e_check "the message is heard on the sound device" wait_for 10 sound_heard "$rec"
 e2e_check "Kotodoke is still running after showing and speaking the alarm" kill -0 "$K"
 
 # A click on the message itself leaves it up; one on the black around it dismisses it; it does

@@ -11,7 +11,6 @@ mkdir -p -m 700 "$E2E_DATA"
 write_cp932 "$E2E_DAT" '07:30     おはようございます、今日は燃えるゴミの日です、忘れずに出してください\n'
 write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
 today=$(date +%F)
-faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 
 e2e_fake_clock "$today 07:30:55"
 e2e_start K "$kotodoke"

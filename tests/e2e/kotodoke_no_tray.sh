@@ -35,36 +35,15 @@ e2e_check "the message screen comes at 07:30 with no tray anywhere" wait_for 15 
 screen=$(mapped_window_by_name Kotodoke)
 sleep 0.5
 e2e_check "it covers the screen ($(window_geometry "$screen"))" test "$(window_geometry "$screen")" = "$(screen_geometry)"
-heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
-e2e_check "the message is heard" wait_for 10 heard
+e2e_check "the message is heard" wait_for 10 sound_heard "$rec"
 e2e_check "stderr says once that there is no tray" test "$(grep -c 'no system tray' "$E2E_DIR/K.log")" = 1
 xdotool key Escape
 e2e_check "a key puts the screen away" wait_for 3 no_mapped_window Kotodoke
 e2e_check "Kotodoke keeps running" kill -0 "$K"
 
-# Kotodoke's icon docked in trayer's panel: a mapped window of Kotodoke's with the panel among
-# its ancestors.
-trayer_icon() {
-    local w p depth
-    for w in $(windows_by_class kotodoke); do
-        is_mapped "$w" || continue
-        p=$w
-        depth=0
-        while [ -n "$p" ] && [ "$p" != 0x0 ] && [ $depth -lt 12 ]; do
-            p=$(window_parent "$p")
-            [ -n "$p" ] || break
-            if xprop -id "$p" WM_CLASS 2>/dev/null | grep -q '"trayer"'; then
-                echo "$w"
-                return 0
-            fi
-            depth=$((depth + 1))
-        done
-    done
-    return 1
-}
 e2e_start T trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 --transparent false
-e2e_check "a tray that comes later (trayer) takes the icon" wait_for 20 trayer_icon
-icon=$(trayer_icon)
+e2e_check "a tray that comes later (trayer) takes the icon" wait_for 20 trayer_icon_window kotodoke
+icon=$(trayer_icon_window kotodoke)
 sleep 0.5
 click_window "$icon" 3
 e2e_check "a right click on the icon opens the menu" wait_for 5 has_popup_menu kotodoke

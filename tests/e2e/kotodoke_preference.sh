@@ -7,7 +7,6 @@ e2e_begin kotodoke_preference
 kotodoke=$(e2e_program kotodoke)
 
 today=$(date +%F)
-faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 due=$(date -d "$today 07:30:00" +%s)
 
 e2e_fake_clock "$today 07:29:35"

@@ -151,6 +151,12 @@ mapped_window_by_name() {
     return 1
 }
 has_mapped_window() { mapped_window_by_name "$1" >/dev/null; }
+# How many viewable windows are titled NAME.
+mapped_window_count() {
+    local n=0 w
+    for w in $(windows_by_name "$1"); do is_mapped "$w" && n=$((n + 1)); done
+    echo $n
+}
 no_mapped_window() { ! mapped_window_by_name "$1" >/dev/null; }
 
 # "WIDTHxHEIGHT+X+Y" of window ID, position absolute on the screen.
@@ -168,21 +174,42 @@ screen_geometry() { xwininfo -root | awk '/^ *Width:/ { w = $NF } /^ *Height:/ {
 window_parent() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
 window_title() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
 
+# Whether window ID has an ancestor (up to twelve levels up) for which TEST (a command given the
+# ancestor's id) succeeds.
+has_ancestor() {
+    local p=$1 test=$2 depth=0
+    while [ -n "$p" ] && [ "$p" != 0x0 ] && [ $depth -lt 12 ]; do
+        p=$(window_parent "$p")
+        [ -n "$p" ] || break
+        "$test" "$p" && return 0
+        depth=$((depth + 1))
+    done
+    return 1
+}
+is_icewm_tray() { xwininfo -id "$1" 2>/dev/null | grep -q '"SystemTray"'; }
+is_trayer_panel() { xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"trayer"'; }
+
 # The id of a window of CLASS that sits inside icewm's tray ("SystemTray"), i.e. a docked icon.
 tray_icon_window() {
-    local w p depth
+    local w
     for w in $(windows_by_class "$1"); do
-        p=$w
-        depth=0
-        while [ -n "$p" ] && [ "$p" != 0x0 ] && [ $depth -lt 12 ]; do
-            p=$(window_parent "$p")
-            [ -n "$p" ] || break
-            if xwininfo -id "$p" 2>/dev/null | grep -q '"SystemTray"'; then
-                echo "$w"
-                return 0
-            fi
-            depth=$((depth + 1))
-        done
+        if has_ancestor "$w" is_icewm_tray; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+# The id of a mapped window of CLASS docked in trayer's panel (the tray host of a desktop without
+# icewm).
+trayer_icon_window() {
+    local w
+    for w in $(windows_by_class "$1"); do
+        is_mapped "$w" || continue
+        if has_ancestor "$w" is_trayer_panel; then
+            echo "$w"
+            return 0
+        fi
     done
     return 1
 }
@@ -268,6 +295,8 @@ sound_reached() {
     e2e_log "recorded $(stat -c %s "$1" 2>/dev/null || echo 0) bytes, RMS $rms"
     awk -v r="$rms" -v m="${2:-0.003}" 'BEGIN { exit !(r > m) }'
 }
+# Whether the recording REC, still being written, has reached non-silent sound so far.
+sound_heard() { cp "$1" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
 # Seconds of sound above the silence threshold in a raw recording.
 sound_seconds() {
     sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse stat 2>&1 |
@@ -316,6 +345,8 @@ e2e_fake_clock() {
     e2e_log "faked clock: $1 now (offset ${FAKETIME}s)"
 }
 e2e_real_clock() { unset LD_PRELOAD FAKETIME FAKETIME_DONT_FAKE_MONOTONIC; }
+# The faked wall clock now (epoch seconds, to the millisecond), after e2e_fake_clock.
+faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
 
 # --- files
 

@@ -64,9 +64,8 @@ e2e_check "the Japanese alarm is saved as HH:MM, in sorted place, and nothing el
     test "$(file_hex "$E2E_DAT")" = "$expected"
 
 # --- a time that does not exist: a message box says so, the list and the file stay as they were
-mapped_count() { local n=0 w; for w in $(windows_by_name "$1"); do is_mapped "$w" && n=$((n + 1)); done; echo $n; }
-two_windows() { [ "$(mapped_count Yoteicho)" -ge 2 ]; }
-one_window() { [ "$(mapped_count Yoteicho)" = 1 ]; }
+two_windows() { [ "$(mapped_window_count Yoteicho)" -ge 2 ]; }
+one_window() { [ "$(mapped_window_count Yoteicho)" = 1 ]; }
 open_editor
 add_alarm "25:00" "never"
 e2e_check "Add with 25:00 opens a message box" wait_for 5 two_windows

@@ -158,12 +158,6 @@ read_box() {
 has_kanji() { printf '%s' "$1" | grep -qP '\p{Han}'; }
 no_ascii_letters() { ! printf '%s' "$1" | LC_ALL=C grep -q '[A-Za-z]'; }
 
-mapped_count() {
-    local n=0 w
-    for w in $(windows_by_name Yoteicho); do is_mapped "$w" && n=$((n + 1)); done
-    echo $n
-}
-
 open_editor() {
     e2e_start Y "$yoteicho"
     e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
@@ -242,7 +236,7 @@ e2e_log "kaigi, converted and committed: '$converted'"
 e2e_check "it is a conversion into kanji, no romaji or kana of the composition left ('$converted')" \
     eval 'has_kanji "$converted" && no_ascii_letters "$converted"'
 e2e_check "Return that committed the conversion did not add the alarm (no message box either)" \
-    test "$(mapped_count)" = 1
+    test "$(mapped_window_count Yoteicho)" = 1
 # Back to the time box: it still holds the time, so Add was not pressed (it empties both boxes).
 xdotool key shift+Tab
 e2e_check "the time box still holds the typed time" eval 'read_box && test "$BOX" = 07:30'
@@ -269,7 +263,7 @@ compose kaigi
 press space
 e2e_check "the conversion is shown, the suggestions closed" wait_for 10 ime_popup_gone
 e2e_check "the Add button is clicked" click_add
-e2e_check "no message box: the time was taken" test "$(mapped_count)" = 1
+e2e_check "no message box: the time was taken" test "$(mapped_window_count Yoteicho)" = 1
 # Nothing may arrive in the emptied box later (a second commit of the same composition).
 click_at "$WIN" $(((180 + 1185 + 1372) / 15)) $(((2100 + 150) / 15))
 ime_off
@@ -293,7 +287,7 @@ ime_on
 compose kaeru
 e2e_check "Mozc shows its suggestions for the composition" wait_for 10 ime_popup_shown
 e2e_check "the Add button is clicked" click_add
-e2e_check "no message box: the time was taken" test "$(mapped_count)" = 1
+e2e_check "no message box: the time was taken" test "$(mapped_window_count Yoteicho)" = 1
 close_editor
 expected=$(cp932_crlf_hex "${file_so_far}21:00     ${prefix}かえる\n")
 e2e_log "file now: $(cp932_text "$E2E_DAT" | tr '\n' '|')"

@@ -32,8 +32,7 @@ rec="$E2E_DIR/sink.raw"
 sink_record_start "$rec"
 
 e2e_check "the 07:31 alarm is spoken on the new server" wait_for 75 sh -c "test -s '$again'"
-heard() { cp "$rec" "$E2E_DIR/sofar.raw" && sound_reached "$E2E_DIR/sofar.raw"; }
-e2e_check "and heard there" wait_for 10 heard
+e2e_check "and heard there" wait_for 10 sound_heard "$rec"
 e2e_check "Kotodoke keeps running" kill -0 "$K"
 kill -TERM "$K"
 e2e_wait_exit "$K" 10

@@ -1,5 +1,6 @@
 #include "Reader.h"
 #include "ReadingTable.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,27 +22,14 @@ namespace {
 class TempCache
 {
 public:
-    TempCache()
-        : m_oldCache(qgetenv("XDG_CACHE_HOME"))
-        , m_oldData(qgetenv("XDG_DATA_DIRS"))
-        , m_oldHome(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + u"/cache"_qs));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + u"/data"_qs));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/home"_qs));
-    }
-    ~TempCache()
-    {
-        qputenv("XDG_CACHE_HOME", m_oldCache);
-        qputenv("XDG_DATA_DIRS", m_oldData);
-        qputenv("XDG_DATA_HOME", m_oldHome);
-    }
     QString path() const { return m_dir.path(); }
     QString dicrcDir() const { return m_dir.path() + u"/cache/kanetoki/naist-jdic"_qs; }
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldCache, m_oldData, m_oldHome;
+    kanetoki::test::EnvVar m_cache {"XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + u"/cache"_qs)};
+    kanetoki::test::EnvVar m_data {"XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + u"/data"_qs)};
+    kanetoki::test::EnvVar m_home {"XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/home"_qs)};
 };
 
 std::unique_ptr<Reader> openOrNull(Reader::Dictionary which)

@@ -6,20 +6,30 @@
 
 namespace kanetoki::test {
 
-TempDataDir::TempDataDir()
+EnvVar::EnvVar(const char* name, const std::optional<QByteArray>& value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_old(qgetenv(name))
 {
-    m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.path()));
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
 }
 
-TempDataDir::~TempDataDir()
+EnvVar::~EnvVar()
 {
-    if (m_hadConfigHome)
-        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    if (m_had)
+        qputenv(m_name, m_old);
     else
-        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv(m_name);
 }
+
+TempDataDir::TempDataDir()
+    : m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_root.path()))
+{ }
+
+TempDataDir::~TempDataDir() = default;
 
 QString TempDataDir::dataDir() const
 {

@@ -8,8 +8,30 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace kanetoki::test {
+
+// A string from UTF-8, for the non-ASCII texts of the tests' tables.
+inline QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Sets (or, given nothing, unsets) one environment variable for the life of the object.
+class EnvVar
+{
+public:
+    EnvVar(const char* name, const std::optional<QByteArray>& value);
+    ~EnvVar();
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 // A fresh data directory for one test: XDG_CONFIG_HOME points at a temporary directory while the
 // object lives (restored afterwards); dataDir() is the kanetoki directory inside it (not created).
@@ -30,8 +52,7 @@ public:
 
 private:
     QTemporaryDir m_root;
-    QByteArray m_oldConfigHome;
-    bool m_hadConfigHome = false;
+    EnvVar m_configHome;
 };
 
 // Byte fixtures.

@@ -212,4 +212,4 @@ void TestYoteicho::waylandAsksForXcb()
 }
 
 QTEST_GUILESS_MAIN(TestYoteicho)
-#include "test_yoteicho.moc"
+#include "tst_yoteicho.moc"

@@ -10,7 +10,7 @@
 using namespace kanetoki;
 using namespace kanetoki::speech;
 
-class FuzzFindings : public QObject
+class TestFuzzFindings : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
-void FuzzFindings::initTestCase()
+void TestFuzzFindings::initTestCase()
 {
     auto opened = Reader::open();
     if (auto* error = std::get_if<QString>(&opened))
@@ -44,7 +44,7 @@ bool isPause(QChar c)
 
 } // namespace
 
-void FuzzFindings::readingHasNoStrayPauses_data()
+void TestFuzzFindings::readingHasNoStrayPauses_data()
 {
     QTest::addColumn<QString>("text");
     // MeCab takes marks it does not know together with the sentence marks around them as one
@@ -53,7 +53,7 @@ void FuzzFindings::readingHasNoStrayPauses_data()
     QTest::newRow("marks around a combining arrow") << QStringLiteral("!!?/\u20D7・、、。  ～〜&%$#@");
 }
 
-void FuzzFindings::readingHasNoStrayPauses()
+void TestFuzzFindings::readingHasNoStrayPauses()
 {
     QFETCH(QString, text);
     const QString r = m_reader->reading(text);
@@ -63,7 +63,7 @@ void FuzzFindings::readingHasNoStrayPauses()
     QVERIFY2(r.isEmpty() || r.back() != u'、', qPrintable(r));
 }
 
-void FuzzFindings::ownAlarmFileReadsBack_data()
+void TestFuzzFindings::ownAlarmFileReadsBack_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("alsoUtf8"); // the CP932 bytes happen to be valid UTF-8 as well
@@ -75,7 +75,7 @@ void FuzzFindings::ownAlarmFileReadsBack_data()
 
 // What the writer stores, the reader must give back: the file is CP932 even when its bytes would
 // also pass as UTF-8.
-void FuzzFindings::ownAlarmFileReadsBack()
+void TestFuzzFindings::ownAlarmFileReadsBack()
 {
     QFETCH(QString, line);
     QFETCH(bool, alsoUtf8);
@@ -90,21 +90,19 @@ void FuzzFindings::ownAlarmFileReadsBack()
     QCOMPARE(r.records, QStringList {line});
 }
 
-void FuzzFindings::settingWrittenReadsBack_data()
+void TestFuzzFindings::settingWrittenReadsBack_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("UTF-8 file, byte-order mark first")
         << QByteArray("\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n\xe9\x9f\xb3=1\r\n");
     QTest::newRow("byte-order mark before a later header")
         << QByteArray("[Other]\r\nx=1\r\n\xef\xbb\xbf[Sound Effect]\r\nTimeSignal=ON\r\n");
-    QTest::newRow("byte-order mark before the key")
-        << QByteArray("[Sound Effect]\r\n\xef\xbb\xbfTimeSignal=ON\r\n");
-    QTest::newRow("header with blanks, no line end")
-        << QByteArray("[ sound effect ]\r\n  timesignal = \"ON\"");
+    QTest::newRow("byte-order mark before the key") << QByteArray("[Sound Effect]\r\n\xef\xbb\xbfTimeSignal=ON\r\n");
+    QTest::newRow("header with blanks, no line end") << QByteArray("[ sound effect ]\r\n  timesignal = \"ON\"");
 }
 
 // Whatever file setValue is given, the key it set reads back as the value it set.
-void FuzzFindings::settingWrittenReadsBack()
+void TestFuzzFindings::settingWrittenReadsBack()
 {
     QFETCH(QByteArray, file);
     const QByteArray after = Profile::setValue(file, settingsSection, timeSignalKey, QStringLiteral("OFF"));
@@ -112,5 +110,5 @@ void FuzzFindings::settingWrittenReadsBack()
     QCOMPARE(back, QStringLiteral("OFF"));
 }
 
-QTEST_GUILESS_MAIN(FuzzFindings)
-#include "tst_FuzzFindings.moc"
+QTEST_GUILESS_MAIN(TestFuzzFindings)
+#include "tst_fuzzfindings.moc"

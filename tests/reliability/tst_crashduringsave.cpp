@@ -180,7 +180,7 @@ QByteArray settingsWith(const QByteArray& onBytes, bool on)
 
 } // namespace
 
-class CrashDuringSave : public QObject
+class TestCrashDuringSave : public QObject
 {
     Q_OBJECT
 
@@ -194,14 +194,14 @@ private Q_SLOTS:
     void readOnlyDirectory();
 };
 
-void CrashDuringSave::killedWhileSaving_data()
+void TestCrashDuringSave::killedWhileSaving_data()
 {
     QTest::addColumn<bool>("settings");
     QTest::newRow("alarm file, writeAlarmFile") << false;
     QTest::newRow("settings file, writeTimeSignal") << true;
 }
 
-void CrashDuringSave::killedWhileSaving()
+void TestCrashDuringSave::killedWhileSaving()
 {
     QFETCH(bool, settings);
     // A kill tests the rename, not the disk: on tmpfs, where fsync costs nothing, a thousand kills
@@ -306,14 +306,14 @@ void CrashDuringSave::killedWhileSaving()
     QVERIFY(completed > 0);
 }
 
-void CrashDuringSave::fullDisk_data()
+void TestCrashDuringSave::fullDisk_data()
 {
     QTest::addColumn<bool>("settings");
     QTest::newRow("alarm file") << false;
     QTest::newRow("settings file") << true;
 }
 
-void CrashDuringSave::fullDisk()
+void TestCrashDuringSave::fullDisk()
 {
     QFETCH(bool, settings);
     test::TempDataDir dir;
@@ -341,7 +341,7 @@ void CrashDuringSave::fullDisk()
     qInfo("reported: %s", qPrintable(e->message()));
 }
 
-void CrashDuringSave::fileSizeLimit()
+void TestCrashDuringSave::fileSizeLimit()
 {
     test::TempDataDir dir;
     QVERIFY(dir.makeDataDir());
@@ -371,14 +371,14 @@ void CrashDuringSave::fileSizeLimit()
     QCOMPARE(strayFiles(dir.dataDir(), {QFileInfo(file).fileName()}), QStringList());
 }
 
-void CrashDuringSave::readOnlyDirectory_data()
+void TestCrashDuringSave::readOnlyDirectory_data()
 {
     QTest::addColumn<bool>("settings");
     QTest::newRow("alarm file") << false;
     QTest::newRow("settings file") << true;
 }
 
-void CrashDuringSave::readOnlyDirectory()
+void TestCrashDuringSave::readOnlyDirectory()
 {
     QFETCH(bool, settings);
     test::TempDataDir dir;
@@ -415,5 +415,5 @@ void CrashDuringSave::readOnlyDirectory()
     qInfo("reported: %s", qPrintable(e->message()));
 }
 
-QTEST_GUILESS_MAIN(CrashDuringSave)
-#include "tst_CrashDuringSave.moc"
+QTEST_GUILESS_MAIN(TestCrashDuringSave)
+#include "tst_crashduringsave.moc"

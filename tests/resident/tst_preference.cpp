@@ -396,4 +396,4 @@ void TestPreference::unreadableListIsNotOpened()
 }
 
 QTEST_MAIN(TestPreference)
-#include "test_preference.moc"
+#include "tst_preference.moc"

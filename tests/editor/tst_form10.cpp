@@ -761,4 +761,4 @@ void TestForm10::undecodableLineIsSavedBackAsItWas()
 }
 
 QTEST_MAIN(TestForm10)
-#include "test_form10.moc"
+#include "tst_form10.moc"

@@ -447,4 +447,4 @@ void TestForm1::loadAndEnd()
 }
 
 QTEST_MAIN(TestForm1)
-#include "test_form1.moc"
+#include "tst_form1.moc"

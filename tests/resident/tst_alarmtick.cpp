@@ -352,4 +352,4 @@ void TestAlarmTick::delayToNextTick()
 }
 
 QTEST_GUILESS_MAIN(TestAlarmTick)
-#include "test_alarmtick.moc"
+#include "tst_alarmtick.moc"

@@ -2,58 +2,35 @@
 // sentence on stderr, not Qt's abort; a platform chosen by hand is left to Qt.
 #include "DesktopSession.h"
 
+#include "TestSupport.h"
+
 #include <QTest>
 
 using namespace kanetoki;
+using kanetoki::test::EnvVar;
 
 class TestDesktopSession : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void platformsAndDisplays_data();
     void platformsAndDisplays();
-
-private:
-    QByteArray m_saved[3];
-    bool m_wasSet[3] = {};
 };
 
 namespace {
 
-const char* const kVariables[3] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
-
 // A display no X server of this machine answers on.
 const char* const kDeadDisplay = ":9731";
 
-void setOrUnset(const char* name, const QString& value)
+// "-" stands for an unset variable.
+std::optional<QByteArray> valueOf(const QString& value)
 {
     if (value == QLatin1String("-"))
-        qunsetenv(name);
-    else
-        qputenv(name, value.toLocal8Bit());
+        return std::nullopt;
+    return value.toLocal8Bit();
 }
 
 } // namespace
-
-void TestDesktopSession::init()
-{
-    for (int i = 0; i < 3; ++i) {
-        m_wasSet[i] = qEnvironmentVariableIsSet(kVariables[i]);
-        m_saved[i] = qgetenv(kVariables[i]);
-    }
-}
-
-void TestDesktopSession::cleanup()
-{
-    for (int i = 0; i < 3; ++i) {
-        if (m_wasSet[i])
-            qputenv(kVariables[i], m_saved[i]);
-        else
-            qunsetenv(kVariables[i]);
-    }
-}
 
 void TestDesktopSession::platformsAndDisplays_data()
 {
@@ -103,9 +80,9 @@ void TestDesktopSession::platformsAndDisplays()
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(QString, problem);
-    setOrUnset("QT_QPA_PLATFORM", platform);
-    setOrUnset("DISPLAY", display);
-    setOrUnset("WAYLAND_DISPLAY", wayland);
+    const EnvVar platformVariable("QT_QPA_PLATFORM", valueOf(platform));
+    const EnvVar displayVariable("DISPLAY", valueOf(display));
+    const EnvVar waylandVariable("WAYLAND_DISPLAY", valueOf(wayland));
 
     const std::optional<QString> found = desktopUnavailable();
     if (problem.isEmpty()) {
@@ -117,4 +94,4 @@ void TestDesktopSession::platformsAndDisplays()
 }
 
 QTEST_GUILESS_MAIN(TestDesktopSession)
-#include "test_desktopsession.moc"
+#include "tst_desktopsession.moc"

@@ -1,5 +1,6 @@
 # kanetoki-xwatch, the probe the end-to-end tests and benchmarks share (X selections, map times,
-# sound onset). Included from both tests/e2e and bench/e2e; whichever comes first defines it.
+# sound onset). Included from both tests/e2e and bench (scripts/bench-e2e); whichever comes first
+# defines it.
 if(NOT TARGET kanetoki-xwatch)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(KANETOKI_XCB IMPORTED_TARGET xcb xcb-screensaver)

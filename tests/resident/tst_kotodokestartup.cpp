@@ -344,4 +344,4 @@ void TestKotodokeStartup::terminationSignalsArriveAsEvents()
 }
 
 QTEST_MAIN(TestKotodokeStartup)
-#include "test_kotodoke_startup.moc"
+#include "tst_kotodokestartup.moc"

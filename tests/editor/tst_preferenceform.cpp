@@ -240,4 +240,4 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
 }
 
 QTEST_MAIN(TestPreferenceForm)
-#include "test_preferenceform.moc"
+#include "tst_preferenceform.moc"

@@ -565,4 +565,4 @@ void TestEditorLogic::hugeHandEditedLineIsShownCutAndSavedWhole()
 }
 
 QTEST_GUILESS_MAIN(TestEditorLogic)
-#include "test_editorlogic.moc"
+#include "tst_editorlogic.moc"

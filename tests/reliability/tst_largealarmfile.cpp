@@ -7,7 +7,7 @@
 
 using namespace kanetoki;
 
-class LargeAlarmFile : public QObject
+class TestLargeAlarmFile : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ QString messageOf(int i)
 
 } // namespace
 
-void LargeAlarmFile::millionAlarmsLoad()
+void TestLargeAlarmFile::millionAlarmsLoad()
 {
     constexpr int count = 1'000'000;
     test::TempDataDir dir;
@@ -58,5 +58,5 @@ void LargeAlarmFile::millionAlarmsLoad()
     QCOMPARE(test::readBytes(dir.alarmFile()).size(), bytes.size());
 }
 
-QTEST_GUILESS_MAIN(LargeAlarmFile)
-#include "tst_LargeAlarmFile.moc"
+QTEST_GUILESS_MAIN(TestLargeAlarmFile)
+#include "tst_largealarmfile.moc"
