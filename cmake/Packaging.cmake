@@ -4,7 +4,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kanetoki)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kanetoki")
-set(KANETOKI_PACKAGE_MAINTAINER "Kanetoki developers <kanetoki@localhost>"
+set(KANETOKI_PACKAGE_MAINTAINER "The Kanetoki project <maintainers@kanetoki.invalid>"
     CACHE STRING "Maintainer field of the Debian package: name <mail>")
 set(CPACK_PACKAGE_CONTACT "${KANETOKI_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese talking alarm for the desktop")
@@ -62,9 +62,20 @@ install(CODE "
     endif()
 ")
 
+# The copyright file in Debian's machine-readable format, and the package's own Installed-Size.
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/kanetoki\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/data/debian/copyright\")
+    endif()
+")
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake)
+set(CPACK_PACKAGE_LICENSE GPL-3.0-or-later)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
+
 # `package_source`: the tree without build directories and version control.
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME kanetoki-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "/build-[^/]*/" "/\\.cache/" "\\.user$")
+# CPack writes these into a CMake file of its own, so each backslash of the regular expression is doubled twice.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "/\\\\.cache/" "\\\\.user$")
 
 include(CPack)
