@@ -1,11 +1,13 @@
 # Kanetoki: the two commands a new machine needs are `make run` and `make test`.
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
 PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test asan e2e bench fuzz format install deb screenshots clean
+.PHONY: all deps configure build run yoteicho test test-install asan e2e bench fuzz format format-check install deb \
+        screenshots clean
 
 all: build
 
@@ -27,10 +29,16 @@ run: build
 yoteicho: build
 	$(BUILD_DIR)/bin/yoteicho
 
-# The whole suite: unit tests, GUI tests (offscreen) and the end-to-end tests, which start their
-# own X server, tray host and sound server.
+# The whole suite: unit and GUI tests (offscreen), the end-to-end and soak tests, which start their
+# own X server, tray host and sound server, the install checks into a scratch prefix and a short
+# run of each fuzz target. Nothing is installed into the system: that is `make test-install`.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE '^system$$'
+
+# The install checks, the Debian package among them: built, installed on this machine with apt,
+# run and purged again. Changes the system (as root only); CI runs it.
+test-install: build
+	cd $(BUILD_DIR) && KANETOKI_SYSTEM_INSTALL=1 ctest --output-on-failure -L '^install$$'
 
 # The unit tests and the end-to-end tests again, with every program built with AddressSanitizer
 # and UndefinedBehaviorSanitizer; a sanitizer report from any program fails its test.
@@ -49,10 +57,14 @@ bench: build
 # Every fuzz target at once for FUZZ_SECONDS (ten minutes each unless told), in its own clang build.
 FUZZ_SECONDS ?= 600
 fuzz:
-	bash bench/fuzz/run-fuzz.sh $(FUZZ_SECONDS) $(CURDIR)/build-fuzz
+	bash bench/fuzz/run-fuzz.sh $(FUZZ_SECONDS) $(CURDIR)/$(FUZZ_DIR)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails when a C++ file is not as clang-format (.clang-format) would write it; CI runs it.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -65,5 +77,7 @@ deb: build
 screenshots: build
 	bash scripts/screenshots $(BUILD_DIR) docs
 
+# Every build folder the targets above make (the short fuzz runs of `make test` build inside
+# $(BUILD_DIR)).
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -1,22 +1,14 @@
 # What `cmake --install` puts where: the three programs, their icons, desktop and autostart
 # entries, the AppStream metainfo and the man pages. Included at the end of the root CMakeLists.txt,
-# after the programs' own folders, so their targets can be tested for here.
+# after the programs' own folders, which define their targets.
 include(GNUInstallDirs)
 
 set(KANETOKI_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(KANETOKI_DATA_BUILD_DIR ${PROJECT_BINARY_DIR}/data)
 set(KANETOKI_ICON_SIZES 16 22 24 32 48 64 128 256)
 
-# The programs are written in their own folders; one that is missing from a tree is left out of the
-# install rather than breaking the configure.
 set(KANETOKI_PROGRAMS kotodoke yoteicho kanetoki-say)
-foreach(program IN LISTS KANETOKI_PROGRAMS)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    else()
-        message(STATUS "Kanetoki: no target ${program} yet, it is not installed")
-    endif()
-endforeach()
+install(TARGETS ${KANETOKI_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Icons: the SVG is the source; the PNG sizes for desktops and panels that do not scale SVGs are
 # rendered from it at build time.
