@@ -119,12 +119,6 @@ bool isKatakanaOrMark(QChar c)
     return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC;
 }
 
-bool endsInO(const QString& s)
-{
-    static const QString oRow = u"オコソトノホモヨロヲゴゾドボポョォ"_qs;
-    return !s.isEmpty() && oRow.contains(s.back());
-}
-
 const std::array<QString, 26> kLetter
     = {u"エー"_qs,   u"ビー"_qs,       u"シー"_qs,     u"ディー"_qs, u"イー"_qs,  u"エフ"_qs,   u"ジー"_qs,
        u"エイチ"_qs, u"アイ"_qs,       u"ジェー"_qs,   u"ケー"_qs,   u"エル"_qs,  u"エム"_qs,   u"エヌ"_qs,
@@ -277,23 +271,41 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
 
 QString Reader::read(const QString& normalisedText) const
 {
-    // One lattice per call: the model and tagger are shared, so read() may run on any thread.
+    return readingOf(analyse(normalisedText));
+}
+
+Analysis Reader::analyse(const QString& normalisedText) const
+{
+    Analysis out;
+    // One lattice per call: the model and tagger are shared, so analyse() may run on any thread.
     std::unique_ptr<MeCab::Lattice> lattice(m_impl->model->createLattice());
     const QByteArray utf8 = normalisedText.toUtf8();
     lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!m_impl->tagger->parse(lattice.get()))
-        return fallback(normalisedText);
+    if (!m_impl->tagger->parse(lattice.get())) {
+        Word word;
+        word.surface = normalisedText;
+        word.pronunciation = fallback(normalisedText);
+        if (!word.pronunciation.isEmpty())
+            out.append(word);
+        return out;
+    }
 
-    QString out;
+    const auto lastIsPause = [&out]() { return !out.isEmpty() && out.back().isPause(); };
     const auto addPause = [&out](QChar p) {
         if (out.isEmpty())
             return; // nothing to pause after
-        if (pauseStrength(out.back()) > 0) {
-            if (pauseStrength(p) > pauseStrength(out.back()))
-                out.back() = p;
+        if (out.back().isPause()) {
+            if (pauseStrength(p) > pauseStrength(out.back().pause))
+                out.back().pause = p;
             return;
         }
-        out += p;
+        Word pause;
+        pause.pause = p;
+        out.append(pause);
+    };
+    const auto endsInO = [&out]() {
+        static const QString oRow = u"オコソトノホモヨロヲゴゾドボポョォ"_qs;
+        return !out.isEmpty() && !out.back().pronunciation.isEmpty() && oRow.contains(out.back().pronunciation.back());
     };
 
     // 雨が降りそう: the dictionary takes 降り for 降りる (おりる, get off) whenever 降る's stem comes
@@ -319,9 +331,11 @@ QString Reader::read(const QString& normalisedText) const
         if (!surface.isEmpty() && std::all_of(surface.cbegin(), surface.cend(), [](QChar c) {
                 return c == u'ー' || c == u'〜' || c == u'~';
             })) {
-            if (!out.isEmpty() && pauseStrength(out.back()) == 0)
-                out += QString(surface.size(), u'ー');
-            else
+            if (!out.isEmpty() && !lastIsPause()) {
+                out.back().pronunciation += QString(surface.size(), u'ー');
+                if (!out.back().marked.isEmpty())
+                    out.back().marked += QString(surface.size(), u'ー');
+            } else
                 addPause(u'、');
             continue;
         }
@@ -330,15 +344,40 @@ QString Reader::read(const QString& normalisedText) const
             continue;
         }
 
+        Word word;
+        word.surface = surface;
         QString spoken;
+        QString marked;
+        if (node->stat == MECAB_NOR_NODE) {
+            word.pos = feature.mid(0, 4);
+            word.conjugationType = feature.value(4);
+            word.conjugationForm = feature.value(5);
+            marked = feature.value(8);
+            if (marked.isEmpty() || marked == u"*"_qs)
+                marked = feature.value(7);
+            const QString accent = feature.value(9);
+            const qsizetype slash = accent.indexOf(u'/');
+            if (slash > 0) {
+                bool okAccent = false;
+                bool okMoras = false;
+                const int a = accent.left(slash).toInt(&okAccent);
+                const int m = accent.mid(slash + 1).toInt(&okMoras);
+                if (okAccent && okMoras) {
+                    word.accent = a;
+                    word.moras = m;
+                }
+            }
+            word.chainRule = feature.value(10);
+            bool okFlag = false;
+            const int flag = feature.value(11).toInt(&okFlag);
+            word.chainFlag = okFlag ? flag : -1;
+        }
         if (std::all_of(surface.cbegin(), surface.cend(), isKatakanaOrMark)) {
             // Katakana is already said as written; the dictionary's pronunciation of a katakana word
             // only gets in the way of numbers and spellings the normaliser wrote (ヨン read ジョン).
             spoken = surface;
         } else if (node->stat == MECAB_NOR_NODE) {
-            QString pron = feature.value(8);
-            if (pron.isEmpty() || pron == u"*"_qs)
-                pron = feature.value(7);
+            QString pron = marked;
             pron.remove(u'’'); // naist-jdic marks devoiced vowels (マス’)
             if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), isKatakanaOrMark))
                 spoken = pron;
@@ -346,14 +385,25 @@ QString Reader::read(const QString& normalisedText) const
         if (spoken.isEmpty()) {
             // An unknown word MeCab made of marks and letters together (？〳？): the marks in it
             // are still pauses, and the rest is spelled.
+            bool spelling = false; // the last entry is this node's spelled run
             for (qsizetype i = 0; i < surface.size(); ++i) {
                 const qsizetype n = surface[i].isHighSurrogate() && i + 1 < surface.size() ? 2 : 1;
                 const QString one = surface.mid(i, n);
                 i += n - 1;
-                if (isMarkOnly(one))
+                if (isMarkOnly(one)) {
                     addPause(pauseOf(one));
-                else
-                    out += fallback(one).replace(u'ヲ', u'オ');
+                    spelling = false;
+                    continue;
+                }
+                const QString said = fallback(one).replace(u'ヲ', u'オ');
+                if (said.isEmpty())
+                    continue;
+                if (!spelling) {
+                    out.append(Word {});
+                    spelling = true;
+                }
+                out.back().surface += one;
+                out.back().pronunciation += said;
             }
             continue;
         }
@@ -367,16 +417,29 @@ QString Reader::read(const QString& normalisedText) const
             spoken = u"フリ"_qs;
 
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
-        if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO(out))
+        if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO())
             spoken = u"ー"_qs;
-        out += spoken;
+        word.pronunciation = spoken;
+        QString plain = marked;
+        plain.remove(u'’');
+        if (plain == spoken)
+            word.marked = marked;
+        out.append(word);
     }
 
     // No pause begins the reading; only a sentence end or a question may end it.
-    while (!out.isEmpty() && out.back() == u'、')
-        out.chop(1);
-    if (out.size() == 1 && pauseStrength(out.back()) > 0)
+    while (!out.isEmpty() && out.back().isPause() && out.back().pause == u'、')
+        out.removeLast();
+    if (std::all_of(out.cbegin(), out.cend(), [](const Word& w) { return w.isPause(); }))
         out.clear();
+    return out;
+}
+
+QString readingOf(const Analysis& analysis)
+{
+    QString out;
+    for (const Word& word : analysis)
+        out += word.isPause() ? QString(word.pause) : word.pronunciation;
     return out;
 }
 

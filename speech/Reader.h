@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Analysis.h"
 #include "Normaliser.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ public:
 
     QString read(const QString& normalisedText) const; // katakana pronunciation, pauses kept as 、 or 。
     QString reading(const QString& text) const { return read(normalise(text)); }
+
+    // The words behind read(): readingOf(analyse(t)) == read(t). What the label maker works from.
+    Analysis analyse(const QString& normalisedText) const;
 
     // Which dictionary was loaded (its directory), for diagnostics.
     QString dictionaryPath() const;

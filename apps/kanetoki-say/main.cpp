@@ -3,6 +3,7 @@
 
 #include "AudioOutSystem.h"
 #include "AudioOutWav.h"
+#include "Labels.h"
 #include "Reader.h"
 #include "SpeechQueue.h"
 
@@ -55,7 +56,8 @@ void forEachText(const QStringList& arguments, const std::function<void(const QS
         each(line);
 }
 
-int printReadings(const QStringList& texts)
+// Prints the reading of each text, or its full-context labels (one a line, no times).
+int printReadings(const QStringList& texts, bool labels)
 {
     auto opened = Reader::open();
     if (auto* error = std::get_if<QString>(&opened)) {
@@ -65,7 +67,15 @@ int printReadings(const QStringList& texts)
     const Reader& reader = *std::get<std::unique_ptr<Reader>>(opened);
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    forEachText(texts, [&](const QString& text) { out << reader.reading(text) << '\n' << Qt::flush; });
+    forEachText(texts, [&](const QString& text) {
+        if (labels) {
+            for (const QString& label : makeLabels(reader.analyse(normalise(text))))
+                out << label << '\n';
+            out << Qt::flush;
+        } else {
+            out << reader.reading(text) << '\n' << Qt::flush;
+        }
+    });
     return 0;
 }
 
@@ -131,7 +141,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption wavOption(QStringLiteral("wav"),
                                        QStringLiteral("Write the speech to the WAV file <file> instead of playing it."),
                                        QStringLiteral("file"));
+    const QCommandLineOption labelsOption(QStringLiteral("labels"),
+                                          QStringLiteral("Print the full-context labels of each text, one a line, "
+                                                         "instead of speaking it."));
     parser.addOption(readingOption);
+    parser.addOption(labelsOption);
     parser.addOption(wavOption);
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Texts to speak."),
                                  QStringLiteral("[TEXT...]"));
@@ -143,12 +157,12 @@ int main(int argc, char* argv[])
         parser.showHelp(0);
 
     const QStringList texts = parser.positionalArguments();
-    if (parser.isSet(readingOption)) {
-        if (parser.isSet(wavOption)) {
-            complain(QStringLiteral("--reading and --wav cannot be used together"));
+    if (parser.isSet(readingOption) || parser.isSet(labelsOption)) {
+        if (parser.isSet(wavOption) || (parser.isSet(readingOption) && parser.isSet(labelsOption))) {
+            complain(QStringLiteral("--reading, --labels and --wav cannot be used together"));
             return 2;
         }
-        return printReadings(texts);
+        return printReadings(texts, parser.isSet(labelsOption));
     }
     if (parser.isSet(wavOption) && parser.value(wavOption).isEmpty()) {
         complain(QStringLiteral("--wav needs a file name"));

@@ -1,0 +1,567 @@
+#include "Labels.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+
+namespace kanetoki::speech {
+namespace {
+
+// ---- morae and phonemes -------------------------------------------------------------------------
+
+struct Mora
+{
+    QString consonant; // empty for a vowel alone, ン and ッ
+    QString vowel; // a i u e o, or N / cl for ン / ッ
+    bool devoiced = false;
+    bool markedDevoiceable = false; // the dictionary put ’ after it
+};
+
+struct KanaMora
+{
+    const char16_t* kana;
+    const char* consonant;
+    const char* vowel;
+};
+
+// Two-kana morae come first so the longest match wins.
+const KanaMora kMorae[] = {
+    {u"ウォ", "w", "o"},  {u"ウィ", "w", "i"},  {u"ウェ", "w", "e"},  {u"イェ", "y", "e"},  {u"ヴァ", "v", "a"},
+    {u"ヴィ", "v", "i"},  {u"ヴェ", "v", "e"},  {u"ヴォ", "v", "o"},  {u"ヴュ", "by", "u"}, {u"キャ", "ky", "a"},
+    {u"キュ", "ky", "u"}, {u"キェ", "ky", "e"}, {u"キョ", "ky", "o"}, {u"ギャ", "gy", "a"}, {u"ギュ", "gy", "u"},
+    {u"ギェ", "gy", "e"}, {u"ギョ", "gy", "o"}, {u"クァ", "kw", "a"}, {u"グァ", "gw", "a"}, {u"シャ", "sh", "a"},
+    {u"シュ", "sh", "u"}, {u"シェ", "sh", "e"}, {u"ショ", "sh", "o"}, {u"スィ", "s", "i"},  {u"ジャ", "j", "a"},
+    {u"ジュ", "j", "u"},  {u"ジェ", "j", "e"},  {u"ジョ", "j", "o"},  {u"ズィ", "z", "i"},  {u"チャ", "ch", "a"},
+    {u"チュ", "ch", "u"}, {u"チェ", "ch", "e"}, {u"チョ", "ch", "o"}, {u"ツァ", "ts", "a"}, {u"ツィ", "ts", "i"},
+    {u"ツェ", "ts", "e"}, {u"ツォ", "ts", "o"}, {u"ティ", "t", "i"},  {u"トゥ", "t", "u"},  {u"テュ", "ty", "u"},
+    {u"ヂャ", "j", "a"},  {u"ヂュ", "j", "u"},  {u"ヂョ", "j", "o"},  {u"ディ", "d", "i"},  {u"ドゥ", "d", "u"},
+    {u"デュ", "dy", "u"}, {u"ニャ", "ny", "a"}, {u"ニュ", "ny", "u"}, {u"ニェ", "ny", "e"}, {u"ニョ", "ny", "o"},
+    {u"ヒャ", "hy", "a"}, {u"ヒュ", "hy", "u"}, {u"ヒェ", "hy", "e"}, {u"ヒョ", "hy", "o"}, {u"ファ", "f", "a"},
+    {u"フィ", "f", "i"},  {u"フェ", "f", "e"},  {u"フォ", "f", "o"},  {u"フュ", "hy", "u"}, {u"ビャ", "by", "a"},
+    {u"ビュ", "by", "u"}, {u"ビェ", "by", "e"}, {u"ビョ", "by", "o"}, {u"ピャ", "py", "a"}, {u"ピュ", "py", "u"},
+    {u"ピェ", "py", "e"}, {u"ピョ", "py", "o"}, {u"ミャ", "my", "a"}, {u"ミュ", "my", "u"}, {u"ミェ", "my", "e"},
+    {u"ミョ", "my", "o"}, {u"リャ", "ry", "a"}, {u"リュ", "ry", "u"}, {u"リェ", "ry", "e"}, {u"リョ", "ry", "o"},
+    {u"ア", "", "a"},     {u"イ", "", "i"},     {u"ウ", "", "u"},     {u"エ", "", "e"},     {u"オ", "", "o"},
+    {u"カ", "k", "a"},    {u"キ", "k", "i"},    {u"ク", "k", "u"},    {u"ケ", "k", "e"},    {u"コ", "k", "o"},
+    {u"ガ", "g", "a"},    {u"ギ", "g", "i"},    {u"グ", "g", "u"},    {u"ゲ", "g", "e"},    {u"ゴ", "g", "o"},
+    {u"サ", "s", "a"},    {u"シ", "sh", "i"},   {u"ス", "s", "u"},    {u"セ", "s", "e"},    {u"ソ", "s", "o"},
+    {u"ザ", "z", "a"},    {u"ジ", "j", "i"},    {u"ズ", "z", "u"},    {u"ゼ", "z", "e"},    {u"ゾ", "z", "o"},
+    {u"タ", "t", "a"},    {u"チ", "ch", "i"},   {u"ツ", "ts", "u"},   {u"テ", "t", "e"},    {u"ト", "t", "o"},
+    {u"ダ", "d", "a"},    {u"ヂ", "j", "i"},    {u"ヅ", "z", "u"},    {u"デ", "d", "e"},    {u"ド", "d", "o"},
+    {u"ナ", "n", "a"},    {u"ニ", "n", "i"},    {u"ヌ", "n", "u"},    {u"ネ", "n", "e"},    {u"ノ", "n", "o"},
+    {u"ハ", "h", "a"},    {u"ヒ", "h", "i"},    {u"フ", "f", "u"},    {u"ヘ", "h", "e"},    {u"ホ", "h", "o"},
+    {u"バ", "b", "a"},    {u"ビ", "b", "i"},    {u"ブ", "b", "u"},    {u"ベ", "b", "e"},    {u"ボ", "b", "o"},
+    {u"パ", "p", "a"},    {u"ピ", "p", "i"},    {u"プ", "p", "u"},    {u"ペ", "p", "e"},    {u"ポ", "p", "o"},
+    {u"マ", "m", "a"},    {u"ミ", "m", "i"},    {u"ム", "m", "u"},    {u"メ", "m", "e"},    {u"モ", "m", "o"},
+    {u"ヤ", "y", "a"},    {u"ユ", "y", "u"},    {u"ヨ", "y", "o"},    {u"ラ", "r", "a"},    {u"リ", "r", "i"},
+    {u"ル", "r", "u"},    {u"レ", "r", "e"},    {u"ロ", "r", "o"},    {u"ワ", "w", "a"},    {u"ヰ", "", "i"},
+    {u"ヱ", "", "e"},     {u"ヲ", "", "o"},     {u"ン", "", "N"},     {u"ッ", "", "cl"},    {u"ヴ", "v", "u"},
+    {u"ヵ", "k", "a"},    {u"ヶ", "k", "e"},    {u"ァ", "", "a"},     {u"ィ", "", "i"},     {u"ゥ", "", "u"},
+    {u"ェ", "", "e"},     {u"ォ", "", "o"},     {u"ャ", "y", "a"},    {u"ュ", "y", "u"},    {u"ョ", "y", "o"},
+    {u"ヮ", "w", "a"},
+};
+
+// Splits a pronunciation into morae; ’ marks the mora before it as one the dictionary would devoice,
+// ー lengthens the vowel before it (the previous word's, when a word starts with it).
+QList<Mora> moraeOf(QStringView text, const QString& previousVowel)
+{
+    QList<Mora> out;
+    QString lastVowel = previousVowel;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'’') {
+            if (!out.isEmpty())
+                out.back().markedDevoiceable = true;
+            ++i;
+            continue;
+        }
+        if (c == u'ー') {
+            if (lastVowel == u"a"_qs || lastVowel == u"i"_qs || lastVowel == u"u"_qs || lastVowel == u"e"_qs
+                || lastVowel == u"o"_qs)
+                out.append(Mora {QString(), lastVowel});
+            ++i;
+            continue;
+        }
+        bool found = false;
+        for (const KanaMora& m : kMorae) {
+            const QStringView kana(m.kana);
+            if (text.mid(i).startsWith(kana)) {
+                out.append(Mora {QString::fromLatin1(m.consonant), QString::fromLatin1(m.vowel)});
+                lastVowel = out.back().vowel;
+                i += kana.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            ++i; // not katakana: nothing to say for it
+    }
+    return out;
+}
+
+// ---- parts of speech as the voice's context codes -----------------------------------------------
+
+QString posCode(const QStringList& pos)
+{
+    static const QHash<QString, QString> byPos1 = {
+        {u"名詞,数"_qs, u"05"_qs},     {u"名詞,接尾"_qs, u"15"_qs},   {u"名詞,代名詞"_qs, u"04"_qs},
+        {u"助詞,格助詞"_qs, u"13"_qs}, {u"助詞,係助詞"_qs, u"24"_qs}, {u"助詞,接続助詞"_qs, u"12"_qs},
+        {u"助詞,終助詞"_qs, u"14"_qs}, {u"助詞,連体化"_qs, u"23"_qs}, {u"助詞,副助詞／並立助詞／終助詞"_qs, u"23"_qs},
+        {u"動詞,自立"_qs, u"20"_qs},
+    };
+    static const QHash<QString, QString> byPos = {
+        {u"名詞"_qs, u"02"_qs},   {u"助動詞"_qs, u"10"_qs}, {u"動詞"_qs, u"20"_qs},     {u"形容詞"_qs, u"19"_qs},
+        {u"助詞"_qs, u"13"_qs},   {u"副詞"_qs, u"06"_qs},   {u"連体詞"_qs, u"07"_qs},   {u"接続詞"_qs, u"08"_qs},
+        {u"感動詞"_qs, u"09"_qs}, {u"接頭詞"_qs, u"01"_qs}, {u"フィラー"_qs, u"25"_qs},
+    };
+    if (pos.isEmpty())
+        return u"02"_qs; // a spelled word is a noun
+    const QString key = pos.value(0) + u',' + pos.value(1);
+    if (const auto it = byPos1.constFind(key); it != byPos1.cend())
+        return *it;
+    return byPos.value(pos.value(0), u"xx"_qs);
+}
+
+QString conjugationTypeCode(const QString& type)
+{
+    if (type.isEmpty() || type == u"*"_qs)
+        return u"xx"_qs;
+    static const QList<std::pair<QString, QString>> prefixes = {
+        {u"五段"_qs, u"1"_qs},     {u"四段"_qs, u"1"_qs},       {u"一段"_qs, u"3"_qs},     {u"上二"_qs, u"3"_qs},
+        {u"下二"_qs, u"3"_qs},     {u"カ変"_qs, u"4"_qs},       {u"サ変"_qs, u"5"_qs},     {u"ラ変"_qs, u"1"_qs},
+        {u"形容詞"_qs, u"6"_qs},   {u"特殊・デス"_qs, u"7"_qs}, {u"特殊・ダ"_qs, u"7"_qs}, {u"特殊・マス"_qs, u"7"_qs},
+        {u"特殊・タ"_qs, u"7"_qs}, {u"特殊・ナイ"_qs, u"7"_qs}, {u"特殊"_qs, u"7"_qs},
+    };
+    for (const auto& [prefix, code] : prefixes) {
+        if (type.startsWith(prefix))
+            return code;
+    }
+    return u"xx"_qs;
+}
+
+QString conjugationFormCode(const QString& form)
+{
+    if (form.isEmpty() || form == u"*"_qs)
+        return u"xx"_qs;
+    static const QList<std::pair<QString, QString>> prefixes = {
+        {u"未然"_qs, u"6"_qs}, {u"連用"_qs, u"1"_qs}, {u"基本"_qs, u"2"_qs}, {u"体言接続"_qs, u"2"_qs},
+        {u"仮定"_qs, u"4"_qs}, {u"命令"_qs, u"5"_qs}, {u"連体"_qs, u"3"_qs}, {u"仮定縮約"_qs, u"4"_qs},
+    };
+    for (const auto& [prefix, code] : prefixes) {
+        if (form.startsWith(prefix))
+            return code;
+    }
+    return u"xx"_qs;
+}
+
+// ---- words, accent phrases, breath groups -------------------------------------------------------
+
+struct WordPart
+{
+    const Word* word = nullptr;
+    QList<Mora> morae;
+    QString pos, type, form;
+};
+
+struct Phrase
+{
+    QList<WordPart> words;
+    int moras = 0;
+    int accent = 0; // 0 = flat
+    bool question = false;
+};
+
+struct Group
+{
+    QList<Phrase> phrases;
+    int moras = 0;
+};
+
+bool isDependent(const Word& w)
+{
+    const QString pos = w.pos.value(0);
+    const QString pos1 = w.pos.value(1);
+    return pos == u"助詞"_qs || pos == u"助動詞"_qs || (pos == u"名詞"_qs && pos1 == u"接尾"_qs)
+        || (pos == u"動詞"_qs && pos1 == u"接尾"_qs) || (pos == u"形容詞"_qs && pos1 == u"接尾"_qs);
+}
+
+bool joinsPrevious(const Word& w, const Word* previous)
+{
+    if (!previous)
+        return false;
+    if (previous->pos.value(0) == u"接頭詞"_qs)
+        return true;
+    if (w.chainFlag == 1)
+        return true;
+    if (w.chainFlag == 0)
+        return false;
+    return isDependent(w);
+}
+
+// The chain rule a word applies after the words before it in its phrase: "名詞%F1/動詞%F2@0" chooses
+// by the part of speech of the word before it.
+QString ruleFor(const Word& w, const Word& previous)
+{
+    const QStringList alternatives = w.chainRule.split(u'/');
+    const QString previousPos = previous.pos.value(0);
+    QString plain;
+    for (const QString& a : alternatives) {
+        const qsizetype percent = a.indexOf(u'%');
+        if (percent < 0) {
+            if (plain.isEmpty())
+                plain = a;
+            continue;
+        }
+        if (a.left(percent) == previousPos)
+            return a.mid(percent + 1);
+    }
+    return plain;
+}
+
+void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
+{
+    const Word& w = *part.word;
+    const int moras = int(part.morae.size());
+    const int wordAccent = std::clamp(w.accent, 0, 1000);
+    const QString rule = ruleFor(w, previous);
+    const qsizetype at = rule.indexOf(u'@');
+    const QString name = at < 0 ? rule : rule.left(at);
+    const int shift = at < 0 ? 0 : rule.mid(at + 1).toInt();
+    const int m1 = phrase.moras;
+    if (name == u"F2"_qs) {
+        if (phrase.accent == 0)
+            phrase.accent = m1 + shift;
+    } else if (name == u"F3"_qs) {
+        if (phrase.accent != 0)
+            phrase.accent = m1 + shift;
+    } else if (name == u"F4"_qs) {
+        phrase.accent = m1 + shift;
+    } else if (name == u"F5"_qs) {
+        phrase.accent = 0;
+    } else if (name == u"C1"_qs) {
+        phrase.accent = m1 + wordAccent;
+    } else if (name == u"C2"_qs) {
+        phrase.accent = m1 + 1;
+    } else if (name == u"C3"_qs) {
+        phrase.accent = m1;
+    } else if (name == u"C4"_qs) {
+        phrase.accent = 0;
+    } else if (name == u"P1"_qs) {
+        phrase.accent = wordAccent == 0 ? 0 : m1 + wordAccent;
+    } else if (name == u"P2"_qs) {
+        phrase.accent = wordAccent == 0 ? m1 + 1 : m1 + wordAccent;
+    }
+    // F1, C5 and anything unknown leave the accent where it is.
+    phrase.moras += moras;
+}
+
+std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pausesAfter)
+{
+    QList<Group> groups;
+    Group current;
+    Phrase phrase;
+    const Word* previous = nullptr;
+    QString lastVowel;
+
+    const auto closePhrase = [&]() {
+        if (phrase.words.isEmpty())
+            return;
+        current.moras += phrase.moras;
+        current.phrases.append(phrase);
+        phrase = Phrase {};
+    };
+    const auto closeGroup = [&](QChar pause) {
+        closePhrase();
+        if (current.phrases.isEmpty())
+            return;
+        if (pause == u'？')
+            current.phrases.back().question = true;
+        groups.append(current);
+        pausesAfter->append(pause);
+        current = Group {};
+    };
+
+    for (const Word& w : analysis) {
+        if (w.isPause()) {
+            closeGroup(w.pause);
+            previous = nullptr;
+            continue;
+        }
+        WordPart part;
+        part.word = &w;
+        part.morae = moraeOf(w.marked.isEmpty() ? QStringView(w.pronunciation) : QStringView(w.marked), lastVowel);
+        if (part.morae.isEmpty())
+            continue;
+        lastVowel = part.morae.back().vowel;
+        part.pos = posCode(w.pos);
+        part.type = conjugationTypeCode(w.conjugationType);
+        part.form = conjugationFormCode(w.conjugationForm);
+        const bool starts = phrase.words.isEmpty() || !joinsPrevious(w, previous);
+        if (starts) {
+            closePhrase();
+            phrase.moras = int(part.morae.size());
+            phrase.accent = std::clamp(w.accent, 0, 1000);
+        } else {
+            applyRule(phrase, part, *previous);
+        }
+        phrase.words.append(part);
+        previous = &w;
+    }
+    closeGroup(QChar());
+    if (groups.isEmpty())
+        return std::nullopt;
+    return groups;
+}
+
+// ---- devoicing ----------------------------------------------------------------------------------
+
+bool isVoiceless(const QString& consonant)
+{
+    static const QStringList voiceless = {u"k"_qs, u"ky"_qs, u"s"_qs,  u"sh"_qs, u"t"_qs,  u"ch"_qs, u"ts"_qs,
+                                          u"h"_qs, u"f"_qs,  u"hy"_qs, u"p"_qs,  u"py"_qs, u"ty"_qs, u"kw"_qs};
+    return voiceless.contains(consonant);
+}
+
+void devoice(QList<Group>& groups)
+{
+    for (Group& g : groups) {
+        for (Phrase& p : g.phrases) {
+            QList<Mora*> morae;
+            for (WordPart& w : p.words) {
+                for (Mora& m : w.morae)
+                    morae.append(&m);
+            }
+            for (qsizetype i = 0; i < morae.size(); ++i) {
+                Mora& m = *morae[i];
+                if (!m.markedDevoiceable || (m.vowel != u"i"_qs && m.vowel != u"u"_qs))
+                    continue;
+                if (!isVoiceless(m.consonant))
+                    continue;
+                const bool last = i + 1 == morae.size();
+                if (!last && !isVoiceless(morae[i + 1]->consonant))
+                    continue;
+                m.devoiced = true;
+            }
+        }
+    }
+}
+
+// ---- the labels ---------------------------------------------------------------------------------
+
+struct Phone
+{
+    QString name;
+    // Where it stands; -1 for sil and pau.
+    int group = -1, phrase = -1, word = -1, mora = -1;
+    int pauseIndex = -1; // for pau: the index of the group before it
+};
+
+QString num(int v)
+{
+    return QString::number(v);
+}
+
+} // namespace
+
+QStringList makeLabels(const Analysis& analysis)
+{
+    QList<QChar> pauses;
+    const auto built = build(analysis, &pauses);
+    if (!built)
+        return {};
+    QList<Group> groups = *built;
+    devoice(groups);
+
+    // Flat indices of phrases and words across the utterance.
+    struct PhraseRef
+    {
+        int group, index;
+    };
+    QList<PhraseRef> allPhrases;
+    QList<const WordPart*> allWords;
+    QList<int> firstPhraseOfGroup, firstMoraOfGroup;
+    int totalMoras = 0;
+    QList<QList<int>> phraseIndex; // [group][phrase] -> flat
+    QList<QList<QList<int>>> wordIndex; // [group][phrase][word] -> flat
+    for (int g = 0; g < groups.size(); ++g) {
+        firstPhraseOfGroup.append(int(allPhrases.size()));
+        firstMoraOfGroup.append(totalMoras);
+        totalMoras += groups[g].moras;
+        phraseIndex.append(QList<int>());
+        wordIndex.append(QList<QList<int>>());
+        for (int p = 0; p < groups[g].phrases.size(); ++p) {
+            phraseIndex[g].append(int(allPhrases.size()));
+            allPhrases.append({g, p});
+            wordIndex[g].append(QList<int>());
+            for (const WordPart& w : groups[g].phrases[p].words) {
+                wordIndex[g][p].append(int(allWords.size()));
+                allWords.append(&w);
+            }
+        }
+    }
+
+    QList<Phone> phones;
+    phones.append(Phone {u"sil"_qs});
+    for (int g = 0; g < groups.size(); ++g) {
+        for (int p = 0; p < groups[g].phrases.size(); ++p) {
+            int moraInPhrase = 0;
+            const Phrase& phrase = groups[g].phrases[p];
+            for (int w = 0; w < phrase.words.size(); ++w) {
+                for (const Mora& m : phrase.words[w].morae) {
+                    ++moraInPhrase;
+                    if (!m.consonant.isEmpty())
+                        phones.append(Phone {m.consonant, g, p, w, moraInPhrase});
+                    QString vowel = m.vowel;
+                    if (m.devoiced)
+                        vowel = vowel.toUpper();
+                    phones.append(Phone {vowel, g, p, w, moraInPhrase});
+                }
+            }
+        }
+        if (g + 1 < groups.size()) {
+            Phone pau {u"pau"_qs};
+            pau.pauseIndex = g;
+            phones.append(pau);
+        }
+    }
+    Phone end {u"sil"_qs};
+    end.pauseIndex = int(groups.size()) - 1;
+    phones.append(end);
+
+    const QString xx = u"xx"_qs;
+    const auto phraseOf
+        = [&](int flat) -> const Phrase& { return groups[allPhrases[flat].group].phrases[allPhrases[flat].index]; };
+    const auto accentShown = [](const Phrase& p) { return p.accent == 0 ? p.moras : p.accent; };
+    const auto wordCodes = [&](int flat) {
+        if (flat < 0 || flat >= allWords.size())
+            return std::tuple {xx, xx, xx};
+        const WordPart* w = allWords[flat];
+        return std::tuple {w->pos, w->type, w->form};
+    };
+
+    QStringList labels;
+    for (int i = 0; i < phones.size(); ++i) {
+        const Phone& ph = phones[i];
+        const auto name = [&](int k) { return k >= 0 && k < phones.size() ? phones[k].name : xx; };
+        QString label = name(i - 2) + u'^' + name(i - 1) + u'-' + ph.name + u'+' + name(i + 1) + u'=' + name(i + 2);
+
+        const bool silence = ph.group < 0;
+        // The word, phrase and group this phone is in, or (for a pause) those around it.
+        int prevWord = -1, thisWord = -1, nextWord = -1;
+        int prevPhrase = -1, thisPhrase = -1, nextPhrase = -1;
+        int prevGroup = -1, thisGroup = -1, nextGroup = -1;
+        if (!silence) {
+            thisWord = wordIndex[ph.group][ph.phrase][ph.word];
+            prevWord = thisWord - 1;
+            nextWord = thisWord + 1 < allWords.size() ? thisWord + 1 : -1;
+            thisPhrase = phraseIndex[ph.group][ph.phrase];
+            prevPhrase = thisPhrase - 1;
+            nextPhrase = thisPhrase + 1 < allPhrases.size() ? thisPhrase + 1 : -1;
+            thisGroup = ph.group;
+            prevGroup = thisGroup - 1;
+            nextGroup = thisGroup + 1 < groups.size() ? thisGroup + 1 : -1;
+        } else if (ph.pauseIndex < 0) { // the opening sil
+            nextWord = 0;
+            nextPhrase = 0;
+            nextGroup = 0;
+        } else {
+            const int g = ph.pauseIndex;
+            prevGroup = g;
+            nextGroup = g + 1 < groups.size() ? g + 1 : -1;
+            prevPhrase = phraseIndex[g].back();
+            nextPhrase = nextGroup >= 0 ? phraseIndex[nextGroup].front() : -1;
+            prevWord = wordIndex[g].back().back();
+            nextWord = nextGroup >= 0 ? wordIndex[nextGroup].front().front() : -1;
+        }
+
+        // A: the mora in its accent phrase.
+        if (silence) {
+            label += u"/A:xx+xx+xx"_qs;
+        } else {
+            const Phrase& p = groups[ph.group].phrases[ph.phrase];
+            label
+                += u"/A:"_qs + num(ph.mora - accentShown(p)) + u'+' + num(ph.mora) + u'+' + num(p.moras - ph.mora + 1);
+        }
+        // B, C, D: the words.
+        {
+            const auto [bp, bt, bf] = wordCodes(prevWord);
+            label += u"/B:"_qs + bp + u'-' + bt + u'_' + bf;
+            const auto [cp, ct, cf] = wordCodes(silence ? -1 : thisWord);
+            label += u"/C:"_qs + cp + u'_' + ct + u'+' + cf;
+            const auto [dp, dt, df] = wordCodes(nextWord);
+            label += u"/D:"_qs + dp + u'+' + dt + u'_' + df;
+        }
+        // E, F, G: the accent phrases.
+        const auto sameGroup = [&](int a, int b) { return allPhrases[a].group == allPhrases[b].group; };
+        if (prevPhrase >= 0) {
+            const Phrase& p = phraseOf(prevPhrase);
+            label += u"/E:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'!' + num(p.question) + u"_xx-"_qs
+                + (silence ? xx : num(sameGroup(prevPhrase, thisPhrase)));
+        } else {
+            label += u"/E:xx_xx!xx_xx-xx"_qs;
+        }
+        if (!silence) {
+            const Phrase& p = groups[ph.group].phrases[ph.phrase];
+            const Group& g = groups[ph.group];
+            int moraBefore = 0;
+            for (int k = 0; k < ph.phrase; ++k)
+                moraBefore += g.phrases[k].moras;
+            label += u"/F:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'#' + num(p.question) + u"_xx@"_qs
+                + num(ph.phrase + 1) + u'_' + num(int(g.phrases.size()) - ph.phrase) + u'|' + num(moraBefore + 1) + u'_'
+                + num(g.moras - moraBefore);
+        } else {
+            label += u"/F:xx_xx#xx_xx@xx_xx|xx_xx"_qs;
+        }
+        if (nextPhrase >= 0) {
+            const Phrase& p = phraseOf(nextPhrase);
+            label += u"/G:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'%' + num(p.question) + u"_xx_"_qs
+                + (silence ? xx : num(sameGroup(nextPhrase, thisPhrase)));
+        } else {
+            label += u"/G:xx_xx%xx_xx_xx"_qs;
+        }
+        // H, I, J: the breath groups.
+        if (prevGroup >= 0)
+            label += u"/H:"_qs + num(int(groups[prevGroup].phrases.size())) + u'_' + num(groups[prevGroup].moras);
+        else
+            label += u"/H:xx_xx"_qs;
+        if (!silence) {
+            const Group& g = groups[thisGroup];
+            label += u"/I:"_qs + num(int(g.phrases.size())) + u'-' + num(g.moras) + u'@' + num(thisGroup + 1) + u'+'
+                + num(int(groups.size()) - thisGroup) + u'&' + num(firstPhraseOfGroup[thisGroup] + 1) + u'-'
+                + num(int(allPhrases.size()) - firstPhraseOfGroup[thisGroup]) + u'|'
+                + num(firstMoraOfGroup[thisGroup] + 1) + u'+' + num(totalMoras - firstMoraOfGroup[thisGroup]);
+        } else {
+            label += u"/I:xx-xx@xx+xx&xx-xx|xx+xx"_qs;
+        }
+        if (nextGroup >= 0)
+            label += u"/J:"_qs + num(int(groups[nextGroup].phrases.size())) + u'_' + num(groups[nextGroup].moras);
+        else
+            label += u"/J:xx_xx"_qs;
+        label += u"/K:"_qs + num(int(groups.size())) + u'+' + num(int(allPhrases.size())) + u'-' + num(totalMoras);
+        labels.append(label);
+    }
+    return labels;
+}
+
+QList<QStringList> makeLabelChunks(const Analysis& analysis)
+{
+    QList<QStringList> chunks;
+    QStringList chunk;
+    for (const QString& label : makeLabels(analysis)) {
+        chunk.append(label);
+        const qsizetype dash = label.indexOf(u'-');
+        const qsizetype plus = label.indexOf(u'+', dash);
+        const QStringView phone = QStringView(label).mid(dash + 1, plus - dash - 1);
+        if ((phone == u"pau" || phone == u"sil") && chunk.size() > 1) {
+            chunks.append(chunk);
+            chunk.clear();
+        }
+    }
+    if (!chunk.isEmpty())
+        chunks.append(chunk);
+    return chunks;
+}
+
+} // namespace kanetoki::speech
