@@ -3,14 +3,13 @@
 #include "DesktopSession.h"
 #include "Form1.h"
 #include "Kotodoke.h"
-#include "SignalWatcher.h"
 #include "Speaker.h"
+#include "TerminationSignals.h"
 #include "TopMostWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include <csignal>
 #include <cstdio>
 
 namespace kanetoki {
@@ -45,9 +44,9 @@ int Main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Kotodoke"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    SignalWatcher signalWatcher({SIGTERM, SIGINT});
+    TerminationSignals termination(TerminationSignals::Terminate | TerminationSignals::Interrupt);
     // The same way out as End; during a failed start (its message box up) the box just goes.
-    QObject::connect(&signalWatcher, &SignalWatcher::signalled, &app, [&kotodoke] {
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&kotodoke] {
         if (Form1* form = kotodoke.form())
             form->mEnd_Click();
         else

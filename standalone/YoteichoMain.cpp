@@ -1,12 +1,11 @@
 #include "YoteichoMain.h"
 
-#include "TerminationSignals.h"
-
 #include "AppIcon.h"
 #include "DataDir.h"
 #include "DesktopSession.h"
 #include "Form10.h"
 #include "Speaker.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -63,7 +62,9 @@ int yoteichoMain(int argc, char** argv)
         QMetaObject::invokeMethod(
             window, [w = window] { w->close(); }, Qt::QueuedConnection);
     };
-    TerminationSignals termination([&] {
+    TerminationSignals termination(TerminationSignals::Terminate | TerminationSignals::Interrupt
+                                   | TerminationSignals::HangUp);
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&] {
         terminationRequested = true;
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();

@@ -3,7 +3,6 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "Kotodoke.h"
-#include "SignalWatcher.h"
 #include "TestSupport.h"
 #include "TopMostWindow.h"
 
@@ -13,8 +12,6 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +68,6 @@ private Q_SLOTS:
     void failures();
     void platformInAWaylandSession_data();
     void platformInAWaylandSession();
-    void terminationSignalsArriveAsEvents();
 };
 
 void TestKotodokeStartup::firstStartCreatesBothFiles()
@@ -329,18 +325,6 @@ void TestKotodokeStartup::platformInAWaylandSession()
     setOrUnset("WAYLAND_DISPLAY", oldWayland);
     setOrUnset("QT_QPA_PLATFORM", oldPlatform);
     QCOMPARE(result, platformAfter);
-}
-
-// SIGTERM and SIGINT reach the event loop as a signal of the watcher, which Main connects to End.
-void TestKotodokeStartup::terminationSignalsArriveAsEvents()
-{
-    SignalWatcher watcher({SIGTERM, SIGINT});
-    QSignalSpy spy(&watcher, &SignalWatcher::signalled);
-    ::raise(SIGTERM);
-    ::raise(SIGINT);
-    QTRY_COMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
-    QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
 }
 
 QTEST_MAIN(TestKotodokeStartup)
