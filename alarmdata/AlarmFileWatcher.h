@@ -5,8 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <sys/types.h>
-
 namespace kanetoki {
 
 // Tells when another program has changed the alarm file: Yoteicho saving, a hand edit, a sync tool.
@@ -22,9 +20,9 @@ public:
     struct Stamp
     {
         bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
         qint64 mtimeNs = 0;
         qint64 ctimeNs = 0;
         bool operator==(const Stamp&) const = default;

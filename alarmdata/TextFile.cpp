@@ -1,0 +1,247 @@
+#include "TextFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kanetoki {
+
+namespace TextFile {
+
+namespace {
+
+// A save killed between writing its temporary file and the rename leaves that file behind. The
+// next save of the same file clears those left long enough ago that no other copy of the program
+// can still be writing them.
+void removeStaleTemporaries(const QFileInfo& target)
+{
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-600);
+    QDir dir = target.absoluteDir();
+    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    const QFileInfoList found = dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : found) {
+        if (f.isFile() && !f.isSymLink() && f.lastModified().toUTC() < cutoff)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+QString errnoText(int err)
+{
+    return qt_error_string(err);
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A path that is a symbolic link is written through to its target, so the link stays.
+QString resolvedTarget(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isSymLink()) {
+        const QString target = fi.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+        return fi.symLinkTarget();
+    }
+    return path;
+}
+
+} // namespace
+
+RawResult readRaw(const QString& path)
+{
+    RawResult r;
+    const QByteArray native = nativePath(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) {
+        r.missing = errno == ENOENT;
+        r.error = FileError {path, errnoText(errno)};
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = FileError {path, errnoText(EISDIR)};
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = FileError {path, QStringLiteral("not a regular file")};
+        return r;
+    }
+    auto tooLarge = [&path](qint64 size) {
+        return FileError {path,
+                          QStringLiteral("the file is too large (%1 bytes; the limit is %2 MiB); it was left untouched")
+                              .arg(size)
+                              .arg(maxFileSize / (1024 * 1024))};
+    };
+    if (st.st_size > maxFileSize) {
+        r.error = tooLarge(st.st_size);
+        return r;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = FileError {path, errnoText(errno)};
+        return r;
+    }
+    // The file may grow between stat and read; read on until its end, but never past the limit.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxFileSize) {
+                ::close(fd);
+                r.error = tooLarge(got);
+                return r;
+            }
+            bytes.resize(qMin<qsizetype>(maxFileSize + 1, got * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            r.error = FileError {path, errnoText(err)};
+            return r;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > maxFileSize) {
+        r.error = tooLarge(got);
+        return r;
+    }
+    bytes.truncate(got);
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+ReadResult readFile(const QString& path)
+{
+    ReadResult r;
+    RawResult raw = readRaw(path);
+    if (raw.error) {
+        r.error = raw.error;
+        return r;
+    }
+    r.decoded = decode(raw.bytes);
+    return r;
+}
+
+MaybeError writeLines(const QString& path, const QStringList& lines)
+{
+    QString text;
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    text.reserve(total);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    const Encoded e = encode(text);
+    if (e.unencodable)
+        return FileError {path, unencodableReason(*e.unencodable) + QStringLiteral("; the file was not changed")};
+    return writeBytes(path, e.bytes);
+}
+
+namespace {
+
+// writeBytes() with the link at path already resolved to target.
+MaybeError writeBytesTo(const QString& path, const QString& target, const QByteArray& bytes)
+{
+    const QByteArray native = nativePath(target);
+
+    struct stat old;
+    const bool exists = ::stat(native.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return FileError {path, errnoText(EISDIR)};
+    if (exists && !S_ISREG(old.st_mode))
+        return FileError {path, QStringLiteral("not a regular file")};
+    // A file the user made read-only stays as it is, as it would for a write in place.
+    if (exists && ::access(native.constData(), W_OK) != 0)
+        return FileError {path, errnoText(errno)};
+
+    const QFileInfo fi(target);
+    const QByteArray tmpl = nativePath(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
+    QByteArray tmpName = tmpl;
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FileError {path, errnoText(errno)};
+
+    auto fail = [&](int err) -> MaybeError {
+        ::close(fd);
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    };
+
+    // New files are the user's alone; a replaced file keeps its mode and, where we may, its owner.
+    if (::fchmod(fd, exists ? (old.st_mode & 07777) : 0600) != 0)
+        return fail(errno);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    }
+    if (::rename(tmpName.constData(), native.constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return FileError {path, errnoText(err)};
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(nativePath(fi.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    removeStaleTemporaries(fi);
+    return std::nullopt;
+}
+
+} // namespace
+
+MaybeError writeBytes(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.size() > maxFileSize)
+        return FileError {path,
+                          QStringLiteral("the text is too large to store (%1 bytes; the limit is %2 MiB)")
+                              .arg(bytes.size())
+                              .arg(maxFileSize / (1024 * 1024))};
+    const QString target = resolvedTarget(path);
+    MaybeError error = writeBytesTo(path, target, bytes);
+    // A dangling link's "No such file or directory" is a riddle while the link is plain to see.
+    if (error && target != path)
+        error->reason += QStringLiteral(" (it is a symbolic link to %1)").arg(target);
+    return error;
+}
+
+} // namespace TextFile
+
+} // namespace kanetoki
