@@ -16,16 +16,24 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
     TickEffects effects;
     const QStringView key = clockText.left(5);
 
+    bool ended = false;
     if (m_Showing) {
         // The date too: a machine that sleeps through a day inside an alarm's minute wakes to a
         // new alarm, not to the old one still in force.
-        if (m_ShownTime != key || m_shownDate != date)
+        if (m_ShownTime != key || m_shownDate != date) {
             m_Showing = false;
-        // Saturates: a clock that stands still (a frozen test clock, a broken RTC) keeps one
-        // alarm in force for ever, and the count must not wrap to negative.
-        if (m_ShowTicks < std::numeric_limits<qint16>::max())
+            ended = true;
+            // Hidden before anything of the new minute is given, so an alarm in the very next
+            // minute comes in this same tick rather than one tick later.
+            effects.append(TickEffect::hide());
+        } else if (m_ShowTicks < std::numeric_limits<qint16>::max()) {
+            // Saturates: a clock that stands still (a frozen test clock, a broken RTC) keeps one
+            // alarm in force for ever, and the count must not wrap to negative.
             ++m_ShowTicks;
-    } else if (!m_given.contains(date, key)) {
+        }
+    }
+
+    if (!m_Showing && !m_given.contains(date, key)) {
         bool given = false;
         for (const AlarmRow& row : m_table.rows()) {
             if (row.timeKey != key)
@@ -42,9 +50,11 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
     }
 
     if (!m_Showing) {
-        effects.append(TickEffect::hide());
-        m_ShowTicks = 0;
+        if (!ended)
+            effects.append(TickEffect::hide());
     }
+    if (!m_Showing || ended)
+        m_ShowTicks = 0;
 
     if (std::optional<QString> hour = m_hourSignal.Jihou(clockText, date))
         effects.append(TickEffect::speak(*hour));

@@ -17,9 +17,9 @@ class AlarmTable;
 //
 // An alarm is given at the first tick of its minute (its message shown, then spoken) and stays in
 // force for the rest of that minute, whether or not the screen is dismissed; the first tick of
-// another minute hides the screen. Several alarms of one minute are all given, in table order, and
-// the screen keeps the last. The hour signal runs last in every tick, so an alarm at a full hour is
-// spoken before the hour.
+// another minute hides the screen and, in the same tick, gives that minute's alarms. Several alarms
+// of one minute are all given, in table order, and the screen keeps the last. The hour signal runs
+// last in every tick, so an alarm at a full hour is spoken before the hour.
 //
 // Clock jumps: a minute in which no tick falls (the clock jumped over it, the machine slept) gives
 // nothing later. A clock set back into a minute whose alarms were already given that day does not

@@ -249,9 +249,16 @@ private:
             consider(reinterpret_cast<xcb_map_notify_event_t*>(ev)->window);
             recheck(at);
             break;
-        case XCB_UNMAP_NOTIFY:
-            recheck(at);
+        case XCB_UNMAP_NOTIFY: {
+            // Taken from the event, not from the window's state when it is read: a window hidden and
+            // shown again at once is viewable again by then, and its new showing would be missed.
+            const xcb_window_t w = reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window;
+            if (m_candidates.count(w))
+                m_shown[w] = false;
+            else
+                recheck(at);
             break;
+        }
         default:
             break;
         }

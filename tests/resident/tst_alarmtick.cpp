@@ -106,17 +106,21 @@ void TestAlarmTick::ticks_data()
         << QStringList {"12:00     ごはん"} << "ON" << QStringList {"11:59:59", "12:00:00", "12:00:01", "12:01:00"}
         << QStringList {"hide", "show:ごはん, speak:ごはん, speak:12時です", "", "hide"};
 
-    QTest::newRow("07:30 and 07:31 back to back: the second comes at the second tick of its minute")
+    QTest::newRow("07:30 and 07:31 back to back: the second comes at the first tick of its minute")
         << QStringList {"07:30     一", "07:31     二"} << "OFF"
         << QStringList {"07:30:00", "07:30:59", "07:31:00", "07:31:01", "07:31:02", "07:32:00"}
-        << QStringList {"show:一, speak:一", "", "hide", "show:二, speak:二", "", "hide"};
+        << QStringList {"show:一, speak:一", "", "hide, show:二, speak:二", "", "", "hide"};
+
+    QTest::newRow("back to back on the hour: the alarm is spoken before the hour")
+        << QStringList {"07:59     一", "08:00     二"} << "ON" << QStringList {"07:59:30", "08:00:00", "08:00:01"}
+        << QStringList {"show:一, speak:一", "hide, show:二, speak:二, speak:8時です", ""};
 
     QTest::newRow("23:59 to 00:00 of the next day")
         << QStringList {"23:59     寝る", "00:00     日付が変わった"} << "ON"
         << QStringList {"2026-12-22 23:59:00", "2026-12-22 23:59:59", "2026-12-23 00:00:00", "2026-12-23 00:00:01",
                         "2026-12-23 00:01:00"}
-        << QStringList {"show:寝る, speak:寝る", "", "hide, speak:0時です", "show:日付が変わった, speak:日付が変わった",
-                        "hide"};
+        << QStringList {"show:寝る, speak:寝る", "", "hide, show:日付が変わった, speak:日付が変わった, speak:0時です",
+                        "", "hide"};
 
     QTest::newRow("empty message still gives its alarm")
         << QStringList {"07:30     "} << "OFF" << QStringList {"07:30:00", "07:30:30", "07:31:00"}
@@ -158,8 +162,8 @@ void TestAlarmTick::ticks_data()
         << QStringList {"2026-12-22 23:59:54", "2026-12-23 00:00:00", "2026-12-23 00:00:01", "2026-12-23 00:00:05",
                         "2026-12-22 23:59:50", "2026-12-22 23:59:51", "2026-12-23 00:00:00", "2026-12-23 00:00:01"}
         << QStringList {"show:寝る, speak:寝る",
-                        "hide",
-                        "show:日付が変わった, speak:日付が変わった",
+                        "hide, show:日付が変わった, speak:日付が変わった",
+                        "",
                         "",
                         "hide",
                         "hide",
@@ -183,7 +187,7 @@ void TestAlarmTick::ticks_data()
 
     QTest::newRow("asleep for a day inside the alarm's minute: given again on waking")
         << wake << "OFF" << QStringList {"2026-12-22 07:30:10", "2026-12-23 07:30:20", "2026-12-23 07:30:21"}
-        << QStringList {"show:起きろ, speak:起きろ", "hide", "show:起きろ, speak:起きろ"};
+        << QStringList {"show:起きろ, speak:起きろ", "hide, show:起きろ, speak:起きろ", ""};
 
     QTest::newRow("a clock corrected back to an earlier day gives that day's alarms")
         << wake << "OFF" << QStringList {"2026-12-25 07:30:00", "2026-12-25 07:31:00", "2026-12-22 07:30:00"}
@@ -263,8 +267,8 @@ void TestAlarmTick::reloadedTableTakesEffectAfterTheAlarmInForce()
 
     table.DataSplit({QStringLiteral("07:30     新しい"), QStringLiteral("07:31     次")});
     QCOMPARE(describe(t.tick(u"07:30:01")), QString()); // still in force: no scan
-    QCOMPARE(describe(t.tick(u"07:31:00")), QStringLiteral("hide"));
-    QCOMPARE(describe(t.tick(u"07:31:01")), QStringLiteral("show:次, speak:次"));
+    QCOMPARE(describe(t.tick(u"07:31:00")), QStringLiteral("hide, show:次, speak:次"));
+    QCOMPARE(describe(t.tick(u"07:31:01")), QString());
 }
 
 void TestAlarmTick::hourSignalSwitchedWhileRunning()

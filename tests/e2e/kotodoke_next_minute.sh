@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Alarms in consecutive minutes, the second on the full hour with the hour signal on: at 08:00 the
+# first alarm's screen goes and the second alarm's comes in the same moment (not a second later),
+# and its message is spoken before "8時です".
+. "$(dirname "$0")/lib.sh"
+e2e_begin kotodoke_next_minute
+kotodoke=$(e2e_program kotodoke)
+
+mkdir -p -m 700 "$E2E_DATA"
+write_cp932 "$E2E_DAT" '07:59     一つ目の予定\n08:00     二つ目の予定\n'
+write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
+today=$(date +%F)
+due=$(date -d "$today 08:00:00" +%s)
+
+e2e_fake_clock "$today 07:59:54"
+faked_start=$E2E_CLOCK_OFFSET
+# Every text spoken is logged with its reading, in the order spoken.
+QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
+e2e_real_clock
+e2e_check "the 07:59 alarm is shown" wait_for 5 has_mapped_window Kotodoke
+"$E2E_XWATCH" maps Kotodoke 12 >"$E2E_DIR/maps.out" 2>/dev/null &
+E2E_PIDS+=("$!")
+e2e_check "the map watcher listens" wait_for 5 grep -q ready "$E2E_DIR/maps.out"
+
+# Real time of the first map stamped after 08:00 (faked) less one second of leeway.
+mapped_after_due() {
+    awk -v d="$due" -v o="$faked_start" 'NR > 1 && $1 + o >= d - 1 { printf "%.3f\n", $1 + o; exit }' "$E2E_DIR/maps.out" | grep .
+}
+e2e_check "the 08:00 alarm's screen comes" wait_for 12 mapped_after_due
+shown=$(mapped_after_due)
+e2e_log "mapped again at $(date -d "@$shown" +%T.%N) faked time"
+e2e_check "at 08:00, not before" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n >= d) }'
+e2e_check "within half a second of 08:00 (one tick, not two)" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n < d + 0.5) }'
+
+spoken() { grep -o 'speaking: [^ ]*' "$E2E_DIR/K.log" | sed 's/^speaking: //' | tr -d '"' | grep -v '^、$'; }
+e2e_check "the alarm's message and the hour are both spoken" wait_for 10 sh -c "grep -q '8時です' '$E2E_DIR/K.log'"
+order=$(spoken | tr '\n' ' ')
+e2e_log "spoken in this order: $order"
+e2e_check "the 08:00 alarm is spoken before the hour" test "$order" = "一つ目の予定 二つ目の予定 8時です "
+kill -TERM "$K"
+e2e_check "SIGTERM ends it with status 0" e2e_exited_ok "$K" 10
+e2e_pass
