@@ -1,5 +1,8 @@
 #include "Reader.h"
 
+#include "SpeechTables.h"
+#include "TextClasses.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDir>
@@ -13,7 +16,6 @@
 #include <mecab.h>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace kanetoki::speech {
@@ -113,21 +115,6 @@ QString katakana(QStringView s)
     return out;
 }
 
-bool isKatakanaOrMark(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC;
-}
-
-const std::array<QString, 26> kLetter
-    = {u"エー"_qs,   u"ビー"_qs,       u"シー"_qs,     u"ディー"_qs, u"イー"_qs,  u"エフ"_qs,   u"ジー"_qs,
-       u"エイチ"_qs, u"アイ"_qs,       u"ジェー"_qs,   u"ケー"_qs,   u"エル"_qs,  u"エム"_qs,   u"エヌ"_qs,
-       u"オー"_qs,   u"ピー"_qs,       u"キュー"_qs,   u"アール"_qs, u"エス"_qs,  u"ティー"_qs, u"ユー"_qs,
-       u"ブイ"_qs,   u"ダブリュー"_qs, u"エックス"_qs, u"ワイ"_qs,   u"ゼット"_qs};
-
-const std::array<QString, 10> kDigit = {u"ゼロ"_qs, u"イチ"_qs, u"ニ"_qs,   u"サン"_qs, u"ヨン"_qs,
-                                        u"ゴ"_qs,   u"ロク"_qs, u"ナナ"_qs, u"ハチ"_qs, u"キュー"_qs};
-
 // A word the dictionary has no pronunciation for: its kana as katakana, letters and digits spelled;
 // anything else (a rare kanji) is kept so it is not silently lost.
 QString fallback(QStringView surface)
@@ -135,12 +122,10 @@ QString fallback(QStringView surface)
     QString out;
     for (QChar c : surface) {
         const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z')
-            out += kLetter[u - u'a'];
-        else if (u >= u'A' && u <= u'Z')
-            out += kLetter[u - u'A'];
-        else if (u >= u'0' && u <= u'9')
-            out += kDigit[u - u'0'];
+        if (text::isAsciiLetter(c))
+            out += tables::letterReading(c);
+        else if (text::isAsciiDigit(c))
+            out += tables::digitReading(u - u'0');
         else
             out += katakana(QStringView(&c, 1));
     }
@@ -170,11 +155,6 @@ bool isMarkOnly(const QString& s)
     });
 }
 
-int pauseStrength(QChar c)
-{
-    return c == u'？' ? 3 : c == u'。' ? 2 : c == u'、' ? 1 : 0;
-}
-
 QChar pauseOf(QStringView surface)
 {
     QChar strongest;
@@ -184,7 +164,7 @@ QChar pauseOf(QStringView surface)
             p = u'。';
         else if (c == u'?' || c == u'？')
             p = u'？';
-        if (pauseStrength(p) > pauseStrength(strongest))
+        if (text::pauseStrength(p) > text::pauseStrength(strongest))
             strongest = p;
     }
     return strongest;
@@ -295,7 +275,7 @@ Analysis Reader::analyse(const QString& normalisedText) const
         if (out.isEmpty())
             return; // nothing to pause after
         if (out.back().isPause()) {
-            if (pauseStrength(p) > pauseStrength(out.back().pause))
+            if (text::pauseStrength(p) > text::pauseStrength(out.back().pause))
                 out.back().pause = p;
             return;
         }
@@ -372,14 +352,14 @@ Analysis Reader::analyse(const QString& normalisedText) const
             const int flag = feature.value(11).toInt(&okFlag);
             word.chainFlag = okFlag ? flag : -1;
         }
-        if (std::all_of(surface.cbegin(), surface.cend(), isKatakanaOrMark)) {
+        if (std::all_of(surface.cbegin(), surface.cend(), text::isSpokenKatakana)) {
             // Katakana is already said as written; the dictionary's pronunciation of a katakana word
             // only gets in the way of numbers and spellings the normaliser wrote (ヨン read ジョン).
             spoken = surface;
         } else if (node->stat == MECAB_NOR_NODE) {
             QString pron = marked;
             pron.remove(u'’'); // naist-jdic marks devoiced vowels (マス’)
-            if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), isKatakanaOrMark))
+            if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), text::isSpokenKatakana))
                 spoken = pron;
         }
         if (spoken.isEmpty()) {

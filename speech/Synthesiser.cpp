@@ -1,5 +1,7 @@
 #include "Synthesiser.h"
 
+#include "TextClasses.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -104,27 +106,6 @@ void initialise(Engine& e)
     espeak_ng_SetParameter(espeakRANGE, speechRange, 0);
     espeak_SetSynthCallback(synthCallback);
     e.sampleRate = espeak_ng_GetSampleRate();
-}
-
-bool isKatakana(QChar c)
-{
-    return (c >= QChar(0x30A1) && c <= QChar(0x30FA)) || c == QChar(0x30FC);
-}
-
-bool isHiragana(QChar c)
-{
-    return c >= QChar(0x3041) && c <= QChar(0x3096);
-}
-
-bool isKana(QChar c)
-{
-    return isKatakana(c) || isHiragana(c);
-}
-
-bool isPause(QChar c)
-{
-    return c == QChar(0x3001) || c == QChar(0x3002) || c == QChar(0xFF1F) || c == QChar(0xFF01) || c == u','
-        || c == u'.' || c == u'?' || c == u'!' || c.isSpace();
 }
 
 // A small vowel kana with nothing to attach to is read as its full-size kana.
@@ -237,13 +218,13 @@ QString Synthesiser::prepare(const QString& reading)
         default:
             break;
         }
-        const bool afterKana = !previous.isNull() && isKana(previous);
+        const bool afterKana = !previous.isNull() && text::isSpokenKana(previous);
         if (!afterKana) {
             if (c == QChar(0x30FC))
                 continue; // a long-vowel mark with no vowel before it
             c = fullSizeOf(c);
         }
-        if (!isPause(c))
+        if (!text::isPauseOrSpace(c))
             speakable = true;
         out.append(c);
         previous = c;

@@ -63,10 +63,33 @@ void measure(Reader::Dictionary which)
         std::printf("  misses:\n%s\n", qPrintable(misses.join(u'\n')));
 }
 
+// Normalising alone, over every text of the table: the first call (which loads the normaliser's
+// tables) and then the time per text.
+void measureNormaliser()
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype sink = kanetoki::speech::normalise(QString::fromUtf16(kReadingTable[0].text)).size();
+    const double firstUs = timer.nsecsElapsed() / 1e3;
+    QStringList texts;
+    for (const auto& row : kReadingTable)
+        texts << QString::fromUtf16(row.text);
+    constexpr int rounds = 200;
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        for (const QString& text : texts)
+            sink += kanetoki::speech::normalise(text).size();
+    }
+    const double perTextUs = timer.nsecsElapsed() / 1e3 / rounds / texts.size();
+    std::printf("normaliser: first call %.1f us, then %.2f us per text (%lld texts x %d rounds, %lld chars out)\n",
+                firstUs, perTextUs, static_cast<long long>(texts.size()), rounds, static_cast<long long>(sink));
+}
+
 } // namespace
 
 int main()
 {
+    measureNormaliser();
     measure(Reader::Dictionary::NaistJdic);
     measure(Reader::Dictionary::Ipadic);
     auto chosen = Reader::open();

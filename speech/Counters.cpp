@@ -1,0 +1,243 @@
+#include "Counters.h"
+
+#include "SpeechTables.h"
+#include "TextClasses.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <optional>
+
+namespace kanetoki::speech {
+namespace {
+
+using tables::isReading;
+
+// "1,6,8,10" → the endings, when every one is among `allowed`.
+std::optional<Endings> endings(QStringView list, Endings allowed)
+{
+    static const QHash<QString, Ending> names = {
+        {u"1"_qs, EndsInOne},       {u"3"_qs, EndsInThree},       {u"4"_qs, EndsInFour},
+        {u"6"_qs, EndsInSix},       {u"8"_qs, EndsInEight},       {u"10"_qs, EndsInTen},
+        {u"100"_qs, EndsInHundred}, {u"1000"_qs, EndsInThousand}, {u"10000"_qs, EndsInTenThousand},
+    };
+    Endings e = 0;
+    for (QStringView name : list.split(u',')) {
+        const auto it = names.constFind(name.toString());
+        if (it == names.cend() || !(*it & allowed))
+            return std::nullopt;
+        e |= *it;
+    }
+    return e;
+}
+
+std::optional<std::uint64_t> number(QStringView s)
+{
+    bool ok = false;
+    const std::uint64_t n = s.toULongLong(&ok);
+    if (!ok || s.isEmpty() || !std::all_of(s.cbegin(), s.cend(), text::isAsciiDigit))
+        return std::nullopt;
+    return n;
+}
+
+std::optional<KeptSpelling> keptSpelling(QStringView entry, const QStringList& spellings)
+{
+    KeptSpelling k;
+    if (entry.startsWith(u'!')) {
+        qsizetype i = 1;
+        while (i < entry.size() && !kKanjiNumerals.contains(entry[i]))
+            ++i;
+        k.unlessBefore = entry.mid(1, i - 1).toString();
+        entry = entry.mid(i);
+    }
+    if (const qsizetype bang = entry.indexOf(u'!'); bang >= 0) {
+        k.unlessAfter = entry.mid(bang + 1).toString();
+        entry = entry.left(bang);
+    }
+    qsizetype run = 0;
+    while (run < entry.size() && kKanjiNumerals.contains(entry[run]))
+        ++run;
+    const QStringView rest = entry.mid(run);
+    const bool counted = std::any_of(spellings.cbegin(), spellings.cend(), [&](const QString& s) {
+        return rest.startsWith(s) && rest.size() <= s.size() + 1;
+    });
+    if (run == 0 || entry.startsWith(u'〇') || !counted)
+        return std::nullopt;
+    k.written = entry.toString();
+    return k;
+}
+
+// One row, or a message saying what is wrong with it.
+std::optional<Counter> parseRow(const QStringList& f, QString* error)
+{
+    Counter c;
+    if (f.size() < 2) {
+        *error = u"expected spellings and a reading"_qs;
+        return std::nullopt;
+    }
+    if (f[0] != u"-"_qs) {
+        c.spellings = f[0].split(u',');
+        for (const QString& s : c.spellings) {
+            if (s.isEmpty() || s.normalized(QString::NormalizationForm_KC) != s) {
+                *error = u"the spelling \"%1\" would never be found after NFKC"_qs.arg(s);
+                return std::nullopt;
+            }
+        }
+    }
+    c.reading = f[1];
+    if (!isReading(c.reading)) {
+        *error = u"the reading \"%1\" is not katakana"_qs.arg(c.reading);
+        return std::nullopt;
+    }
+    constexpr Endings geminating = EndsInOne | EndsInSix | EndsInEight | EndsInTen | EndsInHundred;
+    constexpr Endings inN = EndsInThree | EndsInFour | EndsInThousand | EndsInTenThousand;
+    for (qsizetype i = 2; i < f.size(); ++i) {
+        const QStringView field = f[i];
+        const qsizetype eq = field.indexOf(u'=');
+        const QStringView key = eq < 0 ? field : field.left(eq);
+        const QString value = eq < 0 ? QString() : field.mid(eq + 1).toString();
+        bool ok = false;
+        if (field == u"span") {
+            ok = c.span = true;
+        } else if (field == u"no-kanji") {
+            c.afterKanjiNumerals = false;
+            ok = true;
+        } else if (field == u"no-何") {
+            c.howMany = false;
+            ok = true;
+        } else if (key.startsWith(u"ッ:")) {
+            const auto e = endings(key.mid(2), geminating);
+            ok = e && (eq < 0 || isReading(value));
+            c.smallTsu = e.value_or(0);
+            c.afterSmallTsu = value;
+        } else if (key.startsWith(u"ン:")) {
+            const auto e = endings(key.mid(2), inN);
+            ok = e && isReading(value);
+            c.afterN = e.value_or(0);
+            c.afterNForm = value;
+        } else if (key.startsWith(u'~')) {
+            const auto d = number(key.mid(1));
+            ok = d && *d <= 9 && key.size() == 2 && isReading(value);
+            if (ok)
+                c.lastDigit[*d] = value;
+        } else if (key.startsWith(u'月')) {
+            const auto n = number(key.mid(1));
+            ok = n && isReading(value);
+            if (ok)
+                c.wholeAfterMonth.insert(*n, value);
+        } else if (const auto n = number(key)) {
+            ok = isReading(value);
+            if (ok)
+                c.whole.insert(*n, value);
+        } else if (key == u"sign") {
+            ok = value.size() == 1;
+            c.sign = value.isEmpty() ? QChar() : value.front();
+        } else if (key == u"fraction") {
+            ok = isReading(value);
+            c.fraction = value;
+        } else if (key == u"not-before") {
+            ok = !value.isEmpty();
+            c.notBefore = value;
+        } else if (key == u"keep") {
+            ok = !value.isEmpty();
+            for (QStringView entry : QStringView(value).split(u',')) {
+                const auto k = keptSpelling(entry, c.spellings);
+                ok = ok && k;
+                if (k)
+                    c.keep << *k;
+            }
+        }
+        if (!ok) {
+            *error = u"cannot read \"%1\""_qs.arg(field);
+            return std::nullopt;
+        }
+    }
+    if (c.spellings.isEmpty() && c.sign.isNull()) {
+        *error = u"a counter with no spelling needs a sign"_qs;
+        return std::nullopt;
+    }
+    return c;
+}
+
+} // namespace
+
+const CounterTable& CounterTable::instance()
+{
+    static const CounterTable table = [] {
+        const QString file = u"counters.txt"_qs;
+        QString error;
+        const QByteArray text = tables::tableText(file, &error);
+        CounterTable t(text, file);
+        if (!error.isEmpty())
+            t.m_errors.prepend(error);
+        if (!t.m_errors.isEmpty())
+            qWarning().noquote() << "Some counters are left out:" << t.m_errors.join(u'\n');
+        return t;
+    }();
+    return table;
+}
+
+CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
+{
+    for (const tables::TableLine& line : tables::tableLines(utf8)) {
+        QString error;
+        std::optional<Counter> row = parseRow(line.fields, &error);
+        if (row) {
+            for (const QString& s : row->spellings) {
+                const bool twice = std::any_of(m_rows.cbegin(), m_rows.cend(),
+                                               [&](const Counter& r) { return r.spellings.contains(s); });
+                if (twice)
+                    error = u"%1 is already a counter"_qs.arg(s);
+            }
+            if (!row->sign.isNull() && withSign(row->sign))
+                error = u"%1 is already a sign"_qs.arg(row->sign);
+        }
+        if (!error.isEmpty()) {
+            m_errors << u"%1:%2: %3"_qs.arg(file).arg(line.number).arg(error);
+            continue;
+        }
+        m_rows.push_back(std::move(*row));
+    }
+    for (const Counter& row : m_rows) {
+        for (const QString& s : row.spellings) {
+            m_byFirst[s.front()].append({s, &row});
+            m_bySpelling.insert(s, &row);
+        }
+    }
+    for (QList<CounterSpelling>& list : m_byFirst) {
+        std::stable_sort(list.begin(), list.end(), [](const CounterSpelling& a, const CounterSpelling& b) {
+            return a.text.size() > b.text.size();
+        });
+    }
+    // The counters the readers of dates and times name; without them those read as plain numbers.
+    for (const QString& needed : {u"時"_qs, u"分"_qs, u"秒"_qs, u"年"_qs, u"月"_qs, u"日"_qs}) {
+        if (!m_bySpelling.contains(needed))
+            m_errors << u"%1: no counter %2"_qs.arg(file, needed);
+    }
+}
+
+const QList<CounterSpelling>& CounterTable::spellingsFrom(QChar c) const
+{
+    static const QList<CounterSpelling> none;
+    const auto it = m_byFirst.constFind(c);
+    return it == m_byFirst.cend() ? none : *it;
+}
+
+const Counter& CounterTable::spelled(const QString& spelling) const
+{
+    static const Counter none;
+    return *m_bySpelling.value(spelling, &none);
+}
+
+const Counter* CounterTable::withSign(QChar sign) const
+{
+    if (sign.isNull())
+        return nullptr;
+    for (const Counter& row : m_rows) {
+        if (row.sign == sign)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace kanetoki::speech

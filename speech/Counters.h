@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kanetoki::speech {
+
+// The numerals of numbers written in kanji, each at the index of its value up to 九.
+inline constexpr QStringView kKanjiNumerals = u"〇一二三四五六七八九十百千";
+
+// The last word of a number, where a counter after it may change it or be changed by it.
+enum Ending : unsigned
+{
+    EndsInOne = 1u << 0, // イチ
+    EndsInThree = 1u << 1, // サン
+    EndsInFour = 1u << 2, // ヨン
+    EndsInSix = 1u << 3, // ロク
+    EndsInEight = 1u << 4, // ハチ
+    EndsInTen = 1u << 5, // ジュー
+    EndsInHundred = 1u << 6, // ヒャク
+    EndsInThousand = 1u << 7, // セン
+    EndsInTenThousand = 1u << 8, // マン
+};
+using Endings = unsigned;
+
+// Written so after numerals in kanji, a counter is left to the dictionary (一人暮らし).
+struct KeptSpelling
+{
+    QString written; // numerals, counter and maybe the character after it
+    QString unlessAfter; // not kept when one of these follows
+    QString unlessBefore; // not kept when one of these precedes
+};
+
+// One counter, a line of speech/data/counters.txt (its header says what each field means).
+struct Counter
+{
+    QStringList spellings;
+    QString reading;
+    Endings smallTsu = 0;
+    QString afterSmallTsu; // empty: the reading stays
+    Endings afterN = 0;
+    QString afterNForm; // also after 何
+    QHash<std::uint64_t, QString> whole;
+    QHash<std::uint64_t, QString> wholeAfterMonth;
+    std::array<QString, 10> lastDigit;
+    QChar sign;
+    bool span = false;
+    QString fraction;
+    QString notBefore;
+    bool afterKanjiNumerals = true;
+    bool howMany = true;
+    QList<KeptSpelling> keep;
+};
+
+struct CounterSpelling
+{
+    QString text;
+    const Counter* counter;
+};
+
+class CounterTable
+{
+public:
+    // The table compiled in, read once.
+    static const CounterTable& instance();
+    // A table from the text of a counters file, for tests; `file` names it in the errors.
+    CounterTable(const QByteArray& utf8, const QString& file);
+    CounterTable(const CounterTable&) = delete;
+    CounterTable& operator=(const CounterTable&) = delete;
+    CounterTable(CounterTable&&) = default; // the rows keep their places
+
+    // The spellings beginning with c, longest first.
+    const QList<CounterSpelling>& spellingsFrom(QChar c) const;
+    // The counter one of whose spellings this is; an empty counter (no reading) when there is none.
+    const Counter& spelled(const QString& spelling) const;
+    // The currency written as this sign before a number, or null.
+    const Counter* withSign(QChar sign) const;
+    const std::vector<Counter>& rows() const { return m_rows; }
+    const QStringList& errors() const { return m_errors; }
+
+private:
+    std::vector<Counter> m_rows; // not changed once read: the spellings point into it
+    QHash<QChar, QList<CounterSpelling>> m_byFirst;
+    QHash<QString, const Counter*> m_bySpelling;
+    QStringList m_errors;
+};
+
+} // namespace kanetoki::speech

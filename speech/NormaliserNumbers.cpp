@@ -1,0 +1,319 @@
+#include "NormaliserScanner.h"
+
+#include "NumberWords.h"
+#include "TextClasses.h"
+
+#include <array>
+
+// Numbers and counters: 500円, 1,000, 3.14, 1億2000万, 七時, 何分, B1F.
+
+namespace kanetoki::speech {
+
+// ¥500, $20, €3, £4: the currency is said after the number, as it is written with 円.
+bool NormaliserScanner::readCurrency()
+{
+    const Counter* c = CounterTable::instance().withSign(at(m_i));
+    if (!c || !text::isAsciiDigit(at(m_i + 1)))
+        return false;
+    ++m_i;
+    m_currency = c;
+    readNumber();
+    m_currency = nullptr;
+    return true;
+}
+
+// 何分, 何本, 何回目: 何 before a counter asks "how many", なん, and the counter changes after it as
+// after さん (the dictionary reads 何分待つ なにぶん and 何本 なんほん)
+bool NormaliserScanner::readHowMany()
+{
+    if (at(m_i) != u'何')
+        return false;
+    qsizetype length = 0;
+    const Counter* counter = counterAt(m_i + 1, &length);
+    if (!counter || !counter->howMany) // 何つ is いくつ, which nobody writes so
+        return false;
+    QString reading = numbers::howManyCounted(*counter);
+    const qsizetype j = afterCounter(*counter, m_i + 1 + length, &reading);
+    m_out += reading;
+    m_i = m_numberEnd = j;
+    return true;
+}
+
+// B1F, B2: the floors below ground, ちか
+bool NormaliserScanner::readBasement()
+{
+    if (at(m_i) != u'B' || text::isAsciiLetter(at(m_i - 1)) || !text::isAsciiDigit(at(m_i + 1)))
+        return false;
+    const qsizetype d = digitsFrom(m_i + 1);
+    const QChar after = at(m_i + 1 + d);
+    if (d > 2 || after != u'F' || text::isAsciiLetter(at(m_i + 2 + d)))
+        return false;
+    m_out += u"チカ"_qs;
+    ++m_i;
+    return true;
+}
+
+// n and its counter; 3分の1 is a fraction, さんぶんのいち rather than さんぷん
+QString NormaliserScanner::counted(std::uint64_t n, const Counter& c, bool afterMonth, qsizetype after) const
+{
+    const QChar next = at(after + 1);
+    if (!c.fraction.isEmpty() && at(after) == u'の'
+        && (text::isAsciiDigit(next) || (kKanjiNumerals.contains(next) && next != u'〇')))
+        return numbers::plainNumber(n) + c.fraction;
+    return numbers::countedNumber(n, c, afterMonth);
+}
+
+const Counter* NormaliserScanner::counterAt(qsizetype i, qsizetype* length) const
+{
+    for (const CounterSpelling& name : CounterTable::instance().spellingsFrom(at(i))) {
+        const QChar after = at(i + name.text.size());
+        // 第3月曜日: the day of the week, not March
+        if (name.counter->notBefore.contains(after) && !after.isNull())
+            continue;
+        if (QStringView(m_s).mid(i, name.text.size()) == name.text
+            && !(text::isAsciiLetter(name.text.back()) && text::isAsciiLetter(after))) {
+            *length = name.text.size();
+            return name.counter;
+        }
+    }
+    return nullptr;
+}
+
+// 1万, 1億2000万, 3万5千: digits mixed with the kanji units, as prices and sizes are written.
+// Returns the value and moves *j past it, or leaves *j alone when no kanji unit follows.
+std::optional<std::uint64_t> NormaliserScanner::kanjiUnits(std::uint64_t first, qsizetype* j) const
+{
+    const auto bigRank = [](QChar c) { return c == u'兆' ? 3 : c == u'億' ? 2 : c == u'万' ? 1 : 0; };
+    std::uint64_t total = 0;
+    std::uint64_t group = first;
+    qsizetype k = *j;
+    int rank = 4;
+    bool any = false;
+    while (true) {
+        if (at(k) == u'千' && group >= 1 && group <= 9) {
+            group *= 1000;
+            ++k;
+            any = true;
+            if (text::isAsciiDigit(at(k)) && digitsFrom(k) <= 3) {
+                group += static_cast<std::uint64_t>(valueOf(k, digitsFrom(k)));
+                k += digitsFrom(k);
+            }
+        }
+        const int r = bigRank(at(k));
+        if (r == 0 || r >= rank || group == 0)
+            break;
+        static constexpr std::array<std::uint64_t, 4> scale = {1ULL, 1'0000ULL, 1'0000'0000ULL, 1'0000'0000'0000ULL};
+        total += group * scale[r];
+        rank = r;
+        group = 0;
+        any = true;
+        ++k;
+        if (text::isAsciiDigit(at(k)) && digitsFrom(k) <= 4) {
+            group = static_cast<std::uint64_t>(valueOf(k, digitsFrom(k)));
+            k += digitsFrom(k);
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    *j = k;
+    return total + group;
+}
+
+bool NormaliserScanner::readNumber()
+{
+    if (readOverride()) // 100均, after a currency sign too
+        return true;
+    const bool minus = (at(m_i) == u'-' || at(m_i) == u'−') && text::isAsciiDigit(at(m_i + 1))
+        && !text::isAsciiDigit(at(m_i - 1)) && !text::isAsciiLetter(at(m_i - 1));
+    const qsizetype start = minus ? m_i + 1 : m_i;
+    if (!text::isAsciiDigit(at(start)))
+        return false;
+
+    // Digits, with thousands separators where they stand in threes: 1,000円
+    QString digits;
+    qsizetype j = start;
+    const qsizetype first = digitsFrom(j);
+    digits += QStringView(m_s).mid(j, first);
+    j += first;
+    if (first <= 3) {
+        while (at(j) == u',' && digitsFrom(j + 1) == 3) {
+            digits += QStringView(m_s).mid(j + 1, 3);
+            j += 4;
+        }
+    }
+
+    QString fraction;
+    if (at(j) == u'.' && text::isAsciiDigit(at(j + 1))) {
+        const qsizetype f = digitsFrom(j + 1);
+        fraction = QStringView(m_s).mid(j + 1, f).toString();
+        j += 1 + f;
+    }
+
+    std::optional<std::uint64_t> mixed;
+    if (fraction.isEmpty() && digits.size() <= 4 && !(digits.size() > 1 && digits.startsWith(u'0')))
+        mixed = kanjiUnits(digits.toULongLong(), &j);
+
+    qsizetype counterLength = 0;
+    const Counter* counter = counterAt(j, &counterLength);
+    if (m_currency && !(counter && !counter->sign.isNull())) {
+        counter = m_currency; // ¥500 is ゴヒャクエン; ¥500円 keeps its one 円
+        counterLength = 0;
+    }
+    const bool afterMonth = at(start - 1) == u'月';
+
+    QString reading = minus ? u"マイナス"_qs : QString();
+    QString integral = digits;
+    const bool leadingZero = integral.size() > 1 && integral.startsWith(u'0');
+    if (leadingZero && (counter || !fraction.isEmpty())) {
+        while (integral.size() > 1 && integral.startsWith(u'0'))
+            integral.remove(0, 1);
+    }
+
+    // 090-1234-5678: groups of digits joined by hyphens are a phone number or a code
+    const bool code = !minus && !counter && fraction.isEmpty()
+        && ((at(start - 1) == u'-' && text::isAsciiDigit(at(start - 2)))
+            || (at(j) == u'-' && text::isAsciiDigit(at(j + 1))));
+    if (!mixed && (code || integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
+        // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
+        reading += numbers::digitByDigit(integral);
+        if (!fraction.isEmpty())
+            reading += u"テン"_qs + numbers::digitByDigit(fraction);
+        if (counter)
+            reading += counter->reading;
+    } else {
+        const std::uint64_t n = mixed ? *mixed : integral.toULongLong();
+        if (!fraction.isEmpty()) {
+            // 1.5 いってんご: the point geminates 1, 8 and 10
+            QString whole = n ? numbers::plainNumber(n) : u"レイ"_qs; // 0.5 れいてんご
+            const QList<numbers::Word> words = n ? numbers::numberWords(n) : QList<numbers::Word>();
+            if (!words.isEmpty()) {
+                const QString g = numbers::geminated(words.last(), EndsInOne | EndsInEight | EndsInTen);
+                if (!g.isEmpty())
+                    whole = numbers::join(words, words.size() - 1) + g;
+            }
+            reading += whole + u"テン"_qs + numbers::digitByDigit(fraction);
+            if (counter)
+                reading += counter->reading;
+        } else if (counter) {
+            reading += counted(n, *counter, afterMonth, j + counterLength);
+        } else {
+            reading += numbers::plainNumber(n);
+        }
+    }
+    if (counter)
+        j = afterCounter(*counter, j + counterLength, &reading);
+
+    // 7〜8時: a range reads "から"
+    if ((at(j) == u'〜' || at(j) == u'~') && text::isAsciiDigit(at(j + 1))) {
+        reading += u"カラ"_qs;
+        ++j;
+    }
+    m_out += reading;
+    m_i = m_numberEnd = j;
+    return true;
+}
+
+// What follows a counted number at j: 3分後, 5分前 after a span of time are ご and まえ (the
+// dictionary, seeing katakana before them, picks あと and ぜん). Returns where reading goes on.
+qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, QString* reading) const
+{
+    if (at(j) == u'後' && counter.span) {
+        *reading += u"ゴ"_qs;
+        ++j;
+    } else if (at(j) == u'前' && counter.span) {
+        *reading += u"マエ"_qs;
+        ++j;
+    }
+    return j;
+}
+
+// 七時, 三十分, 一回, 二人: numbers in kanji before a counter are read as the digits would be;
+// the dictionary reads them one character at a time (ナナジ, サンジューフン, イチカイ, ニニン).
+// Only a numeral that starts a word: after another kanji it may be part of one (統一, 唯一),
+// except after the few that stand before a count (毎日一回, 午後三時, 第一回).
+bool NormaliserScanner::readKanjiNumber()
+{
+    const QStringView numerals = kKanjiNumerals;
+    static const QString before = u"毎日週月年朝昼夜前後午第約計各全"_qs;
+    const auto isNumeral = [numerals](QChar c) { return numerals.contains(c); };
+    if (!isNumeral(at(m_i)) || isNumeral(at(m_i - 1)))
+        return false;
+    const QChar prev = at(m_i - 1);
+    // 一泊二日: straight after a counted number is as good as after 第 or 毎
+    if (text::isJapanese(prev) && !text::inKanaBlocks(prev) && !before.contains(prev) && m_numberEnd != m_i)
+        return false;
+    qsizetype j = m_i;
+    while (isNumeral(at(j)))
+        ++j;
+    const QStringView run = QStringView(m_s).mid(m_i, j - m_i);
+
+    // 二〇二六: digits in a row; 二千二十六, 三十: with the units 十, 百, 千
+    std::uint64_t value = 0;
+    if (run.contains(u'〇')) {
+        for (QChar c : run) {
+            const qsizetype d = numerals.indexOf(c);
+            if (d > 9)
+                return false;
+            value = value * 10 + static_cast<std::uint64_t>(d);
+        }
+    } else {
+        std::uint64_t digit = 0;
+        bool pending = false;
+        int lastUnit = 10000;
+        for (QChar c : run) {
+            const qsizetype d = numerals.indexOf(c);
+            if (d <= 9) {
+                if (pending)
+                    return false; // 二三: no number
+                digit = static_cast<std::uint64_t>(d);
+                pending = true;
+                continue;
+            }
+            const int unit = d == 10 ? 10 : d == 11 ? 100 : 1000;
+            if (unit >= lastUnit)
+                return false;
+            value += (pending ? digit : 1) * static_cast<std::uint64_t>(unit);
+            lastUnit = unit;
+            pending = false;
+        }
+        if (pending)
+            value += digit;
+    }
+    if (value == 0)
+        return false;
+
+    qsizetype counterLength = 0;
+    const Counter* counter = counterAt(j, &counterLength);
+    if (!counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals
+        || keptForDictionary(*counter, run, j, counterLength))
+        return false;
+    QString reading = counted(value, *counter, prev == u'月', j + counterLength);
+    j = afterCounter(*counter, j + counterLength, &reading);
+    m_out += reading;
+    m_i = m_numberEnd = j;
+    return true;
+}
+
+// 十分 alone is mostly "enough" (but 十分前, 十分後, 十分間); 一日 is a day or the first (but 四月一日);
+// 一人暮らし and 一足先 the dictionary knows. Zeros before a numeral change nothing (〇一日 is 一日).
+bool NormaliserScanner::keptForDictionary(const Counter& c, QStringView run, qsizetype counterAt,
+                                          qsizetype counterLength) const
+{
+    const QChar before = at(counterAt - run.size() - 1);
+    while (run.size() > 1 && run.front() == u'〇')
+        run = run.mid(1);
+    const QString written = run + QStringView(m_s).mid(counterAt, counterLength);
+    const QChar next = at(counterAt + counterLength);
+    for (const KeptSpelling& k : c.keep) {
+        const bool same = k.written == written
+            || (k.written.size() == written.size() + 1 && k.written.startsWith(written) && k.written.back() == next);
+        if (same && !(!next.isNull() && k.unlessAfter.contains(next))
+            && !(!before.isNull() && k.unlessBefore.contains(before)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kanetoki::speech

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Counters.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace kanetoki::speech {
+
+// The normaliser's scanner: walks the text once and hands each place to the readers of numbers and
+// counters (NormaliserNumbers.cpp), times and dates (NormaliserTimes.cpp), words (NormaliserWords.cpp)
+// and marks (NormaliserMarks.cpp); what none of them takes is copied as it stands.
+class NormaliserScanner
+{
+public:
+    explicit NormaliserScanner(const QString& text);
+    QString run();
+
+    // What a mark of punctuation or a symbol becomes.
+    enum class Mark
+    {
+        None,
+        Short,
+        Stop,
+        Question,
+        Length,
+        Drop
+    };
+    static Mark markOf(QChar c);
+
+private:
+    QChar at(qsizetype i) const { return i >= 0 && i < m_s.size() ? m_s[i] : QChar(); }
+    qsizetype digitsFrom(qsizetype i) const;
+    int valueOf(qsizetype from, qsizetype count) const;
+
+    // times and dates
+    bool readDate();
+    bool readTime();
+    bool readMeridianBefore();
+    bool isTimeAt(qsizetype i) const;
+
+    // numbers and counters
+    bool readCurrency();
+    bool readNumber();
+    bool readKanjiNumber();
+    bool readHowMany();
+    bool readBasement();
+    const Counter* counterAt(qsizetype i, qsizetype* length) const;
+    QString counted(std::uint64_t n, const Counter& c, bool afterMonth, qsizetype after) const;
+    std::optional<std::uint64_t> kanjiUnits(std::uint64_t first, qsizetype* j) const;
+    qsizetype afterCounter(const Counter& counter, qsizetype j, QString* reading) const;
+    bool keptForDictionary(const Counter& c, QStringView run, qsizetype counterAt, qsizetype counterLength) const;
+
+    // words
+    bool readOverride();
+    bool readWeekdays();
+    bool readWeekdayRun();
+    bool readLatin();
+
+    // marks
+    void addPause(Mark mark);
+    bool readMark();
+
+    const QString m_s;
+    qsizetype m_i = 0;
+    QString m_out;
+    const Counter* m_currency = nullptr; // the number being read follows a currency sign
+    qsizetype m_numberEnd = -1; // where the last number, time or date read ended
+};
+
+} // namespace kanetoki::speech

@@ -1,0 +1,147 @@
+#include "NormaliserScanner.h"
+
+#include "NumberWords.h"
+#include "TextClasses.h"
+
+#include <utility>
+
+// Times and dates: 7:30, 12/25, 2026-12-25, AM 7:30.
+
+namespace kanetoki::speech {
+namespace {
+
+using numbers::countedNumber;
+
+const Counter& counter(const QString& spelling)
+{
+    return CounterTable::instance().spelled(spelling);
+}
+
+// am and pm, after the time or before it
+constexpr std::pair<QStringView, QStringView> kMeridians[]
+    = {{u"a.m.", u"ゴゼン"}, {u"p.m.", u"ゴゴ"}, {u"am", u"ゴゼン"}, {u"pm", u"ゴゴ"}};
+
+} // namespace
+
+// Dates as schedules write them: 12/25, 2026/12/25, 2026-12-25. Month and day must be real
+// (1-12, 1-31), and no digit or slash may run on; anything else stays a number.
+bool NormaliserScanner::readDate()
+{
+    if (!text::isAsciiDigit(at(m_i)) || text::isAsciiDigit(at(m_i - 1)) || at(m_i - 1) == u'/')
+        return false;
+    const qsizetype first = digitsFrom(m_i);
+    const QChar sep = at(m_i + first);
+    if (sep != u'/' && sep != u'-')
+        return false;
+    int year = -1, month = 0, day = 0;
+    qsizetype j = m_i;
+    if (first == 4) {
+        year = valueOf(j, 4);
+        j += 5;
+        const qsizetype md = digitsFrom(j);
+        if (md < 1 || md > 2 || at(j + md) != sep)
+            return false;
+        month = valueOf(j, md);
+        j += md + 1;
+    } else if (first <= 2 && sep == u'/') {
+        month = valueOf(j, first);
+        j += first + 1;
+    } else {
+        return false;
+    }
+    const qsizetype dd = digitsFrom(j);
+    if (dd < 1 || dd > 2)
+        return false;
+    day = valueOf(j, dd);
+    j += dd;
+    if (text::isAsciiDigit(at(j)) || at(j) == u'/' || (sep == u'-' && at(j) == u'-'))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || (sep == u'-' && (first != 4 || dd != 2)))
+        return false;
+    if (year >= 0)
+        m_out += countedNumber(static_cast<std::uint64_t>(year), counter(u"年"_qs), false);
+    m_out += countedNumber(static_cast<std::uint64_t>(month), counter(u"月"_qs), false);
+    m_out += countedNumber(static_cast<std::uint64_t>(day), counter(u"日"_qs), true);
+    m_i = m_numberEnd = j;
+    return true;
+}
+
+// H:MM or HH:MM, optionally :SS and am/pm: "7:30", "07:30", "12:00".
+bool NormaliserScanner::readTime()
+{
+    if (!text::isAsciiDigit(at(m_i)) || text::isAsciiDigit(at(m_i - 1)))
+        return false;
+    const qsizetype hd = digitsFrom(m_i);
+    if (hd > 2 || at(m_i + hd) != u':' || digitsFrom(m_i + hd + 1) != 2)
+        return false;
+    const int hour = valueOf(m_i, hd);
+    const int minute = valueOf(m_i + hd + 1, 2);
+    qsizetype end = m_i + hd + 3;
+    int second = -1;
+    if (at(end) == u':' && digitsFrom(end + 1) == 2) {
+        second = valueOf(end + 1, 2);
+        end += 3;
+    }
+    if (text::isAsciiDigit(at(end)) || hour > 23 || minute > 59 || second > 59)
+        return false;
+
+    QString meridian;
+    qsizetype after = end;
+    while (at(after) == u' ')
+        ++after;
+    for (const auto& [latin, kana] : kMeridians) {
+        if (hour <= 12 && QStringView(m_s).mid(after, latin.size()).compare(latin, Qt::CaseInsensitive) == 0
+            && !text::isAsciiLetter(at(after + latin.size()))) {
+            meridian = kana.toString();
+            end = after + latin.size();
+            break;
+        }
+    }
+
+    m_out += meridian + countedNumber(static_cast<std::uint64_t>(hour), counter(u"時"_qs), false);
+    if (minute != 0 || second > 0)
+        m_out += countedNumber(static_cast<std::uint64_t>(minute), counter(u"分"_qs), false);
+    if (second > 0)
+        m_out += countedNumber(static_cast<std::uint64_t>(second), counter(u"秒"_qs), false);
+    // 10:00-11:00: a hyphen between two times is a range, as a wave dash is
+    if ((at(end) == u'-' || at(end) == u'–' || at(end) == u'—') && isTimeAt(end + 1)) {
+        m_out += u"カラ"_qs;
+        ++end;
+    }
+    m_i = m_numberEnd = end;
+    return true;
+}
+
+// Whether H:MM or HH:MM starts at i.
+bool NormaliserScanner::isTimeAt(qsizetype i) const
+{
+    const qsizetype hd = digitsFrom(i);
+    return hd >= 1 && hd <= 2 && at(i + hd) == u':' && digitsFrom(i + hd + 1) == 2;
+}
+
+// AM 7:30, pm3時: am and pm written before the time, as on tickets and in English. Reads the
+// prefix only; the time after it is read as usual.
+bool NormaliserScanner::readMeridianBefore()
+{
+    if (text::isAsciiLetter(at(m_i - 1)))
+        return false;
+    for (const auto& [latin, kana] : kMeridians) {
+        if (QStringView(m_s).mid(m_i, latin.size()).compare(latin, Qt::CaseInsensitive) != 0
+            || text::isAsciiLetter(at(m_i + latin.size())))
+            continue;
+        qsizetype j = m_i + latin.size();
+        while (at(j) == u' ')
+            ++j;
+        const qsizetype hd = digitsFrom(j);
+        if (!isTimeAt(j) && !(hd >= 1 && hd <= 2 && at(j + hd) == u'時'))
+            return false;
+        if (valueOf(j, hd) > 12)
+            return false;
+        m_out += kana;
+        m_i = j;
+        return true;
+    }
+    return false;
+}
+
+} // namespace kanetoki::speech

@@ -1,0 +1,257 @@
+#include "SpeechTables.h"
+
+#include "Counters.h"
+#include "TextClasses.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+
+namespace kanetoki::speech::tables {
+namespace {
+
+QString where(const QString& file, const TableLine& line)
+{
+    return u"%1:%2: "_qs.arg(file).arg(line.number);
+}
+
+struct Digits
+{
+    std::array<QString, 10> readings;
+    QStringList errors;
+};
+
+const Digits& digits()
+{
+    static const Digits table = [] {
+        Digits t;
+        const QString file = u"digits.txt"_qs;
+        QString error;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            const QString& d = line.fields.value(0);
+            if (line.fields.size() != 2 || d.size() != 1 || !text::isAsciiDigit(d[0]) || !isReading(line.fields[1]))
+                t.errors << where(file, line) + u"expected a digit and its reading"_qs;
+            else
+                t.readings[d[0].unicode() - u'0'] = line.fields[1];
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        for (int d = 0; d < 10; ++d) {
+            if (t.readings[d].isEmpty())
+                t.errors << u"%1: no reading for %2"_qs.arg(file).arg(d);
+        }
+        return t;
+    }();
+    return table;
+}
+
+struct Letters
+{
+    std::array<QString, 26> readings;
+    QStringList errors;
+};
+
+const Letters& letters()
+{
+    static const Letters table = [] {
+        Letters t;
+        const QString file = u"letters.txt"_qs;
+        QString error;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            const QString& l = line.fields.value(0);
+            if (line.fields.size() != 2 || l.size() != 1 || l[0] < u'a' || l[0] > u'z' || !isReading(line.fields[1]))
+                t.errors << where(file, line) + u"expected a lower-case letter and its reading"_qs;
+            else
+                t.readings[l[0].unicode() - u'a'] = line.fields[1];
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        for (int l = 0; l < 26; ++l) {
+            if (t.readings[l].isEmpty())
+                t.errors << u"%1: no reading for %2"_qs.arg(file, QChar(char16_t(u'a' + l)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+struct LatinWords
+{
+    QHash<QString, QString> words;
+    QStringList errors;
+};
+
+const LatinWords& latinWordTable()
+{
+    static const LatinWords table = [] {
+        LatinWords t;
+        const QString file = u"latin-words.txt"_qs;
+        QString error;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            const QString& w = line.fields.value(0);
+            const bool word = !w.isEmpty() && text::isAsciiLetter(w.front()) && text::isAsciiLetter(w.back())
+                && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
+            if (line.fields.size() != 2 || !word || !isReading(line.fields[1]))
+                t.errors << where(file, line) + u"expected a word in lower-case letters and its reading"_qs;
+            else if (t.words.contains(w))
+                t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(w);
+            else
+                t.words.insert(w, line.fields[1]);
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        return t;
+    }();
+    return table;
+}
+
+struct Weekdays
+{
+    QHash<QChar, Weekday> days;
+    QStringList errors;
+};
+
+const Weekdays& weekdays()
+{
+    static const Weekdays table = [] {
+        Weekdays t;
+        const QString file = u"weekdays.txt"_qs;
+        QString error;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            const QStringList& f = line.fields;
+            if (f.size() != 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !isReading(f[1]) || !isReading(f[2]))
+                t.errors << where(file, line) + u"expected a kanji and its two readings"_qs;
+            else
+                t.days.insert(f[0][0], {f[1], f[2]});
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        return t;
+    }();
+    return table;
+}
+
+struct Overrides
+{
+    QHash<QChar, QList<ReadingOverride>> byFirst;
+    QStringList errors;
+};
+
+const Overrides& overrides()
+{
+    static const Overrides table = [] {
+        Overrides t;
+        const QString file = u"reading-overrides.txt"_qs;
+        QString error;
+        QStringList seen;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            const QStringList& f = line.fields;
+            if (f.size() != 2 || !isReading(f[1]))
+                t.errors << where(file, line) + u"expected a word and its reading"_qs;
+            else if (f[0].normalized(QString::NormalizationForm_KC) != f[0])
+                t.errors << where(file, line) + u"%1 changes under NFKC and would never be found"_qs.arg(f[0]);
+            else if (seen.contains(f[0]))
+                t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(f[0]);
+            else {
+                seen << f[0];
+                t.byFirst[f[0].front()].append({f[0], f[1]});
+            }
+        }
+        for (QList<ReadingOverride>& list : t.byFirst) {
+            std::stable_sort(list.begin(), list.end(), [](const ReadingOverride& a, const ReadingOverride& b) {
+                return a.surface.size() > b.surface.size();
+            });
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QList<TableLine> tableLines(const QByteArray& utf8)
+{
+    QList<TableLine> lines;
+    const QString text = QString::fromUtf8(utf8);
+    int number = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++number;
+        TableLine l {number, {}};
+        qsizetype i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'\r'))
+                ++i;
+            const qsizetype start = i;
+            while (i < line.size() && line[i] != u' ' && line[i] != u'\t' && line[i] != u'\r')
+                ++i;
+            if (i > start)
+                l.fields << line.mid(start, i - start).toString();
+        }
+        if (!l.fields.isEmpty() && !l.fields.front().startsWith(u'#'))
+            lines << l;
+    }
+    return lines;
+}
+
+QByteArray tableText(const QString& name, QString* error)
+{
+    QFile file(u":/speech/"_qs + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"%1: not compiled in"_qs.arg(name);
+        return {};
+    }
+    return file.readAll();
+}
+
+bool isReading(const QString& s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), text::isSpokenKatakana);
+}
+
+const QString& digitReading(int digit)
+{
+    static const QString none;
+    return digit >= 0 && digit <= 9 ? digits().readings[digit] : none;
+}
+
+const QString& letterReading(QChar letter)
+{
+    static const QString none;
+    const char16_t u = letter.unicode();
+    if (u >= u'a' && u <= u'z')
+        return letters().readings[u - u'a'];
+    if (u >= u'A' && u <= u'Z')
+        return letters().readings[u - u'A'];
+    return none;
+}
+
+const QHash<QString, QString>& latinWords()
+{
+    return latinWordTable().words;
+}
+
+const Weekday* weekday(QChar kanji)
+{
+    const auto& days = weekdays().days;
+    const auto it = days.constFind(kanji);
+    return it == days.cend() ? nullptr : &*it;
+}
+
+const QList<ReadingOverride>& readingOverridesFrom(QChar c)
+{
+    static const QList<ReadingOverride> none;
+    const auto& byFirst = overrides().byFirst;
+    const auto it = byFirst.constFind(c);
+    return it == byFirst.cend() ? none : *it;
+}
+
+QStringList tableErrors()
+{
+    return digits().errors + letters().errors + latinWordTable().errors + weekdays().errors + overrides().errors
+        + CounterTable::instance().errors();
+}
+
+} // namespace kanetoki::speech::tables

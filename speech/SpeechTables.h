@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The word tables of the speech text stages, kept as text files in speech/data and compiled in as
+// resources. Each is read once, on first use. A line that does not parse is left out and reported by
+// tableErrors(), which the tests require to be empty; nothing at run time depends on a table being
+// whole.
+namespace kanetoki::speech::tables {
+
+// One line of a table that is neither blank nor a comment, split at spaces and tabs.
+struct TableLine
+{
+    int number = 0;
+    QStringList fields;
+};
+
+QList<TableLine> tableLines(const QByteArray& utf8);
+// The text of a table compiled in (":/speech/<name>"); empty with *error set when it is missing.
+QByteArray tableText(const QString& name, QString* error);
+// Whether s is a reading as the tables give them: katakana and ー only.
+bool isReading(const QString& s);
+
+const QString& digitReading(int digit); // 0..9
+const QString& letterReading(QChar letter); // a..z or A..Z; empty for anything else
+const QHash<QString, QString>& latinWords(); // lower case → reading
+
+struct Weekday
+{
+    QString full; // (月) ゲツヨービ
+    QString inRun; // 月・水 ゲツ、スイ
+};
+const Weekday* weekday(QChar kanji); // null for a kanji that is no day
+
+struct ReadingOverride
+{
+    QString surface;
+    QString reading;
+};
+// The overrides whose surface begins with c, longest first.
+const QList<ReadingOverride>& readingOverridesFrom(QChar c);
+
+// Every line of every table that does not parse, as "file:line: what is wrong".
+QStringList tableErrors();
+
+} // namespace kanetoki::speech::tables
