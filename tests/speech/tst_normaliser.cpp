@@ -1,5 +1,8 @@
 #include "Normaliser.h"
 
+#include "Counters.h"
+#include "SpeechTables.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -21,6 +24,9 @@ private Q_SLOTS:
     void nothingLeftToSpellOut_data();
     void nothingLeftToSpellOut();
     void longText();
+    void everyTableLineParses();
+    void badCounterLines_data();
+    void badCounterLines();
 };
 
 static void addRows(std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows)
@@ -226,6 +232,8 @@ void TestNormaliser::counters_data()
         {u"何曜日", u"何曜日"},
         {u"20回×3セット", u"ニジュッカイカケルサンセット"},
         {u"100均で買う", u"ヒャッキンで買う"},
+        {u"¥100均", u"ヒャッキン"},
+        {u"100均〜", u"ヒャッキンカラ"},
         {u"1100均", u"センヒャク均"},
         {u"3×4", u"サンカケルヨン"},
         {u"×3", u"、サン"},
@@ -440,6 +448,49 @@ void TestNormaliser::longText()
     const QString unit = QString::fromUtf16(u"7時に起きる。");
     const QString expected = QString::fromUtf16(u"シチジに起きる。").repeated(20000);
     QCOMPARE(normalise(unit.repeated(20000)), expected);
+}
+
+// The tables compiled in: a line that does not parse is left out at run time, so it has to fail here.
+void TestNormaliser::everyTableLineParses()
+{
+    const QStringList errors = kanetoki::speech::tables::tableErrors();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+}
+
+void TestNormaliser::badCounterLines_data()
+{
+    QTest::addColumn<QString>("line");
+    const std::initializer_list<const char16_t*> lines = {
+        u"本", // no reading
+        u"本 ほん", // not katakana
+        u"本 ホン ッ:3", // 3 never takes a small っ
+        u"本 ホン ッ:1,6,8=ぽん", // the form is no reading
+        u"本 ホン ン:3,1000", // ン needs a form
+        u"本 ホン ン:6=ボン", // 6 does not end in ん
+        u"本 ホン ~10=ジューホン", // ~ takes a single digit
+        u"本 ホン 1=", // empty reading
+        u"本 ホン sign=$$", // a sign is one character
+        u"本 ホン keep=本棚", // no numeral before the counter
+        u"本 ホン keep=一冊", // not this counter
+        u"本 ホン spann", // unknown field
+        u"- ホン", // no spelling and no sign
+        u"時 ホン", // 時 is already a counter
+        u"ｋｍ キロ", // NFKC turns the spelling into km
+    };
+    for (const char16_t* line : lines)
+        QTest::newRow(QString::fromUtf16(line).toUtf8().constData()) << QString::fromUtf16(line);
+}
+
+// A bad line is reported with its place and left out; the lines around it still count.
+void TestNormaliser::badCounterLines()
+{
+    QFETCH(QString, line);
+    const QString text = u"# a comment\n時 ジ 0=レイジ\n"_qs + line + u"\n回 カイ ッ:1,6,8,10,100\n"_qs;
+    const kanetoki::speech::CounterTable table(text.toUtf8(), u"test.txt"_qs);
+    QCOMPARE(table.errors().size(), 1 + 5); // the line, and the five date and time counters missing
+    QVERIFY2(table.errors().front().startsWith(u"test.txt:3: "_qs), qPrintable(table.errors().front()));
+    QCOMPARE(table.rows().size(), size_t(2));
+    QCOMPARE(table.spelled(u"回"_qs).reading, u"カイ"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestNormaliser)
