@@ -1,7 +1,8 @@
-// Figures for the alarm data library: loading and splitting the alarm file, and reading the
-// settings file. Prints medians; passes or fails nothing.
+// Figures for the alarm data library: loading and splitting the alarm file, reading the settings
+// file, and loading the rules file with its matching. Prints medians; passes or fails nothing.
 #include "AlarmFile.h"
 #include "AlarmTable.h"
+#include "RulesFile.h"
 #include "Settings.h"
 #include "TextFile.h"
 
@@ -153,6 +154,42 @@ void loadCase(const QTemporaryDir& dir, int records, bool japanese, int runs, do
         memoryInFreshProcess(path);
 }
 
+// A rules file for every one of records alarms (varied rules; every 1440 records the same time and
+// message come again, so duplicates are matched in order), loaded and matched to the table.
+void rulesCase(const QTemporaryDir& dir, int records, int runs)
+{
+    const QString alarms = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    const QString rulesPath = dir.filePath(QStringLiteral("Kanetoki.rules"));
+    if (!save(alarms, alarmFile(records, true)))
+        return;
+    AlarmTable table;
+    if (table.DataLoad(alarms))
+        return;
+    std::vector<AlarmRule> rules(size_t(table.DataCount()));
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (i % 3 == 0) {
+            rules[i].days = AlarmRule::weekdays;
+            rules[i].skipHolidays = true;
+        } else if (i % 3 == 1) {
+            rules[i].days = quint8(1 + i % 127);
+        } else {
+            rules[i].date = QDate(2027, 1, 1).addDays(qint64(i % 365));
+        }
+    }
+    if (RulesFile::write(rulesPath, table.DataLines(), rules))
+        return;
+    size_t matched = 0;
+    const double load = medianMs(runs, [&] {
+        const RulesFile::ReadResult r = RulesFile::read(rulesPath);
+        const RulesFile::Matched m = RulesFile::match(table.rows(), r.parsed);
+        matched
+            = size_t(std::count_if(m.rules.begin(), m.rules.end(), [](const AlarmRule& a) { return !a.isEveryDay(); }));
+    });
+    std::printf("rules file of %d lines (%lld bytes): read + match to the table median %.2f ms (target <= 30 ms), "
+                "%zu alarms with a rule\n",
+                records, (long long)QFile(rulesPath).size(), load, matched);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +207,7 @@ int main(int argc, char** argv)
     std::printf("first decode in a process (builds the CP932 table): %.2f ms\n", double(cold.nsecsElapsed()) / 1e6);
 
     loadCase(dir, 32000, true, 21, 20, false);
+    rulesCase(dir, 32000, 21);
     loadCase(dir, 1000000, true, 5, 600, true);
     loadCase(dir, 1000000, false, 5, 600, true);
 
