@@ -106,15 +106,16 @@ QList<Mora> moraeOf(QStringView text, const QString& previousVowel)
 QString posCode(const QStringList& pos)
 {
     static const QHash<QString, QString> byPos1 = {
-        {u"名詞,数"_qs, u"05"_qs},     {u"名詞,接尾"_qs, u"15"_qs},   {u"名詞,代名詞"_qs, u"04"_qs},
-        {u"助詞,格助詞"_qs, u"13"_qs}, {u"助詞,係助詞"_qs, u"24"_qs}, {u"助詞,接続助詞"_qs, u"12"_qs},
-        {u"助詞,終助詞"_qs, u"14"_qs}, {u"助詞,連体化"_qs, u"23"_qs}, {u"助詞,副助詞／並立助詞／終助詞"_qs, u"23"_qs},
-        {u"動詞,自立"_qs, u"20"_qs},
+        {u"名詞,サ変接続"_qs, u"03"_qs}, {u"名詞,代名詞"_qs, u"04"_qs},   {u"名詞,数"_qs, u"05"_qs},
+        {u"名詞,接尾"_qs, u"15"_qs},     {u"名詞,固有名詞"_qs, u"18"_qs}, {u"名詞,形容動詞語幹"_qs, u"19"_qs},
+        {u"名詞,非自立"_qs, u"22"_qs},   {u"動詞,非自立"_qs, u"17"_qs},   {u"動詞,接尾"_qs, u"15"_qs},
+        {u"形容詞,接尾"_qs, u"15"_qs},   {u"助詞,副助詞"_qs, u"11"_qs},   {u"助詞,接続助詞"_qs, u"12"_qs},
+        {u"助詞,格助詞"_qs, u"13"_qs},   {u"助詞,終助詞"_qs, u"14"_qs},   {u"助詞,係助詞"_qs, u"24"_qs},
     };
     static const QHash<QString, QString> byPos = {
-        {u"名詞"_qs, u"02"_qs},   {u"助動詞"_qs, u"10"_qs}, {u"動詞"_qs, u"20"_qs},     {u"形容詞"_qs, u"19"_qs},
-        {u"助詞"_qs, u"13"_qs},   {u"副詞"_qs, u"06"_qs},   {u"連体詞"_qs, u"07"_qs},   {u"接続詞"_qs, u"08"_qs},
-        {u"感動詞"_qs, u"09"_qs}, {u"接頭詞"_qs, u"01"_qs}, {u"フィラー"_qs, u"25"_qs},
+        {u"形容詞"_qs, u"01"_qs}, {u"名詞"_qs, u"02"_qs},   {u"副詞"_qs, u"06"_qs},   {u"連体詞"_qs, u"07"_qs},
+        {u"接続詞"_qs, u"08"_qs}, {u"感動詞"_qs, u"09"_qs}, {u"助動詞"_qs, u"10"_qs}, {u"接頭詞"_qs, u"16"_qs},
+        {u"動詞"_qs, u"20"_qs},   {u"助詞"_qs, u"23"_qs},
     };
     if (pos.isEmpty())
         return u"02"_qs; // a spelled word is a noun
@@ -124,36 +125,32 @@ QString posCode(const QStringList& pos)
     return byPos.value(pos.value(0), u"xx"_qs);
 }
 
-QString conjugationTypeCode(const QString& type)
+QString codeByPrefix(const QString& value, const QList<std::pair<QString, QString>>& prefixes)
 {
-    if (type.isEmpty() || type == u"*"_qs)
-        return u"xx"_qs;
-    static const QList<std::pair<QString, QString>> prefixes = {
-        {u"五段"_qs, u"1"_qs},     {u"四段"_qs, u"1"_qs},       {u"一段"_qs, u"3"_qs},     {u"上二"_qs, u"3"_qs},
-        {u"下二"_qs, u"3"_qs},     {u"カ変"_qs, u"4"_qs},       {u"サ変"_qs, u"5"_qs},     {u"ラ変"_qs, u"1"_qs},
-        {u"形容詞"_qs, u"6"_qs},   {u"特殊・デス"_qs, u"7"_qs}, {u"特殊・ダ"_qs, u"7"_qs}, {u"特殊・マス"_qs, u"7"_qs},
-        {u"特殊・タ"_qs, u"7"_qs}, {u"特殊・ナイ"_qs, u"7"_qs}, {u"特殊"_qs, u"7"_qs},
-    };
     for (const auto& [prefix, code] : prefixes) {
-        if (type.startsWith(prefix))
+        if (value.startsWith(prefix))
             return code;
     }
     return u"xx"_qs;
 }
 
+QString conjugationTypeCode(const QString& type)
+{
+    static const QList<std::pair<QString, QString>> prefixes = {
+        {u"五段"_qs, u"1"_qs},   {u"四段"_qs, u"1"_qs}, {u"ラ変"_qs, u"1"_qs},   {u"一段"_qs, u"3"_qs},
+        {u"上二"_qs, u"3"_qs},   {u"下二"_qs, u"3"_qs}, {u"サ変"_qs, u"4"_qs},   {u"カ変"_qs, u"5"_qs},
+        {u"不変化"_qs, u"6"_qs}, {u"文語"_qs, u"6"_qs}, {u"形容詞"_qs, u"7"_qs}, {u"特殊"_qs, u"7"_qs},
+    };
+    return codeByPrefix(type, prefixes);
+}
+
 QString conjugationFormCode(const QString& form)
 {
-    if (form.isEmpty() || form == u"*"_qs)
-        return u"xx"_qs;
     static const QList<std::pair<QString, QString>> prefixes = {
-        {u"未然"_qs, u"6"_qs}, {u"連用"_qs, u"1"_qs}, {u"基本"_qs, u"2"_qs}, {u"体言接続"_qs, u"2"_qs},
-        {u"仮定"_qs, u"4"_qs}, {u"命令"_qs, u"5"_qs}, {u"連体"_qs, u"3"_qs}, {u"仮定縮約"_qs, u"4"_qs},
+        {u"未然"_qs, u"0"_qs},     {u"連用"_qs, u"1"_qs}, {u"基本"_qs, u"2"_qs}, {u"文語基本"_qs, u"2"_qs},
+        {u"体言接続"_qs, u"3"_qs}, {u"仮定"_qs, u"4"_qs}, {u"命令"_qs, u"5"_qs}, {u"ガル接続"_qs, u"6"_qs},
     };
-    for (const auto& [prefix, code] : prefixes) {
-        if (form.startsWith(prefix))
-            return code;
-    }
-    return u"xx"_qs;
+    return codeByPrefix(form, prefixes);
 }
 
 // ---- words, accent phrases, breath groups -------------------------------------------------------
@@ -179,25 +176,46 @@ struct Group
     int moras = 0;
 };
 
-bool isDependent(const Word& w)
-{
-    const QString pos = w.pos.value(0);
-    const QString pos1 = w.pos.value(1);
-    return pos == u"助詞"_qs || pos == u"助動詞"_qs || (pos == u"名詞"_qs && pos1 == u"接尾"_qs)
-        || (pos == u"動詞"_qs && pos1 == u"接尾"_qs) || (pos == u"形容詞"_qs && pos1 == u"接尾"_qs);
-}
-
+// Whether a word continues the accent phrase of the word before it: particles, auxiliaries and
+// suffixes lean on what precedes them, a prefix on what follows it, and nouns make compounds,
+// except with nouns used as adverbs (今日, 全て) and adjectival stems (可能).
 bool joinsPrevious(const Word& w, const Word* previous)
 {
     if (!previous)
         return false;
-    if (previous->pos.value(0) == u"接頭詞"_qs)
+    const QString pos = w.pos.value(0);
+    const QString pos1 = w.pos.value(1);
+    const QString prevPos = previous->pos.value(0);
+    const QString prevPos1 = previous->pos.value(1);
+    if (prevPos == u"接頭詞"_qs)
         return true;
-    if (w.chainFlag == 1)
+    if (pos == u"助詞"_qs || pos == u"助動詞"_qs || pos1 == u"接尾"_qs || pos == u"フィラー"_qs)
         return true;
-    if (w.chainFlag == 0)
-        return false;
-    return isDependent(w);
+    if (pos == u"動詞"_qs) {
+        if (prevPos == u"動詞"_qs)
+            return true; // し続ける, 起きてる
+        return pos1 == u"自立"_qs && prevPos == u"形容詞"_qs && previous->conjugationForm.startsWith(u"連用"_qs);
+    }
+    if (pos == u"形容詞"_qs && pos1 == u"非自立"_qs) {
+        if (prevPos == u"動詞"_qs)
+            return true; // 分かりやすい
+        return prevPos == u"助詞"_qs && prevPos1 == u"接続助詞"_qs
+            && (previous->surface == u"て"_qs || previous->surface == u"で"_qs); // てほしい
+    }
+    if (pos == u"名詞"_qs && prevPos == u"名詞"_qs) {
+        static const QStringList heads = {u"一般"_qs,   u"サ変接続"_qs, u"数"_qs,   u"固有名詞"_qs,
+                                          u"代名詞"_qs, u"非自立"_qs,   u"接尾"_qs, u"ナイ形容詞語幹"_qs};
+        static const QStringList tails
+            = {u"一般"_qs, u"サ変接続"_qs, u"非自立"_qs, u"固有名詞"_qs, u"ナイ形容詞語幹"_qs};
+        if (!heads.contains(prevPos1) || !tails.contains(pos1))
+            return false;
+        if (prevPos1 == u"接尾"_qs)
+            return pos1 == u"非自立"_qs;
+        if (pos1 == u"数"_qs)
+            return prevPos1 == u"数"_qs;
+        return true;
+    }
+    return false;
 }
 
 // The chain rule a word applies after the words before it in its phrase: "名詞%F1/動詞%F2@0" chooses
@@ -205,7 +223,10 @@ bool joinsPrevious(const Word& w, const Word* previous)
 QString ruleFor(const Word& w, const Word& previous)
 {
     const QStringList alternatives = w.chainRule.split(u'/');
-    const QString previousPos = previous.pos.value(0);
+    // Auxiliaries conjugate like verbs, and choose as verbs do (しれませ+ん, しなけれ+ば).
+    QString previousPos = previous.pos.value(0);
+    if (previousPos == u"助動詞"_qs)
+        previousPos = u"動詞"_qs;
     QString plain;
     for (const QString& a : alternatives) {
         const qsizetype percent = a.indexOf(u'%');
@@ -225,7 +246,8 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     const Word& w = *part.word;
     const int moras = int(part.morae.size());
     const int wordAccent = std::clamp(w.accent, 0, 1000);
-    const QString rule = ruleFor(w, previous);
+    // After a prefix, the prefix's rule says how the two combine.
+    const QString rule = previous.pos.value(0) == u"接頭詞"_qs ? previous.chainRule : ruleFor(w, previous);
     const qsizetype at = rule.indexOf(u'@');
     const QString name = at < 0 ? rule : rule.left(at);
     const int shift = at < 0 ? 0 : rule.mid(at + 1).toInt();
@@ -234,7 +256,8 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
         if (phrase.accent == 0)
             phrase.accent = m1 + shift;
     } else if (name == u"F3"_qs) {
-        if (phrase.accent != 0)
+        // An accent the dictionary places past the end of the phrase so far (行か 5/2) stays.
+        if (phrase.accent != 0 && phrase.accent <= m1)
             phrase.accent = m1 + shift;
     } else if (name == u"F4"_qs) {
         phrase.accent = m1 + shift;
@@ -295,6 +318,13 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
         if (part.morae.isEmpty())
             continue;
         lastVowel = part.morae.back().vowel;
+        // A word said as a long vowel only (the volitional う of 行こう) lengthens the word before it.
+        if (!phrase.words.isEmpty()
+            && std::all_of(w.pronunciation.cbegin(), w.pronunciation.cend(), [](QChar c) { return c == u'ー'; })) {
+            phrase.words.back().morae.append(part.morae);
+            phrase.moras += int(part.morae.size());
+            continue;
+        }
         part.pos = posCode(w.pos);
         part.type = conjugationTypeCode(w.conjugationType);
         part.form = conjugationFormCode(w.conjugationForm);
@@ -324,26 +354,50 @@ bool isVoiceless(const QString& consonant)
     return voiceless.contains(consonant);
 }
 
+// Close vowels (i, u) between voiceless consonants are whispered: シ(I)タ, デス(U)カ. Never twice in a
+// row nor on the accent nucleus; not す before s (アクセス制御, 進む); before a pause or a voiced
+// sound only where the dictionary marks it (です’). Inside a word the first of two candidates wins;
+// where words meet, the later one (連絡+し+て: the し).
 void devoice(QList<Group>& groups)
 {
     for (Group& g : groups) {
+        struct At
+        {
+            Mora* mora;
+            bool nucleus;
+            bool lastOfWord;
+        };
+        QList<At> morae;
         for (Phrase& p : g.phrases) {
-            QList<Mora*> morae;
+            int index = 0;
             for (WordPart& w : p.words) {
-                for (Mora& m : w.morae)
-                    morae.append(&m);
+                for (qsizetype k = 0; k < w.morae.size(); ++k)
+                    morae.append({&w.morae[k], ++index == p.accent, k + 1 == w.morae.size()});
             }
-            for (qsizetype i = 0; i < morae.size(); ++i) {
-                Mora& m = *morae[i];
-                if (!m.markedDevoiceable || (m.vowel != u"i"_qs && m.vowel != u"u"_qs))
-                    continue;
-                if (!isVoiceless(m.consonant))
-                    continue;
-                const bool last = i + 1 == morae.size();
-                if (!last && !isVoiceless(morae[i + 1]->consonant))
-                    continue;
-                m.devoiced = true;
-            }
+        }
+        const auto devoiced = [&](qsizetype i) { return i >= 0 && i < morae.size() && morae[i].mora->devoiced; };
+        const auto candidate = [&](qsizetype i) {
+            const Mora& m = *morae[i].mora;
+            if ((m.vowel != u"i"_qs && m.vowel != u"u"_qs) || !isVoiceless(m.consonant) || morae[i].nucleus)
+                return false;
+            if (devoiced(i - 1) || devoiced(i + 1))
+                return false;
+            if (i + 1 == morae.size())
+                return m.markedDevoiceable;
+            const Mora& next = *morae[i + 1].mora;
+            if (m.consonant == u"s"_qs && m.vowel == u"u"_qs && next.consonant == u"s"_qs)
+                return false;
+            if (isVoiceless(next.consonant))
+                return true;
+            return m.markedDevoiceable && morae[i].lastOfWord && !next.consonant.isEmpty();
+        };
+        for (qsizetype i = 0; i < morae.size(); ++i) {
+            if (!morae[i].lastOfWord)
+                morae[i].mora->devoiced = candidate(i);
+        }
+        for (qsizetype i = morae.size() - 1; i >= 0; --i) {
+            if (morae[i].lastOfWord)
+                morae[i].mora->devoiced = candidate(i);
         }
     }
 }

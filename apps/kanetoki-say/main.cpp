@@ -71,7 +71,7 @@ int printReadings(const QStringList& texts, bool labels)
         if (labels) {
             for (const QString& label : makeLabels(reader.analyse(normalise(text))))
                 out << label << '\n';
-            out << Qt::flush;
+            out << '\n' << Qt::flush; // an empty line ends each text's labels
         } else {
             out << reader.reading(text) << '\n' << Qt::flush;
         }
@@ -143,7 +143,7 @@ int main(int argc, char* argv[])
                                        QStringLiteral("file"));
     const QCommandLineOption labelsOption(QStringLiteral("labels"),
                                           QStringLiteral("Print the full-context labels of each text, one a line, "
-                                                         "instead of speaking it."));
+                                                         "an empty line after each text, instead of speaking it."));
     parser.addOption(readingOption);
     parser.addOption(labelsOption);
     parser.addOption(wavOption);
