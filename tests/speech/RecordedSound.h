@@ -5,6 +5,7 @@
 #include "AudioOut.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,15 @@ inline std::vector<Run> loudRuns(const QByteArray& raw)
     // Resampling smears a few milliseconds at the edges into runs of their own; drop those.
     std::erase_if(runs, [](const Run& r) { return r.seconds < 0.03; });
     return runs;
+}
+
+// The runs as a line for a failure message.
+inline QString describe(const std::vector<Run>& runs)
+{
+    QString seen;
+    for (const Run& r : runs)
+        seen += QStringLiteral("%1 s at %2; ").arg(r.seconds).arg(r.peak);
+    return seen;
 }
 
 } // namespace kanetoki::speech::soundtest

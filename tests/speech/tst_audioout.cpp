@@ -1,5 +1,5 @@
-#include "AudioOutDevice.h"
 #include "AudioOutWav.h"
+#include "SoundOutputs.h"
 #include "SpeechQueue.h"
 #include "TestSupport.h"
 
@@ -12,6 +12,7 @@
 #include <mutex>
 
 using namespace kanetoki::speech;
+using namespace kanetoki::speech::soundtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -170,35 +171,49 @@ private Q_SLOTS:
         QVERIFY(!wav.write(PcmChunk(s)));
     }
 
-    // No sound server: a clear message at once, nothing blocks, nothing crashes, and the device
-    // object can be dropped cleanly.
+    // No sound server, for either output: a clear message at once, nothing blocks, nothing
+    // crashes, and the output can be dropped cleanly.
+    void missingDeviceIsReported_data()
+    {
+        addOutputColumn();
+        addOutputRows();
+    }
+
     void missingDeviceIsReported()
     {
+        QFETCH(QByteArray, output);
         QElapsedTimer timer;
         timer.start();
         {
-            AudioOutDevice device;
-            const QString error = device.begin(22050);
+            const std::unique_ptr<AudioOut> device = makeOutput(output);
+            const QString error = device->begin(22050);
             QVERIFY2(error.contains(u"sound"_s), qPrintable(error));
             const auto s = ramp(100);
-            QVERIFY(!device.write(PcmChunk(s)));
-            QCOMPARE(device.finish(), error);
-            QVERIFY(!device.begin(22050).isEmpty()); // tried afresh for the next text
-            device.stop();
-            QVERIFY(device.begin(22050).isEmpty()); // after stop: nothing to report, nothing done
-            QVERIFY(!device.write(PcmChunk(s)));
+            QVERIFY(!device->write(PcmChunk(s)));
+            QCOMPARE(device->finish(), error);
+            QVERIFY(!device->begin(22050).isEmpty()); // tried afresh for the next text
+            device->stop();
+            QVERIFY(device->begin(22050).isEmpty()); // after stop: nothing to report, nothing done
+            QVERIFY(!device->write(PcmChunk(s)));
         }
         QVERIFY2(timer.elapsed() < 10000, "a missing device blocked"); // a hang guard only
     }
 
     // Through the queue: several texts, one report, and the queue still drains.
+    void missingDeviceReportedOnceByTheQueue_data()
+    {
+        addOutputColumn();
+        addOutputRows();
+    }
+
     void missingDeviceReportedOnceByTheQueue()
     {
+        QFETCH(QByteArray, output);
         std::mutex mutex;
         QStringList reports;
         SpeechQueue queue(
-            []() -> std::variant<SpeechQueue::Stages, QString> {
-                return SpeechQueue::Stages {std::make_unique<ToneEngine>(), std::make_unique<AudioOutDevice>()};
+            [output]() -> std::variant<SpeechQueue::Stages, QString> {
+                return SpeechQueue::Stages {std::make_unique<ToneEngine>(), makeOutput(output)};
             },
             [&](const QString& m) {
                 std::lock_guard lock(mutex);
