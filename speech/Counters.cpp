@@ -4,9 +4,12 @@
 #include "TextClasses.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace kanetoki::speech {
 namespace {
@@ -16,17 +19,18 @@ using tables::isReading;
 // "1,6,8,10" → the endings, when every one is among `allowed`.
 std::optional<Endings> endings(QStringView list, Endings allowed)
 {
-    static const QHash<QString, Ending> names = {
-        {u"1"_qs, EndsInOne},       {u"3"_qs, EndsInThree},       {u"4"_qs, EndsInFour},
-        {u"6"_qs, EndsInSix},       {u"8"_qs, EndsInEight},       {u"10"_qs, EndsInTen},
-        {u"100"_qs, EndsInHundred}, {u"1000"_qs, EndsInThousand}, {u"10000"_qs, EndsInTenThousand},
+    static constexpr std::pair<QStringView, Ending> names[] = {
+        {u"1", EndsInOne},       {u"3", EndsInThree},       {u"4", EndsInFour},
+        {u"6", EndsInSix},       {u"8", EndsInEight},       {u"10", EndsInTen},
+        {u"100", EndsInHundred}, {u"1000", EndsInThousand}, {u"10000", EndsInTenThousand},
     };
     Endings e = 0;
     for (QStringView name : list.split(u',')) {
-        const auto it = names.constFind(name.toString());
-        if (it == names.cend() || !(*it & allowed))
+        const auto it
+            = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return n.first == name; });
+        if (it == std::end(names) || !(it->second & allowed))
             return std::nullopt;
-        e |= *it;
+        e |= it->second;
     }
     return e;
 }
@@ -45,7 +49,7 @@ std::optional<KeptSpelling> keptSpelling(QStringView entry, const QStringList& s
     KeptSpelling k;
     if (entry.startsWith(u'!')) {
         qsizetype i = 1;
-        while (i < entry.size() && !kKanjiNumerals.contains(entry[i]))
+        while (i < entry.size() && kanjiNumeral(entry[i]) < 0)
             ++i;
         k.unlessBefore = entry.mid(1, i - 1).toString();
         entry = entry.mid(i);
@@ -55,7 +59,7 @@ std::optional<KeptSpelling> keptSpelling(QStringView entry, const QStringList& s
         entry = entry.left(bang);
     }
     qsizetype run = 0;
-    while (run < entry.size() && kKanjiNumerals.contains(entry[run]))
+    while (run < entry.size() && kanjiNumeral(entry[run]) >= 0)
         ++run;
     const QStringView rest = entry.mid(run);
     const bool counted = std::any_of(spellings.cbegin(), spellings.cend(), [&](const QString& s) {
@@ -179,30 +183,41 @@ const CounterTable& CounterTable::instance()
 
 CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
 {
-    for (const tables::TableLine& line : tables::tableLines(utf8)) {
+    const QList<tables::TableLine> lines = tables::tableLines(utf8);
+    m_rows.reserve(size_t(lines.size()));
+    QSet<QString> spellings;
+    tables::CharSet signs;
+    for (const tables::TableLine& line : lines) {
         QString error;
         std::optional<Counter> row = parseRow(line.fields, &error);
         if (row) {
             for (const QString& s : row->spellings) {
-                const bool twice = std::any_of(m_rows.cbegin(), m_rows.cend(),
-                                               [&](const Counter& r) { return r.spellings.contains(s); });
-                if (twice)
+                if (spellings.contains(s))
                     error = u"%1 is already a counter"_qs.arg(s);
             }
-            if (!row->sign.isNull() && withSign(row->sign))
+            if (!row->sign.isNull() && signs.contains(row->sign))
                 error = u"%1 is already a sign"_qs.arg(row->sign);
         }
         if (!error.isEmpty()) {
             m_errors << u"%1:%2: %3"_qs.arg(file).arg(line.number).arg(error);
             continue;
         }
+        for (const QString& s : row->spellings)
+            spellings.insert(s);
+        if (!row->sign.isNull())
+            signs.insert(row->sign);
         m_rows.push_back(std::move(*row));
     }
     for (const Counter& row : m_rows) {
         for (const QString& s : row.spellings) {
             m_byFirst[s.front()].append({s, &row});
+            m_firsts.insert(s.front());
             m_bySpelling.insert(s, &row);
         }
+    }
+    for (const Counter& row : m_rows) {
+        if (!row.sign.isNull())
+            m_signs.insert(row.sign);
     }
     for (QList<CounterSpelling>& list : m_byFirst) {
         std::stable_sort(list.begin(), list.end(), [](const CounterSpelling& a, const CounterSpelling& b) {
@@ -219,6 +234,8 @@ CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
 const QList<CounterSpelling>& CounterTable::spellingsFrom(QChar c) const
 {
     static const QList<CounterSpelling> none;
+    if (!m_firsts.contains(c))
+        return none;
     const auto it = m_byFirst.constFind(c);
     return it == m_byFirst.cend() ? none : *it;
 }
@@ -231,7 +248,7 @@ const Counter& CounterTable::spelled(const QString& spelling) const
 
 const Counter* CounterTable::withSign(QChar sign) const
 {
-    if (sign.isNull())
+    if (sign.isNull() || !m_signs.contains(sign))
         return nullptr;
     for (const Counter& row : m_rows) {
         if (row.sign == sign)

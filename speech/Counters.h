@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpeechTables.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QHash>
@@ -14,8 +16,41 @@
 
 namespace kanetoki::speech {
 
-// The numerals of numbers written in kanji, each at the index of its value up to 九.
-inline constexpr QStringView kKanjiNumerals = u"〇一二三四五六七八九十百千";
+// A numeral of numbers written in kanji: its value for 〇 to 九, 10 for 十, 11 for 百, 12 for 千;
+// -1 for any other character.
+inline int kanjiNumeral(QChar c)
+{
+    switch (c.unicode()) {
+    case u'〇':
+        return 0;
+    case u'一':
+        return 1;
+    case u'二':
+        return 2;
+    case u'三':
+        return 3;
+    case u'四':
+        return 4;
+    case u'五':
+        return 5;
+    case u'六':
+        return 6;
+    case u'七':
+        return 7;
+    case u'八':
+        return 8;
+    case u'九':
+        return 9;
+    case u'十':
+        return 10;
+    case u'百':
+        return 11;
+    case u'千':
+        return 12;
+    default:
+        return -1;
+    }
+}
 
 // The last word of a number, where a counter after it may change it or be changed by it.
 enum Ending : unsigned
@@ -90,6 +125,8 @@ public:
 private:
     std::vector<Counter> m_rows; // not changed once read: the spellings point into it
     QHash<QChar, QList<CounterSpelling>> m_byFirst;
+    tables::CharSet m_firsts;
+    tables::CharSet m_signs;
     QHash<QString, const Counter*> m_bySpelling;
     QStringList m_errors;
 };

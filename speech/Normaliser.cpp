@@ -17,7 +17,8 @@ QString withoutSilentMarks(QString s)
 } // namespace
 
 NormaliserScanner::NormaliserScanner(const QString& text)
-    : m_s(withoutSilentMarks(text.normalized(QString::NormalizationForm_KC)))
+    : m_overrideFirsts(tables::readingOverrideFirsts())
+    , m_s(withoutSilentMarks(text.normalized(QString::NormalizationForm_KC)))
 { }
 
 QString NormaliserScanner::run()

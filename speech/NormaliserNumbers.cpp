@@ -57,8 +57,7 @@ bool NormaliserScanner::readBasement()
 QString NormaliserScanner::counted(std::uint64_t n, const Counter& c, bool afterMonth, qsizetype after) const
 {
     const QChar next = at(after + 1);
-    if (!c.fraction.isEmpty() && at(after) == u'の'
-        && (text::isAsciiDigit(next) || (kKanjiNumerals.contains(next) && next != u'〇')))
+    if (!c.fraction.isEmpty() && at(after) == u'の' && (text::isAsciiDigit(next) || kanjiNumeral(next) > 0))
         return numbers::plainNumber(n) + c.fraction;
     return numbers::countedNumber(n, c, afterMonth);
 }
@@ -235,9 +234,8 @@ qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, Q
 // except after the few that stand before a count (毎日一回, 午後三時, 第一回).
 bool NormaliserScanner::readKanjiNumber()
 {
-    const QStringView numerals = kKanjiNumerals;
     static const QString before = u"毎日週月年朝昼夜前後午第約計各全"_qs;
-    const auto isNumeral = [numerals](QChar c) { return numerals.contains(c); };
+    const auto isNumeral = [](QChar c) { return kanjiNumeral(c) >= 0; };
     if (!isNumeral(at(m_i)) || isNumeral(at(m_i - 1)))
         return false;
     const QChar prev = at(m_i - 1);
@@ -253,7 +251,7 @@ bool NormaliserScanner::readKanjiNumber()
     std::uint64_t value = 0;
     if (run.contains(u'〇')) {
         for (QChar c : run) {
-            const qsizetype d = numerals.indexOf(c);
+            const int d = kanjiNumeral(c);
             if (d > 9)
                 return false;
             value = value * 10 + static_cast<std::uint64_t>(d);
@@ -263,7 +261,7 @@ bool NormaliserScanner::readKanjiNumber()
         bool pending = false;
         int lastUnit = 10000;
         for (QChar c : run) {
-            const qsizetype d = numerals.indexOf(c);
+            const int d = kanjiNumeral(c);
             if (d <= 9) {
                 if (pending)
                     return false; // 二三: no number

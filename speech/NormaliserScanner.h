@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Counters.h"
+#include "SpeechTables.h"
 
 #include <QString>
 #include <QStringView>
@@ -64,6 +65,7 @@ private:
     void addPause(Mark mark);
     bool readMark();
 
+    const tables::CharSet& m_overrideFirsts; // looked up once, asked at every character
     const QString m_s;
     qsizetype m_i = 0;
     QString m_out;

@@ -28,7 +28,7 @@ QString latinReading(QStringView word)
 bool NormaliserScanner::readOverride()
 {
     const QChar c = at(m_i);
-    if (c.isNull() || (text::isAsciiDigit(c) && text::isAsciiDigit(at(m_i - 1))))
+    if (!m_overrideFirsts.contains(c) || (text::isAsciiDigit(c) && text::isAsciiDigit(at(m_i - 1))))
         return false;
     for (const tables::ReadingOverride& o : tables::readingOverridesFrom(c)) {
         if (QStringView(m_s).mid(m_i, o.surface.size()) != o.surface)

@@ -3,7 +3,7 @@
 #include "Counters.h"
 #include "TextClasses.h"
 
-#include <QFile>
+#include <QResource>
 
 #include <algorithm>
 #include <array>
@@ -109,6 +109,7 @@ const LatinWords& latinWordTable()
 struct Weekdays
 {
     QHash<QChar, Weekday> days;
+    CharSet kanji;
     QStringList errors;
 };
 
@@ -122,8 +123,10 @@ const Weekdays& weekdays()
             const QStringList& f = line.fields;
             if (f.size() != 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !isReading(f[1]) || !isReading(f[2]))
                 t.errors << where(file, line) + u"expected a kanji and its two readings"_qs;
-            else
+            else {
                 t.days.insert(f[0][0], {f[1], f[2]});
+                t.kanji.insert(f[0][0]);
+            }
         }
         if (!error.isEmpty())
             t.errors << error;
@@ -135,6 +138,7 @@ const Weekdays& weekdays()
 struct Overrides
 {
     QHash<QChar, QList<ReadingOverride>> byFirst;
+    CharSet first;
     QStringList errors;
 };
 
@@ -156,6 +160,7 @@ const Overrides& overrides()
             else {
                 seen << f[0];
                 t.byFirst[f[0].front()].append({f[0], f[1]});
+                t.first.insert(f[0].front());
             }
         }
         for (QList<ReadingOverride>& list : t.byFirst) {
@@ -181,6 +186,10 @@ QList<TableLine> tableLines(const QByteArray& utf8)
         ++number;
         TableLine l {number, {}};
         qsizetype i = 0;
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i < line.size() && line[i] == u'#')
+            continue;
         while (i < line.size()) {
             while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'\r'))
                 ++i;
@@ -190,7 +199,7 @@ QList<TableLine> tableLines(const QByteArray& utf8)
             if (i > start)
                 l.fields << line.mid(start, i - start).toString();
         }
-        if (!l.fields.isEmpty() && !l.fields.front().startsWith(u'#'))
+        if (!l.fields.isEmpty())
             lines << l;
     }
     return lines;
@@ -198,12 +207,12 @@ QList<TableLine> tableLines(const QByteArray& utf8)
 
 QByteArray tableText(const QString& name, QString* error)
 {
-    QFile file(u":/speech/"_qs + name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QResource resource(u":/speech/"_qs + name);
+    if (!resource.isValid()) {
         *error = u"%1: not compiled in"_qs.arg(name);
         return {};
     }
-    return file.readAll();
+    return resource.uncompressedData();
 }
 
 bool isReading(const QString& s)
@@ -235,7 +244,10 @@ const QHash<QString, QString>& latinWords()
 
 const Weekday* weekday(QChar kanji)
 {
-    const auto& days = weekdays().days;
+    const Weekdays& table = weekdays();
+    if (!table.kanji.contains(kanji))
+        return nullptr;
+    const auto& days = table.days;
     const auto it = days.constFind(kanji);
     return it == days.cend() ? nullptr : &*it;
 }
@@ -243,9 +255,17 @@ const Weekday* weekday(QChar kanji)
 const QList<ReadingOverride>& readingOverridesFrom(QChar c)
 {
     static const QList<ReadingOverride> none;
-    const auto& byFirst = overrides().byFirst;
+    const Overrides& table = overrides();
+    if (!table.first.contains(c))
+        return none;
+    const auto& byFirst = table.byFirst;
     const auto it = byFirst.constFind(c);
     return it == byFirst.cend() ? none : *it;
+}
+
+const CharSet& readingOverrideFirsts()
+{
+    return overrides().first;
 }
 
 QStringList tableErrors()

@@ -7,11 +7,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
+
 // The word tables of the speech text stages, kept as text files in speech/data and compiled in as
 // resources. Each is read once, on first use. A line that does not parse is left out and reported by
 // tableErrors(), which the tests require to be empty; nothing at run time depends on a table being
 // whole.
 namespace kanetoki::speech::tables {
+
+// A set of UTF-16 code units: whether a table holds anything beginning with a character, told at
+// once, as the scanner asks at every character of a text.
+class CharSet
+{
+public:
+    void insert(QChar c) { m_bits.set(c.unicode()); }
+    bool contains(QChar c) const { return m_bits.test(c.unicode()); }
+
+private:
+    std::bitset<0x10000> m_bits;
+};
 
 // One line of a table that is neither blank nor a comment, split at spaces and tabs.
 struct TableLine
@@ -44,6 +58,8 @@ struct ReadingOverride
 };
 // The overrides whose surface begins with c, longest first.
 const QList<ReadingOverride>& readingOverridesFrom(QChar c);
+// The characters some override begins with.
+const CharSet& readingOverrideFirsts();
 
 // Every line of every table that does not parse, as "file:line: what is wrong".
 QStringList tableErrors();
