@@ -1,11 +1,6 @@
 #include "AlarmTable.h"
 
 #include "RecordReader.h"
-#include "TextFile.h"
-
-#include <QHash>
-
-#include <array>
 
 namespace kanetoki {
 
@@ -21,69 +16,63 @@ bool isBlank(char16_t c)
     return QChar::isSpace(c);
 }
 
-// A QString for characters [from, from + len) of whole that shares whole's buffer instead of copying
-// it. Only for a range that ends where a NUL follows in the buffer (the end of whole, or a line end
-// overwritten with NUL), so utf16() of the slice still sees a terminated string. Writing to a slice
-// detaches it as for any shared QString.
-QString sharedSlice(const QString& whole, qsizetype from, qsizetype len)
+// The minute of the day of five units "HH:MM" (characters or ASCII bytes), or -1.
+template<typename Unit> int minuteOf(const Unit* k)
 {
-    if (len == 0)
-        return QString();
-    if (from == 0 && len == whole.size())
-        return whole;
-    QString::DataPointer d = whole.data_ptr();
-    if (!d.d_ptr()) // raw data: nothing to share
-        return QStringView(whole).sliced(from, len).toString();
-    d.setBegin(d.data() + from);
-    d.size = len;
-    return QString(std::move(d));
+    auto digit = [k](int i) { return k[i] >= Unit('0') && k[i] <= Unit('9') ? int(k[i] - Unit('0')) : -100; };
+    if (k[2] != Unit(':'))
+        return -1;
+    const int h = digit(0) * 10 + digit(1);
+    const int m = digit(3) * 10 + digit(4);
+    return (h >= 0 && h < 24 && m >= 0 && m < 60) ? h * 60 + m : -1;
 }
 
-// Time keys repeat (there are 1440 proper ones), so equal keys share one string. Proper keys are
-// looked up by their minute of the day, anything else by hash.
-class KeyPool
+// Where the records of bytes in this encoding begin, when they can be kept as bytes: each ASCII
+// byte is then a character of its own, so the reading rule finds the same records in the bytes as
+// in the decoded text, and each record's bytes decode to the record. -1 when they cannot.
+qsizetype byteRecordsStart(const QByteArray& bytes, const TextFile::Decoded& decoded)
 {
-public:
-    QString get(QStringView key)
-    {
-        if (const int m = minuteOfDay(key); m >= 0) {
-            QString& slot = m_proper[size_t(m)];
-            if (slot.isNull())
-                slot = key.toString();
-            return slot;
-        }
-        auto it = m_other.constFind(key);
-        if (it != m_other.constEnd())
-            return it.value();
-        QString s = key.toString();
-        m_other.insert(QStringView(s), s);
-        return s;
+    if (decoded.hadInvalidBytes)
+        return -1;
+    switch (decoded.encoding) {
+    case TextFile::Encoding::Cp932:
+        return 0;
+    case TextFile::Encoding::Utf8: {
+        // Qt's UTF-8 decoder drops a byte-order mark at the start of what it is given, so a mark
+        // within the text would come and go depending on where a record begins.
+        const QByteArrayView bom("\xEF\xBB\xBF");
+        const qsizetype start = bytes.startsWith(bom) ? bom.size() : 0;
+        return QByteArrayView(bytes).sliced(start).contains(bom) ? -1 : start;
     }
-
-private:
-    static int minuteOfDay(QStringView k)
-    {
-        auto digit = [&k](int i) { return k[i] >= u'0' && k[i] <= u'9' ? k[i].unicode() - u'0' : -100; };
-        if (k.size() != timeKeyLength || k[2] != u':')
-            return -1;
-        const int h = digit(0) * 10 + digit(1);
-        const int m = digit(3) * 10 + digit(4);
-        return (h >= 0 && h < 24 && m >= 0 && m < 60) ? h * 60 + m : -1;
+    case TextFile::Encoding::Utf16LE:
+    case TextFile::Encoding::Utf16BE:
+        return -1;
     }
+    return -1;
+}
 
-    std::array<QString, 1440> m_proper;
-    QHash<QStringView, QString> m_other;
-};
+const char* units(QByteArrayView v)
+{
+    return v.data();
+}
 
-// Splits a record that is NUL-terminated at its end (line) into its row.
-AlarmRow splitShared(const QString& line, KeyPool* keys)
+const char16_t* units(QStringView v)
+{
+    return v.utf16();
+}
+
+} // namespace
+
+int AlarmTable::minuteOfKey(QStringView key)
+{
+    return key.size() == timeKeyLength ? minuteOf(key.utf16()) : -1;
+}
+
+AlarmRow AlarmTable::splitRecord(const QString& record)
 {
     AlarmRow row;
-    const QStringView v(line);
-    if (v.size() <= timeKeyLength)
-        row.timeKey = line;
-    else
-        row.timeKey = keys ? keys->get(v.first(timeKeyLength)) : v.first(timeKeyLength).toString();
+    const QStringView v(record);
+    row.timeKey = v.size() <= timeKeyLength ? record : v.first(timeKeyLength).toString();
     if (v.size() > messageStart) {
         const char16_t* s = v.utf16();
         qsizetype b = messageStart;
@@ -92,81 +81,188 @@ AlarmRow splitShared(const QString& line, KeyPool* keys)
             ++b;
         while (e > b && isBlank(s[e - 1]))
             --e;
-        if (e - b > AlarmTable::maxMessageLength) {
-            e = b + AlarmTable::maxMessageLength;
+        if (e - b > maxMessageLength) {
+            e = b + maxMessageLength;
             if (QChar::isHighSurrogate(s[e - 1]))
                 --e;
             while (e > b && isBlank(s[e - 1]))
                 --e;
         }
-        if (e == v.size())
-            row.message = sharedSlice(line, b, e - b);
-        else
-            row.message = v.sliced(b, e - b).toString();
+        row.message = v.sliced(b, e - b).toString();
     }
     return row;
 }
 
-} // namespace
-
-AlarmRow AlarmTable::splitRecord(const QString& record)
-{
-    return splitShared(record, nullptr);
-}
-
 MaybeError AlarmTable::DataLoad(const QString& alarmFile)
 {
-    TextFile::ReadResult file = TextFile::readFile(alarmFile);
-    if (file.error)
-        return file.error;
-
-    // Every record, time key and message is a slice of this one decoded buffer, so a million
-    // records cost little more than the file's text. Each line end is overwritten with NUL first,
-    // which keeps every slice a terminated string.
-    QString text = std::move(file.decoded.text);
-    // Room for lines of 16 characters or more; the unused part of the room is never touched, so
-    // it costs address space, not memory. Files of shorter lines grow it.
-    const qsizetype expected = text.size() / 16 + 16;
-    QStringList lines;
-    std::vector<AlarmRow> rows;
-    lines.reserve(expected);
-    rows.reserve(size_t(expected));
-    KeyPool keys;
-    char16_t* const buf = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
-    forEachRecord(text, [&](qsizetype start, qsizetype len, qsizetype lineEnd) {
-        if (lineEnd < n)
-            buf[lineEnd] = u'\0';
-        lines.append(sharedSlice(text, start, len));
-        rows.push_back(splitShared(lines.constLast(), &keys));
-    });
-    m_lines = std::move(lines);
-    m_rows = std::move(rows);
+    TextFile::RawResult raw = TextFile::readRaw(alarmFile);
+    if (raw.error)
+        return raw.error;
+    loadBytes(raw.bytes);
     return std::nullopt;
+}
+
+// Records the spans of the records of text (which starts at offset in the buffer) and indexes them
+// by minute.
+template<typename View> void AlarmTable::index(View text, qsizetype offset)
+{
+    std::vector<Span> records;
+    std::vector<qint16> minutes;
+    // Room for lines of 16 units or more; files of shorter lines grow it.
+    const size_t expected = size_t(text.size() / 16 + 16);
+    records.reserve(expected);
+    minutes.reserve(expected);
+    std::array<quint32, minutesPerDay + 1> count {};
+    const auto* const s = units(text);
+    forEachRecordIn(text, [&](qsizetype start, qsizetype len, qsizetype) {
+        records.push_back({quint32(offset + start), quint32(len)});
+        const int m = len >= timeKeyLength ? minuteOf(s + start) : -1;
+        minutes.push_back(qint16(m));
+        ++count[m < 0 ? minutesPerDay : size_t(m)];
+    });
+    records.shrink_to_fit();
+
+    std::array<quint32, minutesPerDay + 1> start {};
+    quint32 at = 0;
+    for (int m = 0; m < minutesPerDay; ++m) {
+        start[size_t(m)] = at;
+        at += count[size_t(m)];
+    }
+    start[minutesPerDay] = at;
+    std::vector<quint32> byMinute(at);
+    std::vector<quint32> other;
+    other.reserve(count[minutesPerDay]);
+    std::array<quint32, minutesPerDay> fill {};
+    for (size_t i = 0; i < minutes.size(); ++i) {
+        const int m = minutes[i];
+        if (m < 0)
+            other.push_back(quint32(i));
+        else
+            byMinute[start[size_t(m)] + fill[size_t(m)]++] = quint32(i);
+    }
+    m_records = std::move(records);
+    m_byMinute = std::move(byMinute);
+    m_minuteStart = start;
+    m_otherKeys = std::move(other);
+}
+
+void AlarmTable::loadBytes(const QByteArray& bytes)
+{
+    TextFile::Decoded decoded = TextFile::decode(bytes);
+    const qsizetype start = byteRecordsStart(bytes, decoded);
+    if (start >= 0) {
+        // The decoded text was only needed to tell the encoding; the bytes are half its size or
+        // less for Japanese and ASCII alike.
+        decoded.text = QString();
+        m_text = QString();
+        m_bytes = bytes;
+        m_encoding = decoded.encoding;
+        index(QByteArrayView(bytes).sliced(start), start);
+    } else {
+        m_bytes = QByteArray();
+        m_text = std::move(decoded.text);
+        index(QStringView(m_text), 0);
+    }
 }
 
 void AlarmTable::DataSplit(const QStringList& records)
 {
-    std::vector<AlarmRow> rows;
-    rows.reserve(size_t(records.size()));
-    KeyPool keys;
+    QString text;
+    qsizetype total = 0;
     for (const QString& record : records)
-        rows.push_back(splitShared(record, &keys));
-    m_lines = records;
-    m_rows = std::move(rows);
+        total += record.size() + 1;
+    text.reserve(total);
+    std::vector<Span> spans;
+    std::vector<quint32> byMinute;
+    std::vector<quint32> other;
+    spans.reserve(size_t(records.size()));
+    std::array<std::vector<quint32>, minutesPerDay> perMinute;
+    for (const QString& record : records) {
+        const quint32 i = quint32(spans.size());
+        spans.push_back({quint32(text.size()), quint32(record.size())});
+        text += record;
+        const int m = record.size() >= timeKeyLength ? minuteOf(record.utf16()) : -1;
+        if (m < 0)
+            other.push_back(i);
+        else
+            perMinute[size_t(m)].push_back(i);
+    }
+    std::array<quint32, minutesPerDay + 1> start {};
+    for (int m = 0; m < minutesPerDay; ++m) {
+        start[size_t(m)] = quint32(byMinute.size());
+        byMinute.insert(byMinute.end(), perMinute[size_t(m)].begin(), perMinute[size_t(m)].end());
+    }
+    start[minutesPerDay] = quint32(byMinute.size());
+    m_bytes = QByteArray();
+    m_text = std::move(text);
+    m_records = std::move(spans);
+    m_byMinute = std::move(byMinute);
+    m_minuteStart = start;
+    m_otherKeys = std::move(other);
 }
 
 MaybeError AlarmTable::reload(const QString& alarmFile)
 {
-    // DataLoad replaces every line and row at once, so no record of a longer earlier list survives;
-    // a file that cannot be read leaves the alarms in force as they were.
+    // DataLoad replaces every record at once, so no record of a longer earlier list survives; a
+    // file that cannot be read leaves the alarms in force as they were.
     return DataLoad(alarmFile);
 }
 
 void AlarmTable::clear()
 {
-    m_lines.clear();
-    m_rows.clear();
+    m_bytes = QByteArray();
+    m_text = QString();
+    m_records.clear();
+    m_byMinute.clear();
+    m_minuteStart = {};
+    m_otherKeys.clear();
+}
+
+QString AlarmTable::DataLine(int i) const
+{
+    const Span s = m_records[size_t(i)];
+    if (!m_bytes.isNull())
+        return TextFile::decodeAs(QByteArrayView(m_bytes).sliced(s.start, s.length), m_encoding);
+    return QStringView(m_text).sliced(s.start, s.length).toString();
+}
+
+QStringList AlarmTable::DataLines() const
+{
+    QStringList lines;
+    lines.reserve(DataCount());
+    for (int i = 0; i < DataCount(); ++i)
+        lines.append(DataLine(i));
+    return lines;
+}
+
+AlarmRow AlarmTable::row(int i) const
+{
+    return splitRecord(DataLine(i));
+}
+
+std::span<const quint32> AlarmTable::recordsAt(int minuteOfDay) const
+{
+    if (minuteOfDay < 0 || minuteOfDay >= minutesPerDay || m_byMinute.empty())
+        return {};
+    const quint32 from = m_minuteStart[size_t(minuteOfDay)];
+    return std::span<const quint32>(m_byMinute).subspan(from, m_minuteStart[size_t(minuteOfDay) + 1] - from);
+}
+
+std::vector<quint32> AlarmTable::recordsWithKey(QStringView key) const
+{
+    const int m = minuteOfKey(key);
+    if (m >= 0) {
+        const std::span<const quint32> at = recordsAt(m);
+        return std::vector<quint32>(at.begin(), at.end());
+    }
+    // Only a clock text that is no proper time gets here; it may still meet a record that begins
+    // with it.
+    std::vector<quint32> found;
+    for (const quint32 i : m_otherKeys) {
+        if (row(int(i)).timeKey == key)
+            found.push_back(i);
+    }
+    return found;
 }
 
 } // namespace kanetoki

@@ -104,7 +104,7 @@ int memoryOfLoad(const char* path)
     const long after = statusKb("VmRSS:");
     const long peak = statusKb("VmHWM:");
     const double mib = 1024.0 * 1024.0;
-    std::printf("  memory: file %.1f MiB, RSS growth %.1f MiB (%.2fx the file; target <= 3x), peak growth %.1f MiB "
+    std::printf("  memory: file %.1f MiB, RSS growth %.1f MiB (%.2fx the file; target <= 2x), peak growth %.1f MiB "
                 "(%.2fx), %d rows\n",
                 double(fileSize) / mib, (after - before) / 1024.0, (after - before) * 1024.0 / double(fileSize),
                 (peak - before) / 1024.0, (peak - before) * 1024.0 / double(fileSize), table.DataCount());

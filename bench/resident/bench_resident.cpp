@@ -82,7 +82,7 @@ Figures timeEach(int runs, const std::function<void()>& body)
 
 void benchTick()
 {
-    std::printf("-- tick, 32000-entry table (the scan runs once a second while no alarm is in force)\n");
+    std::printf("-- tick, 32000-entry table (the tick looks only at the records of its minute)\n");
     AlarmTable table;
     table.DataSplit(records(32000));
     const QDate day(2026, 12, 22);
@@ -95,7 +95,7 @@ void benchTick()
         quiet.DataSplit(r);
         AlarmTick tick(quiet, QStringLiteral("ON"));
         const Figures f = timeEach(2000, [&] { tick.tick(u"07:30:15", day); });
-        std::printf("idle tick, full scan, no match:   median %8.1f us  p95 %8.1f us  = %.4f %% of a second\n",
+        std::printf("idle tick, no alarm this minute:  median %8.1f us  p95 %8.1f us  = %.4f %% of a second\n",
                     f.median / 1e3, f.p95 / 1e3, f.median / 1e7);
     }
     {
@@ -113,6 +113,39 @@ void benchTick()
         tick.tick(u"07:30:00", day);
         const Figures f = timeEach(20000, [&] { tick.tick(u"07:30:30", day); });
         std::printf("tick while an alarm is in force:  median %8.3f us  p95 %8.3f us\n", f.median / 1e3, f.p95 / 1e3);
+    }
+
+    // A million alarms read from a file as Kotodoke reads it: 999 999 outside 07:00-07:59 and the
+    // one of 07:30 among them; and the same million spread over every minute of the day.
+    for (const bool spread : {false, true}) {
+        QByteArray bytes;
+        bytes.reserve(24 * 1000000);
+        int n = 0;
+        for (int i = 0; n < 1000000; ++i) {
+            const int m = i % 1440;
+            if (!spread && n == 500000) {
+                bytes += TextFile::encode(QStringLiteral("07:30     百万の中の一つ\r\n")).bytes;
+                ++n;
+                continue;
+            }
+            if (!spread && m >= 420 && m < 480)
+                continue;
+            bytes += TextFile::encode(timeKey(m) + QStringLiteral("     予定%1\r\n").arg(i)).bytes;
+            ++n;
+        }
+        AlarmTable million;
+        million.loadBytes(bytes);
+        const int due = int(million.recordsAt(7 * 60 + 30).size());
+        int second = 0;
+        const Figures f = timeEach(200, [&] {
+            AlarmTick tick(million, QStringLiteral("ON"));
+            tick.tick(QStringLiteral("07:30:%1").arg(second++ % 60, 2, 10, QLatin1Char('0')), day);
+        });
+        AlarmTick idle(million, QStringLiteral("ON"));
+        const Figures g = timeEach(2000, [&] { idle.tick(u"07:31:15", day); });
+        std::printf("1000000 alarms (%s): tick giving the minute's %3d: median %7.1f us  p95 %7.1f us; "
+                    "later ticks median %5.1f us (target: an alarm minute <= 1 ms)\n",
+                    spread ? "every minute" : "one at 07:30", due, f.median / 1e3, f.p95 / 1e3, g.median / 1e3);
     }
 }
 

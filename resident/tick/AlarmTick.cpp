@@ -35,9 +35,10 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
 
     if (!m_Showing && !m_given.contains(date, key)) {
         bool given = false;
-        for (const AlarmRow& row : m_table.rows()) {
-            if (row.timeKey != key)
-                continue;
+        // Only the records of this minute, by the table's index: a million alarms cost a tick no
+        // more than the few of its minute.
+        for (const quint32 i : m_table.recordsWithKey(key)) {
+            const AlarmRow row = m_table.row(int(i));
             effects.append(TickEffect::show(row.message));
             effects.append(TickEffect::speak(row.message));
             m_Showing = true;

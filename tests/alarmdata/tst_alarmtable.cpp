@@ -47,6 +47,8 @@ private Q_SLOTS:
     void loadsEmptyFile();
     void loadSplitsEveryRecord_data();
     void loadSplitsEveryRecord();
+    void tableAgreesWithTheDecodedText_data();
+    void tableAgreesWithTheDecodedText();
     void loadsThirtyTwoThousandAndMore_data();
     void loadsThirtyTwoThousandAndMore();
     void reloadLeavesNoStaleRows();
@@ -104,8 +106,8 @@ void TestAlarmTable::splitRecord()
     // The bulk split must agree with the single one.
     AlarmTable table;
     table.DataSplit({record});
-    QCOMPARE(table.rows().at(0).timeKey, timeKey);
-    QCOMPARE(table.rows().at(0).message, message);
+    QCOMPARE(table.row(0).timeKey, timeKey);
+    QCOMPARE(table.row(0).message, message);
 }
 
 void TestAlarmTable::dataSplitKeepsFileOrder()
@@ -115,9 +117,9 @@ void TestAlarmTable::dataSplitKeepsFileOrder()
     table.DataSplit(records);
     QCOMPARE(table.DataCount(), 3);
     QCOMPARE(table.DataLines(), records);
-    QCOMPARE(table.rows().at(0).message, u("c"));
-    QCOMPARE(table.rows().at(1).message, u("a"));
-    QCOMPARE(table.rows().at(2).timeKey, u("09:00"));
+    QCOMPARE(table.row(0).message, u("c"));
+    QCOMPARE(table.row(1).message, u("a"));
+    QCOMPARE(table.row(2).timeKey, u("09:00"));
 }
 
 void TestAlarmTable::loadsDefaultFile()
@@ -126,8 +128,8 @@ void TestAlarmTable::loadsDefaultFile()
     QVERIFY(!table.DataLoad(fixturePath(QStringLiteral("default-alarm.dat"))));
     QCOMPARE(table.DataCount(), 1);
     QCOMPARE(table.DataLines(), QStringList {defaultAlarmLine});
-    QCOMPARE(table.rows().at(0).timeKey, u("12:00"));
-    QCOMPARE(table.rows().at(0).message, u("あっ！、１２時やで、ごはんにしようかー"));
+    QCOMPARE(table.row(0).timeKey, u("12:00"));
+    QCOMPARE(table.row(0).message, u("あっ！、１２時やで、ごはんにしようかー"));
 }
 
 void TestAlarmTable::loadsEmptyFile()
@@ -139,7 +141,6 @@ void TestAlarmTable::loadsEmptyFile()
     table.DataSplit({u("07:30     old")});
     QVERIFY(!table.DataLoad(tmp.alarmFile()));
     QCOMPARE(table.DataCount(), 0);
-    QVERIFY(table.rows().empty());
     QVERIFY(table.DataLines().isEmpty());
 }
 
@@ -180,8 +181,64 @@ void TestAlarmTable::loadSplitsEveryRecord()
     QCOMPARE(table.DataCount(), keys.size());
     QCOMPARE(table.DataLines(), readAlarmFile(tmp.alarmFile()).records);
     for (int i = 0; i < keys.size(); ++i) {
-        QCOMPARE(table.rows().at(size_t(i)).timeKey, keys.at(i));
-        QCOMPARE(table.rows().at(size_t(i)).message, messages.at(i));
+        QCOMPARE(table.row(int(i)).timeKey, keys.at(i));
+        QCOMPARE(table.row(int(i)).message, messages.at(i));
+    }
+}
+
+// The table keeps the file's bytes where it can and decodes a record only when asked for it; what
+// it gives must be exactly what the whole decoded text holds, in every encoding a file may come in,
+// and its index by minute must find exactly the records whose key names that minute.
+void TestAlarmTable::tableAgreesWithTheDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString lines = u("07:30     起きろ\r\n 07:30     ｶﾀｶﾅ、二つ目\r\n07:3１    全角\n7:30      短い\r"
+                            "23:59     　最後　\r\n24:00     no\r\nnow\r\n\r\n00:00\r\n12:00     end");
+    QTest::newRow("cp932") << TextFile::encode(lines).bytes;
+    QTest::newRow("cp932, Ctrl-Z at the end") << TextFile::encode(lines).bytes + "\x1a";
+    QTest::newRow("cp932, trail bytes that look like ASCII")
+        << TextFile::encode(u("07:30     表示\\ソ\r\n07:31     ポ@\r\n")).bytes;
+    QTest::newRow("utf8") << lines.toUtf8();
+    QTest::newRow("utf8 with BOM") << "\xEF\xBB\xBF" + lines.toUtf8();
+    QTest::newRow("utf8 with BOMs within") << "\xEF\xBB\xBF\xEF\xBB\xBF" + lines.toUtf8()
+            + "\r\n\xEF\xBB\xBF"
+              "07:30     x";
+    QTest::newRow("utf16le with BOM") << kanetoki::test::utf16le(lines);
+    QTest::newRow("bad bytes") << QByteArray("07:30     \x82\r\n07:30     \xff\xfe ok\r\n08:00     \x81");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("only line ends") << QByteArray("\r\n\n\r");
+}
+
+void TestAlarmTable::tableAgreesWithTheDecodedText()
+{
+    QFETCH(QByteArray, bytes);
+    const QStringList records = splitRecords(TextFile::decode(bytes).text);
+    AlarmTable table;
+    table.loadBytes(bytes);
+    QCOMPARE(table.DataLines(), records);
+    std::vector<std::vector<quint32>> expected(AlarmTable::minutesPerDay);
+    for (int i = 0; i < records.size(); ++i) {
+        const AlarmRow row = table.row(i);
+        const AlarmRow single = AlarmTable::splitRecord(records.at(i));
+        QCOMPARE(row.timeKey, single.timeKey);
+        QCOMPARE(row.message, single.message);
+        if (const int m = AlarmTable::minuteOfKey(row.timeKey); m >= 0)
+            expected[size_t(m)].push_back(quint32(i));
+        QCOMPARE(table.recordsWithKey(row.timeKey).empty(), false);
+    }
+    for (int m = 0; m < AlarmTable::minutesPerDay; ++m) {
+        const std::span<const quint32> at = table.recordsAt(m);
+        QCOMPARE(std::vector<quint32>(at.begin(), at.end()), expected[size_t(m)]);
+    }
+    // A key that names no minute finds the records that begin with it, and only those.
+    for (const QString& key : {u("now"), u("7:30 "), u("07:3１")}) {
+        std::vector<quint32> begins;
+        for (int i = 0; i < records.size(); ++i) {
+            if (AlarmTable::splitRecord(records.at(i)).timeKey == key)
+                begins.push_back(quint32(i));
+        }
+        QCOMPARE(table.recordsWithKey(key), begins);
     }
 }
 
@@ -202,12 +259,12 @@ void TestAlarmTable::loadsThirtyTwoThousandAndMore()
     AlarmTable table;
     QVERIFY(!table.DataLoad(tmp.alarmFile()));
     QCOMPARE(table.DataCount(), count);
-    QCOMPARE(int(table.rows().size()), count);
-    QCOMPARE(table.rows().front().timeKey, u("00:00"));
-    QCOMPARE(table.rows().front().message, u("alarm 0"));
+    QCOMPARE(table.DataCount(), count);
+    QCOMPARE(table.row(0).timeKey, u("00:00"));
+    QCOMPARE(table.row(0).message, u("alarm 0"));
     const int last = count - 1;
-    QCOMPARE(table.rows().back().message, QStringLiteral("alarm %1").arg(last));
-    QCOMPARE(table.rows().back().timeKey,
+    QCOMPARE(table.row(table.DataCount() - 1).message, QStringLiteral("alarm %1").arg(last));
+    QCOMPARE(table.row(table.DataCount() - 1).timeKey,
              QStringLiteral("%1:%2").arg(last % 1440 / 60, 2, 10, QChar(u'0')).arg(last % 60, 2, 10, QChar(u'0')));
 }
 
@@ -224,13 +281,11 @@ void TestAlarmTable::reloadLeavesNoStaleRows()
     QVERIFY(!table.reload(tmp.alarmFile()));
     QCOMPARE(table.DataCount(), 1);
     QCOMPARE(table.DataLines(), QStringList {u("10:00     z")});
-    QCOMPARE(table.rows().size(), size_t(1));
-    QCOMPARE(table.rows().at(0).timeKey, u("10:00"));
+    QCOMPARE(table.row(0).timeKey, u("10:00"));
 
     QVERIFY(!writeAlarmFile(tmp.alarmFile(), {}));
     QVERIFY(!table.reload(tmp.alarmFile()));
     QCOMPARE(table.DataCount(), 0);
-    QVERIFY(table.rows().empty());
 
     table.DataSplit({u("07:00     a")});
     table.clear();
@@ -259,7 +314,7 @@ void TestAlarmTable::failedLoadKeepsTable()
         QVERIFY(e);
         QCOMPARE(e->path, tmp.alarmFile());
         QCOMPARE(table.DataCount(), 1);
-        QCOMPARE(table.rows().at(0).message, u("keep me"));
+        QCOMPARE(table.row(0).message, u("keep me"));
     }
 }
 
@@ -295,12 +350,12 @@ void TestAlarmTable::rowsOutliveTableAndAreIndependent()
     {
         AlarmTable table;
         QVERIFY(!table.DataLoad(tmp.alarmFile()));
-        shown = table.rows().at(1).message;
-        key = table.rows().at(0).timeKey;
-        QString edited = table.rows().at(1).message;
+        shown = table.row(1).message;
+        key = table.row(0).timeKey;
+        QString edited = table.row(1).message;
         edited += u("!!");
         edited[0] = u'S';
-        QCOMPARE(table.rows().at(1).message, u("second"));
+        QCOMPARE(table.row(1).message, u("second"));
         QCOMPARE(table.DataLines().at(1), u("08:00     second"));
         QVERIFY(!writeAlarmFile(tmp.alarmFile(), {u("09:00     other")}));
         QVERIFY(!table.reload(tmp.alarmFile()));
@@ -323,12 +378,13 @@ void TestAlarmTable::stringsAreTerminated()
     auto terminated = [](const QString& s) { return s.utf16()[s.size()] == 0; };
     for (const QString& line : table.DataLines())
         QVERIFY2(terminated(line), qPrintable(line));
-    for (const AlarmRow& row : table.rows()) {
+    for (int i = 0; i < table.DataCount(); ++i) {
+        const AlarmRow row = table.row(i);
         QVERIFY2(terminated(row.timeKey), qPrintable(row.timeKey));
         QVERIFY2(terminated(row.message), qPrintable(row.message));
     }
     QCOMPARE(table.DataLines().at(0), u("07:00     a  "));
-    QCOMPARE(table.rows().at(0).message, u("a"));
+    QCOMPARE(table.row(0).message, u("a"));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmTable)

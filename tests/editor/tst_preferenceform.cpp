@@ -46,8 +46,8 @@ struct Dialog
 QStringList tableKeys(const AlarmTable& table)
 {
     QStringList keys;
-    for (const AlarmRow& row : table.rows())
-        keys << row.timeKey + QLatin1Char('|') + row.message;
+    for (int i = 0; i < table.DataCount(); ++i)
+        keys << table.row(i).timeKey + QLatin1Char('|') + table.row(i).message;
     return keys;
 }
 

@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(table.DataCount() == records.size(), "text", text);
     FUZZ_CHECK(table.DataLines() == records, "text", text);
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const AlarmRow& row = table.rows()[size_t(i)];
+        const AlarmRow& row = table.row(int(i));
         const AlarmRow single = AlarmTable::splitRecord(records[i]);
         FUZZ_CHECK(row.timeKey == single.timeKey && row.message == single.message, "record", records[i]);
         FUZZ_CHECK(row.timeKey == records[i].left(5), "record", records[i], "timeKey", row.timeKey);
@@ -62,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    row.message);
         if (!rest.trimmed().isEmpty())
             FUZZ_CHECK(!row.message.isEmpty(), "record", records[i]);
+    }
+
+    // Loaded from the bytes, as Kotodoke loads its file: the same records, and each minute's index
+    // finds the records of that minute.
+    AlarmTable loaded;
+    loaded.loadBytes(bytes);
+    FUZZ_CHECK(loaded.DataLines() == records, "text", text);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString key = AlarmTable::splitRecord(records[i]).timeKey;
+        const std::vector<quint32> found = loaded.recordsWithKey(key);
+        FUZZ_CHECK(std::find(found.begin(), found.end(), quint32(i)) != found.end(), "record", records[i]);
     }
 
     // The writer puts each record on a line of its own in CP932 with CR LF; reading that back must

@@ -49,10 +49,10 @@ void TestLargeAlarmFile::millionAlarmsLoad()
     QVERIFY2(!e, e ? qPrintable(e->message()) : "");
     QCOMPARE(table.DataCount(), count);
     QCOMPARE(table.DataLines().size(), qsizetype(count));
-    QCOMPARE(table.rows().size(), size_t(count));
+    QCOMPARE(table.DataCount(), int(count));
     for (int i : {0, 1, 59, 60, 1439, 1440, 499'999, 999'998, count - 1}) {
-        QCOMPARE(table.rows()[size_t(i)].timeKey, timeOf(i));
-        QCOMPARE(table.rows()[size_t(i)].message, messageOf(i));
+        QCOMPARE(table.row(int(i)).timeKey, timeOf(i));
+        QCOMPARE(table.row(int(i)).message, messageOf(i));
     }
     // The file's bytes were only read.
     QCOMPARE(test::readBytes(dir.alarmFile()).size(), bytes.size());

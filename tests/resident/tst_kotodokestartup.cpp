@@ -84,7 +84,7 @@ void TestKotodokeStartup::firstStartCreatesBothFiles()
     QVERIFY(QFileInfo(data.settingsFile()).isFile());
     QVERIFY(QFileInfo::exists(lockFilePath(data.dataDir())));
     QCOMPARE(kotodoke.table().DataCount(), 1);
-    QCOMPARE(kotodoke.table().rows().at(0).timeKey, QStringLiteral("12:00"));
+    QCOMPARE(kotodoke.table().row(0).timeKey, QStringLiteral("12:00"));
     QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("ON"));
 
     Form1* form = kotodoke.form();
@@ -126,7 +126,7 @@ void TestKotodokeStartup::existingFilesAreNotRewritten()
     QCOMPARE(QFileInfo(data.alarmFile()).lastModified(), old);
     QCOMPARE(QFileInfo(data.settingsFile()).lastModified(), old);
     QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("OFF"));
-    QCOMPARE(kotodoke.table().rows().at(0).message, QStringLiteral("起きろ"));
+    QCOMPARE(kotodoke.table().row(0).message, QStringLiteral("起きろ"));
 }
 
 void TestKotodokeStartup::secondCopyEndsTouchingNothing_data()
