@@ -135,6 +135,12 @@ Matched match(const std::vector<AlarmRow>& rows, const Parsed& parsed)
         qsizetype(rows.size()), [&rows](qsizetype i) -> const AlarmRow& { return rows[size_t(i)]; }, parsed);
 }
 
+Matched match(const AlarmTable& table, const Parsed& parsed)
+{
+    return matchRows(
+        table.DataCount(), [&table](qsizetype i) { return table.row(int(i)); }, parsed);
+}
+
 Matched match(const QStringList& records, const Parsed& parsed)
 {
     std::vector<AlarmRow> rows;

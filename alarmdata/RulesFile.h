@@ -62,6 +62,7 @@ struct Matched
 };
 Matched match(const std::vector<AlarmRow>& rows, const Parsed& parsed);
 Matched match(const QStringList& records, const Parsed& parsed);
+Matched match(const AlarmTable& table, const Parsed& parsed);
 
 // The file's bytes for these records and their rules (same order and count): a line for each
 // record whose rule is not every day.

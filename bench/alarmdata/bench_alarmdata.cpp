@@ -181,7 +181,7 @@ void rulesCase(const QTemporaryDir& dir, int records, int runs)
     size_t matched = 0;
     const double load = medianMs(runs, [&] {
         const RulesFile::ReadResult r = RulesFile::read(rulesPath);
-        const RulesFile::Matched m = RulesFile::match(table.rows(), r.parsed);
+        const RulesFile::Matched m = RulesFile::match(table, r.parsed);
         matched
             = size_t(std::count_if(m.rules.begin(), m.rules.end(), [](const AlarmRule& a) { return !a.isEveryDay(); }));
     });
