@@ -131,9 +131,19 @@ void Form1::apply(const TickEffects& effects)
             showMessage(effect.text);
             break;
         case TickEffect::Kind::Speak:
-            m_speech.SpeakText(effect.text);
+            m_speech.speakFor(SpeechSink::Purpose::AlarmMessage, effect.text);
+            m_alarmSpoken = true;
+            break;
+        case TickEffect::Kind::Announce:
+            m_speech.speakFor(SpeechSink::Purpose::HourSignal, effect.text);
             break;
         case TickEffect::Kind::Hide:
+            // The alarm's minute is over: what is left of its speech, and of its hour's, would only
+            // hold up the next minute's.
+            if (m_alarmSpoken) {
+                silenceAlarm();
+                m_speech.silence(SpeechSink::Purpose::HourSignal);
+            }
             if (isVisible())
                 hide();
             break;
@@ -209,10 +219,19 @@ void Form1::resizeEvent(QResizeEvent*)
     LabelCenter();
 }
 
+void Form1::silenceAlarm()
+{
+    m_alarmSpoken = false;
+    m_speech.silence(SpeechSink::Purpose::AlarmMessage);
+}
+
+// Put away by the user: the message is not spoken on. The hour signal of its minute still is.
 void Form1::dismiss()
 {
     if (isVisible())
         hide();
+    if (m_alarmSpoken)
+        silenceAlarm();
 }
 
 void Form1::mousePressEvent(QMouseEvent*)
@@ -251,6 +270,8 @@ void Form1::keyReleaseEvent(QKeyEvent*)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    if (m_alarmSpoken)
+        silenceAlarm();
 }
 
 void Form1::trayNotification(QSystemTrayIcon::ActivationReason)

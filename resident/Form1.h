@@ -21,7 +21,7 @@ class SpeechSink;
 // and the speech control. Shown, it is the message screen: black over the whole primary screen,
 // above every other window, the alarm's message centred in large white letters. A click, a key or
 // a mouse button on the black area hides it at once, pointer movement there from the second tick
-// on; the first tick of the next minute hides it in any case.
+// on; the first tick of the next minute hides it in any case. Hiding it, either way, cuts its speech.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -90,6 +90,7 @@ private:
     void coverScreen();
     void waitUntilDrawn();
     void dismiss();
+    void silenceAlarm();
 
     AlarmTick m_tick;
     SpeechSink& m_speech;
@@ -103,6 +104,7 @@ private:
     QString m_message; // the message of the last showing
     QSize m_laidOutFor; // the window size the message was last laid out for
     bool m_drawn = false;
+    bool m_alarmSpoken = false; // an alarm's message went to speech and has not been silenced since
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
 };

@@ -25,6 +25,11 @@ public:
 
     // Cuts the sound at once and wakes a waiting finish(); later calls return at once.
     virtual void stop() = 0;
+
+    // Cuts the sound of the current text at once, its unplayed part dropped, and wakes a waiting
+    // finish(); the next begin() plays again. An output that cannot cut leaves the sound already
+    // handed over to play out.
+    virtual void cut() { }
 };
 
 } // namespace kanetoki::speech

@@ -46,6 +46,9 @@ struct AudioOutPulse::Impl
 {
     float volume = 1.0f;
     std::atomic<bool> stopped = false;
+    std::atomic<bool> cutNow = false; // the current text was cut; cleared by the next begin
+
+    bool halted() const { return stopped || cutNow; }
 
     // The worker's alone.
     pa_simple* stream = nullptr;
@@ -71,7 +74,7 @@ struct AudioOutPulse::Impl
     {
         const std::size_t piece = std::size_t(std::max(1, sampleRate * writePieceMs / 1000));
         for (std::size_t at = 0; at < samples.size(); at += piece) {
-            if (stopped)
+            if (halted())
                 return false;
             const PcmChunk part = samples.subspan(at, std::min(piece, samples.size() - at));
             int err = 0;
@@ -82,7 +85,7 @@ struct AudioOutPulse::Impl
             if (firstWrite.load() == Clock::time_point())
                 firstWrite = Clock::now();
         }
-        return !stopped;
+        return !halted();
     }
 };
 
@@ -103,6 +106,7 @@ QString AudioOutPulse::begin(int sampleRate)
     d.close(true); // a text whose finish never came
     d.error.clear();
     d.firstWrite = Clock::time_point();
+    d.cutNow = false;
     if (d.stopped)
         return {};
     d.sampleRate = sampleRate;
@@ -133,7 +137,7 @@ QString AudioOutPulse::begin(int sampleRate)
 bool AudioOutPulse::write(PcmChunk samples)
 {
     Impl& d = *m_impl;
-    if (d.stopped || !d.stream || !d.error.isEmpty())
+    if (d.halted() || !d.stream || !d.error.isEmpty())
         return false;
     if (d.volume >= 1.0f)
         return d.send(samples);
@@ -147,10 +151,10 @@ QString AudioOutPulse::finish()
 {
     Impl& d = *m_impl;
     if (!d.stream)
-        return d.stopped ? QString() : d.error;
-    if (d.stopped || !d.error.isEmpty()) {
+        return d.halted() ? QString() : d.error;
+    if (d.halted() || !d.error.isEmpty()) {
         d.close(true);
-        return d.stopped ? QString() : d.error;
+        return d.halted() ? QString() : d.error;
     }
 
     // The tail also fills a text shorter than the prebuffer, which would otherwise never start.
@@ -158,7 +162,7 @@ QString AudioOutPulse::finish()
                                       qint16(0));
     if (!d.send(PcmChunk(silence))) {
         d.close(true);
-        return d.stopped ? QString() : d.error;
+        return d.halted() ? QString() : d.error;
     }
 
     // Wait for the server to have played it all, looking at the stop flag all the while. The
@@ -170,7 +174,7 @@ QString AudioOutPulse::finish()
     bool consumed = false;
     Clock::time_point progressed = Clock::now();
     for (;;) {
-        if (d.stopped) {
+        if (d.halted()) {
             d.close(true);
             return {};
         }
@@ -191,7 +195,7 @@ QString AudioOutPulse::finish()
             const Clock::time_point heard
                 = now + std::chrono::microseconds(std::min<pa_usec_t>(latency, pa_usec_t(maxSinkDelayMs) * 1000));
             while (Clock::now() < heard) {
-                if (d.stopped) {
+                if (d.halted()) {
                     d.close(true);
                     return {};
                 }
@@ -212,6 +216,11 @@ QString AudioOutPulse::finish()
 void AudioOutPulse::stop()
 {
     m_impl->stopped = true;
+}
+
+void AudioOutPulse::cut()
+{
+    m_impl->cutNow = true;
 }
 
 std::chrono::steady_clock::time_point AudioOutPulse::firstWrite() const

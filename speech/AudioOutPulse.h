@@ -28,6 +28,7 @@ public:
     bool write(PcmChunk samples) override;
     QString finish() override;
     void stop() override;
+    void cut() override;
 
     // When the server first took samples of the current (or last) text; for benchmarks.
     std::chrono::steady_clock::time_point firstWrite() const;

@@ -50,6 +50,19 @@ ProcessQueue& processQueue()
 
 void Speaker::SpeakText(const QString& text)
 {
+    speakFor(Purpose::Other, text);
+}
+
+void Speaker::silence(Purpose purpose)
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    if (q.queue)
+        q.queue->cancel(int(purpose));
+}
+
+void Speaker::speakFor(Purpose purpose, const QString& text)
+{
     ProcessQueue& q = processQueue();
     std::lock_guard lock(q.mutex);
     if (q.shutDown)
@@ -60,7 +73,7 @@ void Speaker::SpeakText(const QString& text)
         if (QCoreApplication::instance())
             qAddPostRoutine(&Speaker::shutdown);
     }
-    q.queue->enqueue(text);
+    q.queue->enqueue(text, int(purpose));
 }
 
 void Speaker::shutdown()

@@ -16,6 +16,8 @@ public:
     // Queues the text and returns at once. A failing engine or a missing sound device is reported
     // once on stderr; the caller is never blocked.
     void SpeakText(const QString& text) override;
+    void speakFor(Purpose purpose, const QString& text) override;
+    void silence(Purpose purpose) override;
 
     // Stops speech at once and joins the worker thread. Safe to call more than once, and when
     // nothing was ever spoken.

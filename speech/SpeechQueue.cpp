@@ -41,8 +41,15 @@ struct SpeechQueue::State
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::deque<QString> pending;
+    struct Item
+    {
+        QString text;
+        int group = 0;
+    };
+    std::deque<Item> pending;
     bool busy = false; // the worker holds a text
+    int currentGroup = 0; // the group of the text the worker holds
+    std::atomic<bool> cutCurrent = false; // the text the worker holds was cancelled
     bool shutDown = false;
     bool workerDone = false;
     std::atomic<bool> stopping = false;
@@ -68,13 +75,13 @@ struct SpeechQueue::State
     {
         const QString reading = stages.engine->reading(text);
         qCDebug(lcSpeech).noquote() << "speaking:" << text << "reading:" << reading;
-        if (reading.isEmpty() || stopping)
+        if (reading.isEmpty() || stopping || cutCurrent)
             return;
         bool opened = false;
         QString audioError;
         const int rate = stages.engine->sampleRate();
         const QString synthError = stages.engine->synthesise(reading, [&](PcmChunk chunk) {
-            if (stopping)
+            if (stopping || cutCurrent)
                 return false;
             if (!opened) {
                 opened = true;
@@ -84,9 +91,12 @@ struct SpeechQueue::State
             }
             return stages.audio->write(chunk);
         });
+        // A cancel that came while the output was being opened may have been missed by it.
+        if (opened && cutCurrent)
+            stages.audio->cut();
         if (opened && audioError.isEmpty())
             audioError = stages.audio->finish();
-        if (!stopping) {
+        if (!stopping && !cutCurrent) {
             problem(synthError);
             problem(audioError);
         }
@@ -102,9 +112,11 @@ struct SpeechQueue::State
                 changed.wait(lock, [this] { return shutDown || !pending.empty(); });
                 if (shutDown)
                     break;
-                text = pending.front();
+                text = pending.front().text;
+                currentGroup = pending.front().group;
                 pending.pop_front();
                 busy = true;
+                cutCurrent = false;
             }
             try {
                 if (!stages) {
@@ -161,16 +173,30 @@ SpeechQueue::~SpeechQueue()
     shutdown();
 }
 
-void SpeechQueue::enqueue(const QString& text)
+void SpeechQueue::enqueue(const QString& text, int group)
 {
     State& s = *m_state;
     std::lock_guard lock(s.mutex);
     if (s.shutDown)
         return;
-    s.pending.push_back(text);
+    s.pending.push_back({text, group});
     if (!s.worker.joinable()) {
         // The worker keeps the state alive on its own, in case it is ever left behind.
         s.worker = std::thread([state = m_state] { state->run(); });
+    }
+    s.changed.notify_all();
+}
+
+void SpeechQueue::cancel(int group)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    const auto matches = [group](int g) { return group == anyGroup || g == group; };
+    std::erase_if(s.pending, [&](const State::Item& item) { return matches(item.group); });
+    if (s.busy && matches(s.currentGroup)) {
+        s.cutCurrent = true;
+        if (s.activeAudio)
+            s.activeAudio->cut();
     }
     s.changed.notify_all();
 }

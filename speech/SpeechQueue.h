@@ -36,8 +36,14 @@ public:
     SpeechQueue(const SpeechQueue&) = delete;
     SpeechQueue& operator=(const SpeechQueue&) = delete;
 
-    // Queues a text and returns at once. Ignored after shutdown().
-    void enqueue(const QString& text);
+    // Queues a text and returns at once. Ignored after shutdown(). The group lets cancel() take
+    // back the texts of one purpose (an alarm's message) without touching the others.
+    void enqueue(const QString& text, int group = 0);
+
+    // Drops the waiting texts of the group and cuts its text being spoken, so the next text starts
+    // at once. anyGroup cancels every text.
+    void cancel(int group);
+    static constexpr int anyGroup = -1;
 
     // Waits until every queued text has been spoken. False when the timeout ran out first.
     bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::hours(24));

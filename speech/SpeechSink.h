@@ -8,8 +8,23 @@ namespace kanetoki {
 class SpeechSink
 {
 public:
+    // What a text is spoken for, so that one purpose can be silenced without the others.
+    enum class Purpose
+    {
+        Other,
+        AlarmMessage, // the message of the alarm on the screen
+        HourSignal, // "7時です"
+    };
+
     virtual ~SpeechSink() = default;
     virtual void SpeakText(const QString& text) = 0;
+
+    // As SpeakText, for a purpose that silence() can later cut short.
+    virtual void speakFor(Purpose /*purpose*/, const QString& text) { SpeakText(text); }
+
+    // Cuts the text of that purpose being spoken and drops those still waiting, so the next text
+    // starts at once.
+    virtual void silence(Purpose /*purpose*/) { }
 };
 
 } // namespace kanetoki

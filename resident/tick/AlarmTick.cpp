@@ -58,7 +58,7 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
         m_ShowTicks = 0;
 
     if (std::optional<QString> hour = m_hourSignal.Jihou(clockText, date))
-        effects.append(TickEffect::speak(*hour));
+        effects.append(TickEffect::announce(*hour));
     return effects;
 }
 

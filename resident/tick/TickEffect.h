@@ -12,7 +12,8 @@ struct TickEffect
     enum class Kind
     {
         Show, // put text on the message screen, bring it over the screen and draw it
-        Speak, // hand text to the speech control
+        Speak, // hand the alarm's message to the speech control
+        Announce, // hand the hour signal's text to the speech control
         Hide, // hide the message screen (nothing happens when it is hidden already)
     };
 
@@ -21,6 +22,7 @@ struct TickEffect
 
     static TickEffect show(const QString& message) { return {Kind::Show, message}; }
     static TickEffect speak(const QString& text) { return {Kind::Speak, text}; }
+    static TickEffect announce(const QString& text) { return {Kind::Announce, text}; }
     static TickEffect hide() { return {Kind::Hide, {}}; }
 
     bool operator==(const TickEffect&) const = default;

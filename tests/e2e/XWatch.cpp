@@ -12,6 +12,10 @@
 //   kanetoki-xwatch onset [SECONDS] [THRESHOLD]
 //       reads raw s16le stereo 44100 Hz from stdin (parec --raw) and prints the real time at
 //       which the first frame above THRESHOLD (default 300) was captured; exit 1 on timeout.
+//   kanetoki-xwatch sounds [SECONDS] [THRESHOLD] [GAP_MS]
+//       reads the same, and prints "on TIME" when sound starts after at least GAP_MS (default 30)
+//       of silence and "off TIME" (the last loud frame) once GAP_MS of silence have followed it,
+//       until SECONDS have passed or the input ends.
 //
 // Times are CLOCK_REALTIME of this process: run it without the faked clock and convert with the
 // offset the session gave the programs.
@@ -311,6 +315,56 @@ int onset(double seconds, int threshold)
     return 1;
 }
 
+// Times as onset() takes them, for every start and end of sound.
+int sounds(double seconds, int threshold, double gapMs)
+{
+    const double rate = 44100;
+    const double gap = gapMs / 1000.0;
+    const double end = monoNow() + seconds;
+    unsigned char buf[4096];
+    size_t carry = 0;
+    bool loud = false;
+    double lastLoud = -1;
+    while (monoNow() < end) {
+        pollfd p {0, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(0, buf + carry, sizeof buf - carry);
+        const double at = realNow();
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        const size_t have = carry + size_t(n);
+        const size_t frames = have / 4;
+        for (size_t f = 0; f < frames; ++f) {
+            const double t = at - double(frames - f) / rate;
+            bool above = false;
+            for (int ch = 0; ch < 2; ++ch) {
+                const unsigned char* s = buf + f * 4 + size_t(ch) * 2;
+                above = above || std::abs(int(int16_t(uint16_t(s[0] | (s[1] << 8))))) > threshold;
+            }
+            if (above) {
+                if (!loud) {
+                    printf("on %.6f\n", t);
+                    fflush(stdout);
+                    loud = true;
+                }
+                lastLoud = t;
+            } else if (loud && t - lastLoud >= gap) {
+                printf("off %.6f\n", lastLoud);
+                fflush(stdout);
+                loud = false;
+            }
+        }
+        carry = have % 4;
+        memmove(buf, buf + frames * 4, carry);
+    }
+    if (loud)
+        printf("off %.6f\n", lastLoud);
+    return 0;
+}
+
 // The screen saver's state: "on" (the screen is blanked), "off", "cycle" or "disabled".
 int saver(xcb_connection_t* c, xcb_window_t root)
 {
@@ -333,7 +387,7 @@ int usage()
 {
     fprintf(stderr,
             "usage: kanetoki-xwatch owner SELECTION | maps TITLE [SECONDS] | docked CLASS [SECONDS] | "
-            "onset [SECONDS] [THRESHOLD] | saver\n");
+            "onset [SECONDS] [THRESHOLD] | sounds [SECONDS] [THRESHOLD] [GAP_MS] | saver\n");
     return 2;
 }
 
@@ -346,6 +400,8 @@ int main(int argc, char** argv)
     const std::string cmd = argv[1];
     if (cmd == "onset")
         return onset(argc > 2 ? atof(argv[2]) : 30, argc > 3 ? atoi(argv[3]) : 300);
+    if (cmd == "sounds")
+        return sounds(argc > 2 ? atof(argv[2]) : 30, argc > 3 ? atoi(argv[3]) : 300, argc > 4 ? atof(argv[4]) : 30);
     if (argc < 3 && cmd != "saver")
         return usage();
 

@@ -322,6 +322,26 @@ sound_onset_start() {
     wait_for 5 sink_recording || e2e_log "parec did not connect"
 }
 sound_onset() { head -n1 "$E2E_ONSET_FILE" 2>/dev/null; }
+
+# Every start and end of sound the sink plays from now on, as lines "on TIME" / "off TIME" (real
+# epoch seconds) in E2E_SOUNDS_FILE. Start the recorder seconds before the moment measured: a new
+# record stream reports its first samples late.
+sound_events_start() {
+    E2E_SOUNDS_FILE="$E2E_DIR/sounds.$RANDOM"
+    parec -d "${E2E_SINK:-e2e_sink}.monitor" --raw --format=s16le --rate=44100 --channels=2 \
+        --latency-msec=5 2>>"$E2E_DIR/parec.log" | "$E2E_XWATCH" sounds "${1:-60}" >"$E2E_SOUNDS_FILE" &
+    E2E_PIDS+=("$!")
+    wait_for 5 sink_recording || e2e_log "parec did not connect"
+}
+# The first "on" at or after real time T: its time, or nothing.
+sound_on_after() { awk -v t="$1" '$1 == "on" && $2 >= t { print $2; exit }' "$E2E_SOUNDS_FILE"; }
+# Succeeds when sound was heard at any moment in the real times FROM..TO.
+sound_between() {
+    awk -v a="$1" -v b="$2" '$1 == "on" { on = $2; next }
+        $1 == "off" { if (on != "" && on <= b && $2 >= a) hit = 1; on = "" }
+        END { if (on != "" && on <= b) hit = 1; exit !hit }' "$E2E_SOUNDS_FILE"
+}
+no_sound_between() { ! sound_between "$@"; }
 has_sound_onset() { [ -n "$(sound_onset)" ]; }
 
 # --- faked clock

@@ -12,7 +12,7 @@ namespace {
 
 const QDate defaultDate(2026, 12, 22);
 
-// "show:msg", "speak:text", "hide", joined with ", ".
+// "show:msg", "speak:text", "announce:text", "hide", joined with ", ".
 QString describe(const TickEffects& effects)
 {
     QStringList parts;
@@ -23,6 +23,9 @@ QString describe(const TickEffects& effects)
             break;
         case TickEffect::Kind::Speak:
             parts << QStringLiteral("speak:") + e.text;
+            break;
+        case TickEffect::Kind::Announce:
+            parts << QStringLiteral("announce:") + e.text;
             break;
         case TickEffect::Kind::Hide:
             parts << QStringLiteral("hide");
@@ -104,7 +107,7 @@ void TestAlarmTick::ticks_data()
 
     QTest::newRow("alarm at a full hour is spoken before the hour")
         << QStringList {"12:00     ごはん"} << "ON" << QStringList {"11:59:59", "12:00:00", "12:00:01", "12:01:00"}
-        << QStringList {"hide", "show:ごはん, speak:ごはん, speak:12時です", "", "hide"};
+        << QStringList {"hide", "show:ごはん, speak:ごはん, announce:12時です", "", "hide"};
 
     QTest::newRow("07:30 and 07:31 back to back: the second comes at the first tick of its minute")
         << QStringList {"07:30     一", "07:31     二"} << "OFF"
@@ -113,14 +116,14 @@ void TestAlarmTick::ticks_data()
 
     QTest::newRow("back to back on the hour: the alarm is spoken before the hour")
         << QStringList {"07:59     一", "08:00     二"} << "ON" << QStringList {"07:59:30", "08:00:00", "08:00:01"}
-        << QStringList {"show:一, speak:一", "hide, show:二, speak:二, speak:8時です", ""};
+        << QStringList {"show:一, speak:一", "hide, show:二, speak:二, announce:8時です", ""};
 
     QTest::newRow("23:59 to 00:00 of the next day")
         << QStringList {"23:59     寝る", "00:00     日付が変わった"} << "ON"
         << QStringList {"2026-12-22 23:59:00", "2026-12-22 23:59:59", "2026-12-23 00:00:00", "2026-12-23 00:00:01",
                         "2026-12-23 00:01:00"}
-        << QStringList {"show:寝る, speak:寝る", "", "hide, show:日付が変わった, speak:日付が変わった, speak:0時です",
-                        "", "hide"};
+        << QStringList {"show:寝る, speak:寝る", "",
+                        "hide, show:日付が変わった, speak:日付が変わった, announce:0時です", "", "hide"};
 
     QTest::newRow("empty message still gives its alarm")
         << QStringList {"07:30     "} << "OFF" << QStringList {"07:30:00", "07:30:30", "07:31:00"}
@@ -195,11 +198,11 @@ void TestAlarmTick::ticks_data()
 
     QTest::newRow("hour set back into an hour already announced: not announced again")
         << QStringList {} << "ON" << QStringList {"08:00:00", "08:01:00", "08:00:10", "08:01:00", "09:00:00"}
-        << QStringList {"hide, speak:8時です", "hide", "hide", "hide", "hide, speak:9時です"};
+        << QStringList {"hide, announce:8時です", "hide", "hide", "hide", "hide, announce:9時です"};
 
     QTest::newRow("started inside an hour's minute 00")
         << QStringList {} << "ON" << QStringList {"09:00:30", "09:00:31", "09:01:00"}
-        << QStringList {"hide, speak:9時です", "hide", "hide"};
+        << QStringList {"hide, announce:9時です", "hide", "hide"};
 }
 
 void TestAlarmTick::ticks()
@@ -277,7 +280,7 @@ void TestAlarmTick::hourSignalSwitchedWhileRunning()
     AlarmTick t(table, QStringLiteral("OFF"));
     QCOMPARE(describe(t.tick(u"08:00:00")), QStringLiteral("hide"));
     t.setTimeSignalSetting(QStringLiteral("ON"));
-    QCOMPARE(describe(t.tick(u"08:00:30")), QStringLiteral("hide, speak:8時です")); // still its minute 00
+    QCOMPARE(describe(t.tick(u"08:00:30")), QStringLiteral("hide, announce:8時です")); // still its minute 00
     QCOMPARE(describe(t.tick(u"08:00:31")), QStringLiteral("hide"));
     t.setTimeSignalSetting(QStringLiteral("OFF"));
     QCOMPARE(describe(t.tick(u"09:00:00")), QStringLiteral("hide"));

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void hideRules_data();
     void hideRules();
     void dismissedStaysHiddenForItsMinute();
+    void speechEndsWithItsScreen_data();
+    void speechEndsWithItsScreen();
     void closedByTheWindowManagerOnlyHides();
     void trayIconAndMenu();
     void preferenceOnlyAsks();
@@ -334,6 +336,62 @@ void TestForm1::dismissedStaysHiddenForItsMinute()
     QCOMPARE(form.geometry(), screenRect());
     QCOMPARE(form.Label1()->text(), QStringLiteral("歯を磨く"));
     QVERIFY(f.speech.at.last().drawn);
+}
+
+void TestForm1::speechEndsWithItsScreen_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("steps"); // a clock "HH:MM:SS", or "click", "key", "close"
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("the next minute's alarm: the last one's speech is cut first")
+        << QStringList {"07:30     長い伝言", "07:31     次"} << "OFF"
+        << QStringList {"07:30:00", "07:30:30", "07:31:00"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour", "speak alarm:次"};
+    QTest::newRow("the next minute without an alarm: cut once")
+        << QStringList {"07:30     長い伝言"} << "OFF" << QStringList {"07:30:00", "07:31:00", "07:31:01", "07:32:00"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour"};
+    QTest::newRow("dismissed by a click")
+        << QStringList {"07:30     長い伝言"} << "OFF" << QStringList {"07:30:00", "click", "07:30:01", "07:31:00"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm"};
+    QTest::newRow("dismissed by a key") << QStringList {"07:30     長い伝言"} << "OFF"
+                                        << QStringList {"07:30:00", "07:30:01", "key"}
+                                        << QStringList {"speak alarm:長い伝言", "silence alarm"};
+    QTest::newRow("closed by the window manager")
+        << QStringList {"07:30     長い伝言"} << "OFF" << QStringList {"07:30:00", "close"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm"};
+    QTest::newRow("dismissed on the hour: the hour is still spoken after it")
+        << QStringList {"08:00     朝"} << "ON" << QStringList {"08:00:00", "click", "08:01:00"}
+        << QStringList {"speak alarm:朝", "speak hour:8時です", "silence alarm"};
+    QTest::newRow("the hour with no alarm is not cut by the next minute")
+        << QStringList {} << "ON" << QStringList {"08:00:00", "08:00:01", "08:01:00"}
+        << QStringList {"speak hour:8時です"};
+    QTest::newRow("an alarm on the hour after another: cut, then the alarm, then the hour")
+        << QStringList {"07:59     前", "08:00     後"} << "ON" << QStringList {"07:59:10", "08:00:00"}
+        << QStringList {"speak alarm:前", "silence alarm", "silence hour", "speak alarm:後", "speak hour:8時です"};
+}
+
+void TestForm1::speechEndsWithItsScreen()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QString, setting);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    Fixture f(records, setting);
+    Form1& form = *f.form;
+    for (const QString& step : steps) {
+        if (step == u"click")
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, blackArea(form));
+        else if (step == u"key")
+            QTest::keyClick(&form, Qt::Key_Space);
+        else if (step == u"close")
+            form.close();
+        else
+            form.tickAt(step, today);
+    }
+    QCOMPARE(f.speech.events, expected);
 }
 
 void TestForm1::closedByTheWindowManagerOnlyHides()

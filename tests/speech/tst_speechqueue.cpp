@@ -70,7 +70,7 @@ public:
                 return {};
         }
         // Stands for a very long text: goes on until told to stop.
-        while (m_endless && m_endless()) {
+        while ((m_endless && m_endless()) || (!endlessOnly.isEmpty() && reading == endlessOnly)) {
             const std::vector<qint16> chunk(10, 0);
             if (!sink(PcmChunk(chunk)))
                 return {};
@@ -80,6 +80,7 @@ public:
     }
 
     QString failure;
+    QString endlessOnly; // this reading alone goes on until told to stop
 
 private:
     Log& m_log;
@@ -101,6 +102,7 @@ public:
             ++m_log.overlaps;
         m_log.playing = true;
         m_log.current.clear();
+        m_cut = false;
         m_log.changed.notify_all();
         return beginFailure;
     }
@@ -108,7 +110,7 @@ public:
     bool write(PcmChunk samples) override
     {
         std::lock_guard lock(m_log.mutex);
-        if (m_stopped)
+        if (m_stopped || m_cut)
             return false;
         m_log.current.insert(m_log.current.end(), samples.begin(), samples.end());
         return true;
@@ -117,14 +119,14 @@ public:
     QString finish() override
     {
         std::unique_lock lock(m_log.mutex);
-        // Stands for the time the sound takes to be heard; a held text plays until stop().
-        if (holdEachText)
-            m_log.changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopped; });
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
         QString text;
         for (std::size_t i = 0; i < m_log.current.size(); i += 10)
             text.append(QChar(char16_t(m_log.current[i])));
+        // Stands for the time the sound takes to be heard; a held text plays until stop() or cut().
+        if (holdEachText || (!holdOnly.isEmpty() && text == holdOnly))
+            m_log.changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopped || m_cut; });
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         m_log.played << text;
         m_log.events << u"finish"_s;
         m_log.playing = false;
@@ -140,13 +142,23 @@ public:
         m_log.changed.notify_all();
     }
 
+    void cut() override
+    {
+        std::lock_guard lock(m_log.mutex);
+        m_cut = true;
+        m_log.events << u"cut"_s;
+        m_log.changed.notify_all();
+    }
+
     QString beginFailure;
     QString finishFailure;
     bool holdEachText = false;
+    QString holdOnly; // this text alone plays until stop() or cut()
 
 private:
     Log& m_log;
     bool m_stopped = false;
+    bool m_cut = false;
 };
 
 struct Options
@@ -158,6 +170,8 @@ struct Options
     QString finishFailure;
     bool holdEachText = false;
     std::function<bool()> endless;
+    QString holdOnly; // this text alone plays until stopped or cut
+    QString endlessOnly; // this text alone is synthesised until stopped or cut
 };
 
 SpeechQueue::StagesFactory fakeStages(Log& log, Options options)
@@ -175,10 +189,12 @@ SpeechQueue::StagesFactory fakeStages(Log& log, Options options)
         }
         auto engine = std::make_unique<FakeEngine>(log, options.endless);
         engine->failure = options.synthFailure;
+        engine->endlessOnly = options.endlessOnly;
         auto audio = std::make_unique<FakeAudio>(log);
         audio->beginFailure = options.beginFailure;
         audio->finishFailure = options.finishFailure;
         audio->holdEachText = options.holdEachText;
+        audio->holdOnly = options.holdOnly;
         return SpeechQueue::Stages {std::move(engine), std::move(audio)};
     };
 }
@@ -398,6 +414,65 @@ private Q_SLOTS:
         queue.enqueue(u"ヨン"_s);
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(1)));
         QVERIFY(!log.events.contains(u"read:ヨン"_s));
+    }
+
+    // A cancelled group's text is cut where it is and its waiting texts dropped; the other groups'
+    // texts are spoken whole, in order, the next one at once.
+    void cancelCutsItsGroupOnly_data()
+    {
+        QTest::addColumn<bool>("whilePlaying"); // else while synthesising
+        QTest::addColumn<int>("cancelled");
+        QTest::addColumn<bool>("cut"); // the text being spoken is cut
+        QTest::addColumn<QStringList>("after"); // spoken after it
+
+        // Queued: ナガイ (group 1, never ends by itself), ツギ (1), ジホウ (2), ホカ (0).
+        QTest::newRow("its group, while playing") << true << 1 << true << QStringList {u"ジホウ"_s, u"ホカ"_s};
+        QTest::newRow("its group, while synthesising") << false << 1 << true << QStringList {u"ジホウ"_s, u"ホカ"_s};
+        QTest::newRow("every group") << true << int(SpeechQueue::anyGroup) << true << QStringList {};
+        // Group 1 is cancelled afterwards, to end the held text.
+        QTest::newRow("a group not being spoken: the current text goes on")
+            << true << 2 << false << QStringList {u"ホカ"_s};
+    }
+
+    void cancelCutsItsGroupOnly()
+    {
+        QFETCH(bool, whilePlaying);
+        QFETCH(int, cancelled);
+        QFETCH(bool, cut);
+        QFETCH(QStringList, after);
+
+        Log log;
+        Options options;
+        if (whilePlaying)
+            options.holdOnly = u"ナガイ"_s;
+        else
+            options.endlessOnly = u"ナガイ"_s;
+        SpeechQueue queue(fakeStages(log, options), [](const QString&) {});
+        queue.enqueue(u"ナガイ"_s, 1);
+        queue.enqueue(u"ツギ"_s, 1);
+        queue.enqueue(u"ジホウ"_s, 2);
+        queue.enqueue(u"ホカ"_s);
+        QVERIFY(log.waitFor(u"begin"_s));
+        queue.cancel(cancelled);
+        if (!cut) {
+            QVERIFY(!queue.waitUntilIdle(std::chrono::milliseconds(100)));
+            QVERIFY(!log.events.contains(u"cut"_s));
+            queue.cancel(1);
+        }
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
+
+        QStringList afterCut = log.played;
+        afterCut.removeIf([](const QString& p) { return p.startsWith(u"ナガイ"_s); });
+        QCOMPARE(afterCut, after);
+        QVERIFY(log.events.contains(u"cut"_s));
+        QVERIFY(!log.events.contains(u"read:ツギ"_s));
+        QCOMPARE(log.overlaps, 0);
+        QVERIFY(!log.events.contains(u"stop"_s));
+
+        // The queue goes on as before: a text of the cancelled group is spoken whole.
+        queue.enqueue(u"アト"_s, cancelled == SpeechQueue::anyGroup ? 0 : cancelled);
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
+        QCOMPARE(log.played.last(), u"アト"_s);
     }
 
     void shutdownWhenNothingWasSpoken()

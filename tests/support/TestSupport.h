@@ -68,7 +68,28 @@ class FakeSpeech : public SpeechSink
 {
 public:
     void SpeakText(const QString& text) override { spoken.append(text); }
+    void speakFor(Purpose purpose, const QString& text) override
+    {
+        SpeakText(text);
+        events.append(QStringLiteral("speak ") + purposeName(purpose) + QStringLiteral(":") + text);
+    }
+    void silence(Purpose purpose) override { events.append(QStringLiteral("silence ") + purposeName(purpose)); }
+
+    static QString purposeName(Purpose purpose)
+    {
+        switch (purpose) {
+        case Purpose::AlarmMessage:
+            return QStringLiteral("alarm");
+        case Purpose::HourSignal:
+            return QStringLiteral("hour");
+        case Purpose::Other:
+            break;
+        }
+        return QStringLiteral("other");
+    }
+
     QStringList spoken;
+    QStringList events; // "speak alarm:起きろ", "silence alarm"..., in order (not SpeakText's)
 };
 
 } // namespace kanetoki::test
