@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace kanetoki {
@@ -67,8 +69,34 @@ void AlarmFileWatcher::watchPaths()
 
 void AlarmFileWatcher::stirred()
 {
-    m_settle.start();
+    m_settle.start(settleMs);
 }
+
+bool AlarmFileWatcher::endsWithWholeLine(const QByteArray& tail)
+{
+    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    if (tail.isEmpty())
+        return false;
+    if (isLineEnd(tail.back()))
+        return true;
+    // UTF-16LE: the line end's high byte is 0.
+    return tail.size() >= 2 && tail.back() == '\0' && isLineEnd(tail[tail.size() - 2]);
+}
+
+namespace {
+
+QByteArray tailOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size > 2 && !file.seek(size - 2))
+        return {};
+    return file.read(2);
+}
+
+} // namespace
 
 void AlarmFileWatcher::check()
 {
@@ -76,6 +104,18 @@ void AlarmFileWatcher::check()
     const Stamp now = stampOf(m_path);
     if (now == m_known)
         return;
+    if (!(now == m_lastSeen) || !m_sinceSeen.isValid()) {
+        m_lastSeen = now;
+        m_sinceSeen.start();
+    }
+    if (now.exists && !endsWithWholeLine(tailOf(m_path))) {
+        const qint64 left = unfinishedRestMs - m_sinceSeen.elapsed();
+        if (left > 0) {
+            // Looked at again then, or sooner if it stirs.
+            m_settle.start(int(std::max<qint64>(left, settleMs)));
+            return;
+        }
+    }
     m_known = now;
     Q_EMIT changed();
 }

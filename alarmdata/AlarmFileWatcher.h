@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
@@ -12,6 +13,11 @@ namespace kanetoki {
 // watch on the file alone would miss; a symbolic link's target directory is watched too). Each stir
 // is checked against the file's identity, size and times once things have settled, so only a real
 // change of the file is reported, and a change of another file beside it is not.
+//
+// A file written in place in pieces (an editor or a sync tool truncating it, then writing) is taken
+// up once it has stopped changing and its last line is whole. One that is empty, or whose last line
+// has no line end, is taken up only after it has rested unfinishedRestMs: a slow writer is still
+// at work, or a hand edit simply left the end of its last line off.
 class AlarmFileWatcher : public QObject
 {
     Q_OBJECT
@@ -40,6 +46,12 @@ public:
 
     // How long a change must rest before it is checked; an editor writing in place writes in steps.
     static constexpr int settleMs = 200;
+    // How long a file that looks unfinished must rest before it is taken as it is.
+    static constexpr int unfinishedRestMs = 2500;
+
+    // The bytes end with a whole line: a line end (in a one-byte encoding or UTF-16LE). An empty
+    // file has no line at all, so it is not whole either.
+    static bool endsWithWholeLine(const QByteArray& tail);
 
 Q_SIGNALS:
     // The file differs from the one last known: changed, replaced, removed or back again.
@@ -52,6 +64,8 @@ private:
 
     QString m_path;
     Stamp m_known;
+    Stamp m_lastSeen; // the file as the last check found it
+    QElapsedTimer m_sinceSeen; // time since m_lastSeen was first found
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
 };

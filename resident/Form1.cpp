@@ -123,6 +123,16 @@ void Form1::tickAt(const QString& clockText, QDate date)
     m_ticking = false;
 }
 
+void Form1::tableReloaded()
+{
+    // Only an alarm still on the screen: one put away stays away.
+    if (m_ticking || !isVisible())
+        return;
+    m_ticking = true;
+    apply(m_tick.tableReloaded());
+    m_ticking = false;
+}
+
 void Form1::apply(const TickEffects& effects)
 {
     for (const TickEffect& effect : effects) {

@@ -44,6 +44,8 @@ public:
     void Timer1_Timer();
     // One tick at the given clock text ("HH:MM:SS") and date.
     void tickAt(const QString& clockText, QDate date);
+    // The alarm table was reloaded: an alarm on the screen whose message changed is given anew.
+    void tableReloaded();
 
     // A notification from the tray icon (any click on it): runs the message screen's pointer rule.
     void trayNotification(QSystemTrayIcon::ActivationReason reason);

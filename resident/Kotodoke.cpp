@@ -85,7 +85,10 @@ void Kotodoke::alarmFileChanged()
         std::fprintf(stderr, "kotodoke: the alarm list changed but cannot be read; the alarms stay as they were: %s\n",
                      qUtf8Printable(e->message()));
         std::fflush(stderr);
+        return;
     }
+    if (m_form)
+        m_form->tableReloaded();
 }
 
 void Kotodoke::applyTimeSignalSetting(const QString& setting)

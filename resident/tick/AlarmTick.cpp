@@ -34,20 +34,18 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
     }
 
     if (!m_Showing && !m_given.contains(date, key)) {
-        bool given = false;
-        // Only the records of this minute, by the table's index: a million alarms cost a tick no
-        // more than the few of its minute.
-        for (const quint32 i : m_table.recordsWithKey(key)) {
-            const AlarmRow row = m_table.row(int(i));
-            effects.append(TickEffect::show(row.message));
-            effects.append(TickEffect::speak(row.message));
-            m_Showing = true;
-            m_ShownTime = row.timeKey;
-            m_shownDate = date;
-            given = true;
+        const QStringList messages = messagesOf(key);
+        for (const QString& message : messages) {
+            effects.append(TickEffect::show(message));
+            effects.append(TickEffect::speak(message));
         }
-        if (given)
+        if (!messages.isEmpty()) {
+            m_Showing = true;
+            m_ShownTime = key.toString();
+            m_shownDate = date;
+            m_givenMessages = messages;
             m_given.insert(date, key);
+        }
     }
 
     if (!m_Showing) {
@@ -59,6 +57,33 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
 
     if (std::optional<QString> hour = m_hourSignal.Jihou(clockText, date))
         effects.append(TickEffect::announce(*hour));
+    return effects;
+}
+
+QStringList AlarmTick::messagesOf(QStringView key) const
+{
+    QStringList messages;
+    // Only the records of this minute, by the table's index: a million alarms cost a tick no more
+    // than the few of its minute.
+    for (const quint32 i : m_table.recordsWithKey(key))
+        messages.append(m_table.row(int(i)).message);
+    return messages;
+}
+
+TickEffects AlarmTick::tableReloaded()
+{
+    if (!m_Showing)
+        return {};
+    const QStringList messages = messagesOf(m_ShownTime);
+    // Gone from the list: what was given stays given. The same messages: nothing new to say.
+    if (messages.isEmpty() || messages == m_givenMessages)
+        return {};
+    m_givenMessages = messages;
+    TickEffects effects {TickEffect::hide()};
+    for (const QString& message : messages) {
+        effects.append(TickEffect::show(message));
+        effects.append(TickEffect::speak(message));
+    }
     return effects;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kanetoki {
@@ -39,6 +40,11 @@ public:
     // count of ticks then starts again from 0.
     bool mouseMoveHides();
 
+    // The table was reloaded. When the alarm in force now has other messages (its line was being
+    // written while it was given, or was edited within its minute), they replace it: the old screen
+    // and speech go, the new messages are shown and spoken. Otherwise nothing happens.
+    TickEffects tableReloaded();
+
     // The hour-signal switch as the Preference dialog leaves it, in force from the next tick.
     void setTimeSignalSetting(const QString& timeSignalSetting) { m_hourSignal.setSetting(timeSignalSetting); }
 
@@ -49,6 +55,8 @@ public:
     const HourSignal& hourSignal() const { return m_hourSignal; }
 
 private:
+    QStringList messagesOf(QStringView key) const;
+
     const AlarmTable& m_table;
     QString m_ShownTime; // key of the alarm in force; set when an alarm is given, never cleared
     bool m_Showing = false; // an alarm for m_ShownTime is in force
@@ -56,6 +64,7 @@ private:
     qint16 m_ShowTicks = 0; // ticks counted while an alarm is in force
     QDate m_shownDate; // the day of m_ShownTime
     GivenMinutes m_given;
+    QStringList m_givenMessages; // the messages of the alarm in force, as given
 };
 
 } // namespace kanetoki

@@ -47,6 +47,10 @@ private Q_SLOTS:
     void otherFilesBesideItDoNotCount();
     void rememberedOwnSaveDoesNotCount();
     void removedAndBackAgain();
+    void wholeLine_data();
+    void wholeLine();
+    void slowWriterTakenUpWhole_data();
+    void slowWriterTakenUpWhole();
 };
 
 void TestAlarmFileWatcher::changes_data()
@@ -146,6 +150,74 @@ void TestAlarmFileWatcher::removedAndBackAgain()
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
     QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:30     戻った"})));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, changeWaitMs);
+}
+
+void TestAlarmFileWatcher::wholeLine_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << true;
+    QTest::newRow("LF") << QByteArray("x\n") << true;
+    QTest::newRow("CR") << QByteArray("x\r") << true;
+    QTest::newRow("UTF-16LE line end") << QByteArray("\n\0", 2) << true;
+    QTest::newRow("no line end") << QByteArray("xy") << false;
+    QTest::newRow("first byte of a two-byte character") << QByteArray("\x82") << false;
+    QTest::newRow("UTF-16LE character") << QByteArray("B0") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestAlarmFileWatcher::wholeLine()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, whole);
+    QCOMPARE(AlarmFileWatcher::endsWithWholeLine(tail), whole);
+}
+
+void TestAlarmFileWatcher::slowWriterTakenUpWhole_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces"); // written in place, 0.5 s apart, after a truncate
+    QTest::addColumn<bool>("finished"); // the last piece ends with a line end
+
+    const QByteArray line = kanetoki::test::cp932(QStringLiteral("07:30     ゆっくり書かれた伝言"));
+    // Cut inside a two-byte character, then between characters.
+    QTest::newRow("in three pieces") << QList<QByteArray> {line.first(19), line.sliced(19, 8), line.sliced(27) + "\r\n"}
+                                     << true;
+    QTest::newRow("last line without a line end: taken after a rest")
+        << QList<QByteArray> {line.first(19), line.sliced(19)} << false;
+    QTest::newRow("emptied: taken after a rest") << QList<QByteArray> {QByteArray()} << false;
+}
+
+// A change is reported once, when the writer is done: never a list cut in the middle of a line.
+void TestAlarmFileWatcher::slowWriterTakenUpWhole()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, finished);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:00     前の一覧"})));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+
+    QFile f(tmp.alarmFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray written;
+    for (const QByteArray& piece : pieces) {
+        QCOMPARE(spy.size(), 0);
+        f.write(piece);
+        f.flush();
+        written += piece;
+        QTest::qWait(500);
+    }
+    f.close();
+    if (!finished) {
+        QTest::qWait(AlarmFileWatcher::unfinishedRestMs - 500 - AlarmFileWatcher::settleMs);
+        QCOMPARE(spy.size(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, AlarmFileWatcher::unfinishedRestMs + changeWaitMs);
+    QCOMPARE(test::readBytes(tmp.alarmFile()), written);
+    QTest::qWait(quietWaitMs);
+    QCOMPARE(spy.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFileWatcher)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void showTicksAndTheMouseMoveRule();
     void showTicksSaturateWhenTheClockStandsStill();
     void reloadedTableTakesEffectAfterTheAlarmInForce();
+    void messageChangedWithinItsMinute();
     void hourSignalSwitchedWhileRunning();
     void hourSignal_data();
     void hourSignal();
@@ -272,6 +273,29 @@ void TestAlarmTick::reloadedTableTakesEffectAfterTheAlarmInForce()
     QCOMPARE(describe(t.tick(u"07:30:01")), QString()); // still in force: no scan
     QCOMPARE(describe(t.tick(u"07:31:00")), QStringLiteral("hide, show:次, speak:次"));
     QCOMPARE(describe(t.tick(u"07:31:01")), QString());
+}
+
+void TestAlarmTick::messageChangedWithinItsMinute()
+{
+    AlarmTable table = tableOf({QStringLiteral("07:30     ゆっくり")});
+    AlarmTick t(table, QStringLiteral("OFF"));
+    QCOMPARE(describe(t.tableReloaded()), QString()); // nothing in force
+    QCOMPARE(describe(t.tick(u"07:30:00")), QStringLiteral("show:ゆっくり, speak:ゆっくり"));
+
+    table.DataSplit({QStringLiteral("07:30     ゆっくり"), QStringLiteral("07:31     次")});
+    QCOMPARE(describe(t.tableReloaded()), QString()); // its message as it was
+    table.DataSplit({QStringLiteral("07:30     ゆっくり書かれた伝言"), QStringLiteral("07:31     次")});
+    QCOMPARE(describe(t.tableReloaded()),
+             QStringLiteral("hide, show:ゆっくり書かれた伝言, speak:ゆっくり書かれた伝言"));
+    QCOMPARE(describe(t.tableReloaded()), QString());
+    QCOMPARE(describe(t.tick(u"07:30:01")), QString());
+    table.DataSplit({QStringLiteral("07:31     次")});
+    QCOMPARE(describe(t.tableReloaded()), QString()); // taken out of the list: stays given
+
+    QCOMPARE(describe(t.tick(u"07:31:00")), QStringLiteral("hide, show:次, speak:次"));
+    QCOMPARE(describe(t.tick(u"07:32:00")), QStringLiteral("hide"));
+    table.DataSplit({QStringLiteral("07:31     次の次")});
+    QCOMPARE(describe(t.tableReloaded()), QString()); // its minute is over
 }
 
 void TestAlarmTick::hourSignalSwitchedWhileRunning()
