@@ -33,27 +33,46 @@ int AlarmList::compare(const QString& a, const QString& b)
     return listCollator().compare(a, b);
 }
 
-void AlarmList::fill(const QStringList& records)
+void AlarmList::fill(const QStringList& records, const std::vector<AlarmRule>& rules)
 {
     if (records.isEmpty())
         return;
     beginResetModel();
-    m_entries.reserve(m_entries.size() + records.size());
+    const qsizetype old = m_entries.size();
+    m_entries.reserve(old + records.size());
     m_entries.append(records);
+    m_rules.resize(size_t(m_entries.size()));
+    for (size_t i = 0; i < rules.size() && i < size_t(records.size()); ++i)
+        m_rules[size_t(old) + i] = rules[i];
     // A stable sort of the old (sorted) entries followed by the new records gives exactly what
-    // inserting each record after its equals would, in one pass instead of n shifting inserts.
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const QString& a, const QString& b) { return compare(a, b) < 0; });
+    // inserting each record after its equals would, in one pass instead of n shifting inserts. The
+    // rows are sorted by index, so each rule goes with its entry.
+    std::vector<int> order(size_t(m_entries.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return compare(m_entries[a], m_entries[b]) < 0; });
+    QStringList entries;
+    entries.reserve(m_entries.size());
+    std::vector<AlarmRule> sortedRules;
+    sortedRules.reserve(order.size());
+    for (int i : order) {
+        entries.append(m_entries[i]);
+        sortedRules.push_back(m_rules[size_t(i)]);
+    }
+    m_entries = std::move(entries);
+    m_rules = std::move(sortedRules);
     endResetModel();
 }
 
-int AlarmList::insert(const QString& entry)
+int AlarmList::insert(const QString& entry, const AlarmRule& rule)
 {
     const auto place = std::upper_bound(m_entries.cbegin(), m_entries.cend(), entry,
                                         [](const QString& a, const QString& b) { return compare(a, b) < 0; });
     const int row = static_cast<int>(place - m_entries.cbegin());
     beginInsertRows({}, row, row);
     m_entries.insert(row, entry);
+    m_rules.insert(m_rules.begin() + row, rule);
     endInsertRows();
     return row;
 }
@@ -64,14 +83,34 @@ bool AlarmList::removeAt(int row)
         return false;
     beginRemoveRows({}, row, row);
     m_entries.removeAt(row);
+    m_rules.erase(m_rules.begin() + row);
     endRemoveRows();
     return true;
+}
+
+bool AlarmList::setRule(int row, const AlarmRule& rule)
+{
+    if (row < 0 || row >= count())
+        return false;
+    if (m_rules[size_t(row)] == rule)
+        return true;
+    m_rules[size_t(row)] = rule;
+    Q_EMIT dataChanged(index(row, EntryColumn), index(row, MarkColumn));
+    return true;
+}
+
+void AlarmList::setToday(QDate today)
+{
+    m_today = today;
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0, EntryColumn), index(count() - 1, MarkColumn));
 }
 
 void AlarmList::clear()
 {
     beginResetModel();
     m_entries.clear();
+    m_rules.clear();
     endResetModel();
 }
 
@@ -80,10 +119,29 @@ int AlarmList::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : count();
 }
 
+int AlarmList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
 QVariant AlarmList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
+    const AlarmRule& rule = m_rules[size_t(index.row())];
+    if (role == PastRole)
+        return rule.isPast(today());
+    if (index.column() == MarkColumn) {
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+            QString mark = rule.mark();
+            if (rule.isPast(today()))
+                mark += QStringLiteral(" 済");
+            return mark;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     const QString& entry = m_entries.at(index.row());
     if (role == Qt::EditRole)
         return entry;

@@ -3,6 +3,7 @@
 #include "AlarmFile.h"
 #include "AlarmTable.h"
 #include "DataDir.h"
+#include "RulesFile.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -71,7 +72,7 @@ QString EditorLogic::describeCharacter(char32_t c)
     return QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(") + code + QStringLiteral(")");
 }
 
-EditorLogic::AddResult EditorLogic::add(const QString& timeText, const QString& messageText)
+EditorLogic::AddResult EditorLogic::add(const QString& timeText, const QString& messageText, const AlarmRule& rule)
 {
     AddResult result;
     const std::optional<QString> time = normaliseTime(timeText);
@@ -89,7 +90,7 @@ EditorLogic::AddResult EditorLogic::add(const QString& timeText, const QString& 
     }
     result.status = AddResult::Status::Added;
     result.time = *time;
-    result.row = m_list.insert(entry);
+    result.row = m_list.insert(entry, rule);
     m_timeHistory.append(*time);
     return result;
 }
@@ -132,7 +133,15 @@ MaybeError EditorLogic::fill(const QString& dataDir)
     RecordsResult read = readAlarmFile(alarmFilePath(dataDir));
     if (read.error)
         return read.error;
-    m_list.fill(read.records);
+    const QString rulesPath = RulesFile::path(dataDir);
+    const RulesFile::ReadResult rules = RulesFile::read(rulesPath);
+    const RulesFile::Matched matched = RulesFile::match(read.records, rules.parsed);
+    m_rulesUnread = bool(rules.error);
+    if (rules.error)
+        m_rulesProblem = rules.error->message() + QStringLiteral("; every alarm rings every day");
+    else
+        m_rulesProblem = RulesFile::problemSummary(rulesPath, rules.parsed.problems + matched.problems);
+    m_list.fill(read.records, matched.rules);
     m_undecodable = read.undecodable;
     m_readRecords = read.records;
     m_readRecords.sort();
@@ -149,7 +158,7 @@ QString EditorLogic::keptCopyPath(const QString& alarmFile, const QDateTime& whe
     return path;
 }
 
-MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy) const
+MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy)
 {
     const QString path = alarmFilePath(dataDir);
     if (m_hasRead) {
@@ -173,7 +182,24 @@ MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy) const
             }
         }
     }
-    return writeAlarmFile(path, m_list.entries(), m_undecodable);
+    if (MaybeError error = writeAlarmFile(path, m_list.entries(), m_undecodable))
+        return error;
+    const QString rulesPath = RulesFile::path(dataDir);
+    if (m_rulesUnread) {
+        const RulesFile::ReadResult rules = RulesFile::read(rulesPath);
+        if (rules.error)
+            return FileError {rulesPath,
+                              rules.error->reason
+                                  + QStringLiteral("; the rules in it were never read, so it was not replaced "
+                                                   "(the alarm list was saved)")};
+        const RulesFile::Matched matched = RulesFile::match(m_list.entries(), rules.parsed);
+        for (int row = 0; row < m_list.count(); ++row) {
+            if (m_list.ruleAt(row).isEveryDay())
+                m_list.setRule(row, matched.rules[size_t(row)]);
+        }
+        m_rulesUnread = false;
+    }
+    return RulesFile::write(rulesPath, m_list.entries(), m_list.rules());
 }
 
 } // namespace kanetoki

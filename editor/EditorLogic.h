@@ -59,7 +59,11 @@ public:
     // Added: the entry is in the list, its time at the end of the history; the window then empties
     // the time box and the message box. BadTime: the window shows the prompt and empties the time
     // box. Unstorable: the window shows the prompt and keeps both boxes, so the text can be mended.
-    AddResult add(const QString& timeText, const QString& messageText);
+    // The new entry gets rule (every day unless given).
+    AddResult add(const QString& timeText, const QString& messageText, const AlarmRule& rule = {});
+
+    // Gives the entry at row a new rule (the days it rings); false when there is no such row.
+    bool setRule(int row, const AlarmRule& rule) { return m_list.setRule(row, rule); }
 
     struct DeleteResult
     {
@@ -83,14 +87,21 @@ public:
     QString pick(int historyIndex) const;
 
     // Fills the list from the data directory's alarm file, creating the default file when none is
-    // there. On an error the list is left as it was.
+    // there, and gives each entry its rule from the rules file beside it. On an error the list is
+    // left as it was. A rules file that cannot be read or has lines that match no alarm is no
+    // error: its alarms ring every day, and rulesProblem() says why in one line.
     MaybeError fill(const QString& dataDir);
+    const QString& rulesProblem() const { return m_rulesProblem; }
     // Writes the list to the alarm file (atomic replace). The copy closed last decides the file, but
     // when another program (a second Yoteicho, Kotodoke's dialog, a hand edit) changed the alarms in
     // the file since fill(), what it wrote is first kept byte for byte in a file beside it, whose
     // path goes into keptCopy, so the save overwrites nobody's work unseen. A list that differs
-    // only in order or encoding is no change.
-    MaybeError save(const QString& dataDir, QString* keptCopy = nullptr) const;
+    // only in order or encoding is no change. The rules of the entries are then written to the
+    // rules file (the rules of alarms no longer in the list are dropped). A rules file that could
+    // not be read when the list was filled is never replaced unread: when it can be read now, the
+    // entries without a rule take theirs from it; when it still cannot, the error is returned
+    // (the alarm file is saved).
+    MaybeError save(const QString& dataDir, QString* keptCopy = nullptr);
 
     // Where a save keeps the other program's list: <alarm file>.<yyyyMMdd-HHmmss>.bak beside it.
     static QString keptCopyPath(const QString& alarmFile, const QDateTime& when);
@@ -104,6 +115,8 @@ private:
     bool m_hasRead = false;
     // Lines of the file with bytes no codec took, to be saved back as they were.
     UndecodableLines m_undecodable;
+    QString m_rulesProblem;
+    bool m_rulesUnread = false; // the rules file was there but could not be read at fill()
 };
 
 } // namespace kanetoki

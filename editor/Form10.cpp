@@ -2,10 +2,13 @@
 
 #include "AboutBox.h"
 #include "AppIcon.h"
+#include "RuleControls.h"
 #include "Twips.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -16,8 +19,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 
 #include <cstdio>
 #include <limits>
@@ -30,7 +36,24 @@ const QString Form10::aboutOtherText = QStringLiteral("Copyright © 2026 the Kan
 namespace {
 
 constexpr int clientWidthTwips = 4410;
-constexpr int yoteichoClientHeightTwips = 3165;
+constexpr int yoteichoClientHeightTwips = 3165 + Form10::ruleRowsHeightTwips;
+
+// Greys the entries of one-date alarms whose day is over.
+class PastDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(AlarmList::PastRole).toBool()) {
+            const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+            option->palette.setColor(QPalette::Text, grey);
+        }
+    }
+};
 
 } // namespace
 
@@ -41,7 +64,7 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     , m_dataDir(dataDir)
 {
     setObjectName(QStringLiteral("Form10"));
-    // A fixed border with a close box only: no maximize or minimize box.
+    // A close box only: no maximize or minimize box. The border lets the window grow.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
@@ -49,7 +72,7 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_frame1 = new QGroupBox(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twipsRect(180, 0, 4080, 3015));
+    m_frame1->setGeometry(twipsRect(180, 0, 4080, 3015 + ruleRowsHeightTwips));
 
     // A one-column table with rows of one fixed height: list and tree views lay out every row again
     // after each insert, a table only shifts its row header, so Add stays fast among tens of
@@ -59,7 +82,10 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_list1->setGeometry(twipsRect(180, 285, 3735, 1500));
     m_list1->setModel(&m_logic.list());
     m_list1->horizontalHeader()->hide();
-    m_list1->horizontalHeader()->setStretchLastSection(true);
+    m_list1->horizontalHeader()->setStretchLastSection(false);
+    m_list1->horizontalHeader()->setSectionResizeMode(AlarmList::EntryColumn, QHeaderView::Stretch);
+    m_list1->horizontalHeader()->setSectionResizeMode(AlarmList::MarkColumn, QHeaderView::ResizeToContents);
+    m_list1->setItemDelegate(new PastDelegate(m_list1));
     m_list1->verticalHeader()->hide();
     m_list1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list1->verticalHeader()->setDefaultSectionSize(m_list1->fontMetrics().height() + 2);
@@ -103,11 +129,14 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_command2 = new QPushButton(m_frame1);
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(twipsRect(525, 2505, 1500, 400));
+    m_command2->setGeometry(twipsRect(525, 2505 + ruleRowsHeightTwips, 1500, 400));
 
     m_command1 = new QPushButton(m_frame1);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipsRect(2040, 2505, 1500, 405));
+    m_command1->setGeometry(twipsRect(2040, 2505 + ruleRowsHeightTwips, 1500, 405));
+
+    m_rules = new RuleControls(m_frame1);
+    m_rules->placeAt(165, 2460);
 
     // Return or Space on a focused button presses it, as on the platform the layout comes from.
     m_command1->setAutoDefault(true);
@@ -119,19 +148,59 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     setTabOrder(m_combo1, m_text1);
     setTabOrder(m_text1, m_command1);
     setTabOrder(m_command1, m_command2);
+    // The rule controls come after the buttons, so time, message, Tab, Add stays as it was.
+    setTabOrder(m_command2, m_rules->dayButton(1));
+    for (int d = 1; d < 7; ++d)
+        setTabOrder(m_rules->dayButton(d), m_rules->dayButton(d + 1));
+    setTabOrder(m_rules->dayButton(7), m_rules->holidayBox());
+    setTabOrder(m_rules->holidayBox(), m_rules->dateBox());
+    setTabOrder(m_rules->dateBox(), m_rules->dateEdit());
+
+    m_anchors.push_back({m_frame1, m_frame1->geometry(), true, true, false});
+    m_anchors.push_back({m_list1, m_list1->geometry(), true, true, false});
+    m_anchors.push_back({m_text1, m_text1->geometry(), true, false, true});
+    for (QWidget* w : m_frame1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != m_list1 && w != m_text1)
+            keepBelowList(w);
+    }
 
     connect(m_command1, &QPushButton::clicked, this, &Form10::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Form10::Command2_Click);
     connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { List1_Click(selected); });
     connect(m_combo1, &QComboBox::activated, this, &Form10::Combo1_Pick);
+    connect(m_rules, &RuleControls::ruleEdited, this, &Form10::ruleEdited);
 }
 
 Form10::~Form10() = default;
 
 void Form10::setClientHeightTwips(int twips)
 {
-    setFixedSize(twipsSize(clientWidthTwips, twips));
+    const QSize size = twipsSize(clientWidthTwips, twips);
+    setMinimumSize(size);
+    resize(size);
+}
+
+void Form10::keepBelowList(QWidget* w)
+{
+    m_anchors.push_back({w, w->geometry(), false, false, true});
+}
+
+void Form10::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int dw = qMax(0, width() - minimumWidth());
+    const int dh = qMax(0, height() - minimumHeight());
+    for (const Anchor& a : m_anchors) {
+        QRect r = a.base;
+        if (a.growWidth)
+            r.setWidth(r.width() + dw);
+        if (a.growHeight)
+            r.setHeight(r.height() + dh);
+        if (a.moveDown)
+            r.translate(0, dh);
+        a.widget->setGeometry(r);
+    }
 }
 
 MaybeError Form10::load()
@@ -160,6 +229,11 @@ MaybeError Form10::DataRead()
     MaybeError error = m_logic.fill(m_dataDir);
     if (!error)
         m_filled = true;
+    if (!error && !m_logic.rulesProblem().isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(programName(variant()).toLower()),
+                     qPrintable(m_logic.rulesProblem()));
+        std::fflush(stderr);
+    }
     // No current row either: otherwise the view makes the first row current when it gets the focus,
     // and the first Down key would select the second entry instead of the first.
     m_list1->setCurrentIndex(QModelIndex());
@@ -191,7 +265,7 @@ int Form10::selectedRow() const
 void Form10::Command1_Click()
 {
     commitCompositions();
-    const EditorLogic::AddResult result = m_logic.add(m_combo1->currentText(), m_text1->text());
+    const EditorLogic::AddResult result = m_logic.add(m_combo1->currentText(), m_text1->text(), m_rules->rule());
     switch (result.status) {
     case EditorLogic::AddResult::Status::Added:
         m_combo1->addItem(result.time);
@@ -214,8 +288,10 @@ void Form10::Command2_Click()
     const int row = selectedRow();
     m_quietSelection = true;
     const EditorLogic::DeleteResult result = m_logic.remove(row);
-    if (result.removed)
+    if (result.removed) {
         m_list1->selectionModel()->clearSelection();
+        m_rules->setRule(AlarmRule());
+    }
     m_quietSelection = false;
     if (result.clearBoxes) {
         m_text1->clear();
@@ -227,6 +303,7 @@ void Form10::List1_Click(const QItemSelection& selected)
 {
     if (m_quietSelection || selected.isEmpty())
         return;
+    showRuleOf(selected.indexes().first().row());
     const std::optional<EditorLogic::SelectResult> result = m_logic.select(selected.indexes().first().row());
     if (!result)
         return;
@@ -235,6 +312,17 @@ void Form10::List1_Click(const QItemSelection& selected)
         m_text1->setText(result->message);
     }
     m_speech.SpeakText(result->speak);
+}
+
+void Form10::showRuleOf(int row)
+{
+    if (row >= 0 && row < m_logic.list().count())
+        m_rules->setRule(m_logic.list().ruleAt(row));
+}
+
+void Form10::ruleEdited()
+{
+    m_logic.setRule(selectedRow(), m_rules->rule());
 }
 
 void Form10::Combo1_Pick(int index)
@@ -256,7 +344,7 @@ void Form10::selectRowQuietly(int row)
 {
     m_quietSelection = true;
     const QModelIndex index = m_logic.list().index(row);
-    m_list1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_list1->scrollTo(index);
     m_quietSelection = false;
 }

@@ -6,8 +6,11 @@
 #include "FileError.h"
 #include "SpeechSink.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -19,17 +22,25 @@ class QPushButton;
 
 namespace kanetoki {
 
+class RuleControls;
+
 // The alarm list editor window, as both programs have it. The rules live in EditorLogic; this class
 // lays out the controls, forwards their events and applies the results.
 //
 // Kotodoke's Preference dialog builds on it: it enlarges the client area, adds its controls below
 // Frame1 and extends closeSteps().
+//
+// Below the two boxes, the rule controls say on which days the alarm rings. They show the rule of
+// the selected entry and change it; with nothing selected they hold the rule of the next Add. The
+// window can be made larger than its first size; the list grows with it.
 class Form10 : public QWidget
 {
     Q_OBJECT
 public:
     static const QString aboutApplicationText;
     static const QString aboutOtherText;
+    // The rows of rule controls take this much height above the buttons.
+    static constexpr int ruleRowsHeightTwips = 720;
 
     Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir, QWidget* parent = nullptr);
     ~Form10() override;
@@ -64,6 +75,7 @@ public:
     QLineEdit* Text1() const { return m_text1; }
     QPushButton* Command1() const { return m_command1; }
     QPushButton* Command2() const { return m_command2; }
+    RuleControls* rules() const { return m_rules; }
 
     // The selected row, -1 when nothing is selected.
     int selectedRow() const;
@@ -79,8 +91,12 @@ protected:
     void reportFileError(const QString& userText, const char* logText, const FileError& error);
     // A modal message box with an OK button only, titled with the program's name.
     void showMessage(const QString& text, bool warning = false);
-    // The height of the client area; both copies are 4410 twips wide.
+    // The height of the client area at the window's first (and smallest) size; both copies are
+    // 4410 twips wide.
     void setClientHeightTwips(int twips);
+    // Keeps w at its place under the list: it moves down as the window grows taller.
+    void keepBelowList(QWidget* w);
+    void resizeEvent(QResizeEvent* event) override;
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -94,6 +110,8 @@ private:
     void Text1_DblClick();
     void Label2_DblClick();
     void selectRowQuietly(int row);
+    void ruleEdited();
+    void showRuleOf(int row);
     void commitCompositions();
 
     EditorLogic m_logic;
@@ -114,6 +132,19 @@ private:
     QLineEdit* m_text1;
     QPushButton* m_command2;
     QPushButton* m_command1;
+    RuleControls* m_rules;
+
+    // How each control follows the window's size: its place at the smallest size, and whether it
+    // grows with the width, with the height, or moves down.
+    struct Anchor
+    {
+        QWidget* widget;
+        QRect base;
+        bool growWidth;
+        bool growHeight;
+        bool moveDown;
+    };
+    std::vector<Anchor> m_anchors;
 };
 
 } // namespace kanetoki

@@ -1,5 +1,6 @@
 #include "PreferenceForm.h"
 
+#include "RuleControls.h"
 #include "Twips.h"
 
 #include "AlarmTable.h"
@@ -7,6 +8,7 @@
 #include "Settings.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTime>
@@ -15,7 +17,7 @@ namespace kanetoki {
 
 namespace {
 
-constexpr int preferenceClientHeightTwips = 3885;
+constexpr int preferenceClientHeightTwips = 3885 + Form10::ruleRowsHeightTwips;
 
 } // namespace
 
@@ -31,7 +33,7 @@ PreferenceForm::PreferenceForm(SpeechSink& speech, const QString& dataDir, Alarm
 
     m_frame2 = new QGroupBox(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(195, 3090, 4050, 675));
+    m_frame2->setGeometry(twipsRect(195, 3090 + ruleRowsHeightTwips, 4050, 675));
 
     m_check1 = new QCheckBox(m_frame2);
     m_check1->setObjectName(QStringLiteral("Check1"));
@@ -42,7 +44,9 @@ PreferenceForm::PreferenceForm(SpeechSink& speech, const QString& dataDir, Alarm
     m_command4->setGeometry(twipsRect(3060, 285, 720, 270));
     m_command4->setAutoDefault(true);
 
-    setTabOrder(Command2(), m_command4);
+    keepBelowList(m_frame2);
+
+    setTabOrder(rules()->dateEdit(), m_command4);
     setTabOrder(m_command4, m_check1);
 
     connect(m_command4, &QPushButton::clicked, this, &PreferenceForm::Command4_Click);

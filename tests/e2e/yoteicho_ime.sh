@@ -174,7 +174,7 @@ close_editor() {
 }
 # The middle of the Add button (追加), in the window's own pixels: twips / 15.
 add_x=$(((180 + 2040 + 750) / 15))
-add_y=$(((2505 + 202) / 15))
+add_y=$(((2505 + 720 + 202) / 15)) # below the two rows of rule controls
 # Qt hands each key to fcitx5 and goes on; the answer and the composition it shows come later.
 # A user sees the composition before clicking, so a click waits until fcitx5 has handled every key
 # typed (a press and a release each; its key log has a line for each).

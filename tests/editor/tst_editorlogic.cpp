@@ -4,6 +4,7 @@
 
 #include "AlarmFile.h"
 #include "AlarmTable.h"
+#include "RulesFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void saveOverAnotherProgramsChange();
     void keptCopyNeverOverwritesAnother();
     void hugeHandEditedLineIsShownCutAndSavedWhole();
+    void rulesFollowTheirEntries();
+    void badRulesFileNeverStopsAnAlarm_data();
+    void badRulesFileNeverStopsAnAlarm();
+    void unreadableRulesFileIsNotReplacedUnread();
 };
 
 void TestEditorLogic::normaliseTime_data()
@@ -562,6 +567,92 @@ void TestEditorLogic::hugeHandEditedLineIsShownCutAndSavedWhole()
     QCOMPARE(list.at(0).size(), huge.size());
     QVERIFY(!logic.save(dir.dataDir()));
     QCOMPARE(readBytes(dir.alarmFile()), huge + "\r\n08:00     short\r\n");
+}
+
+void TestEditorLogic::rulesFollowTheirEntries()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    // The Windows program re-sorted the list and left a duplicate; the rules file has both.
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"08:00     b", "07:30     a", "07:30     a"})));
+    QVERIFY(writeBytes(RulesFile::path(dir.dataDir()),
+                       QStringLiteral("平日\t07:30     a\n土日\t07:30     a\n2026-12-31\t08:00     b\n").toUtf8()));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QVERIFY(logic.rulesProblem().isEmpty());
+    auto marks = [&] {
+        QStringList m;
+        for (const AlarmRule& r : logic.list().rules())
+            m << r.mark();
+        return m;
+    };
+    QCOMPARE(logic.list().entries(), (QStringList {"07:30     a", "07:30     a", "08:00     b"}));
+    QCOMPARE(marks(), (QStringList {"平日", "土日", "12/31"}));
+
+    // Inserts and deletes move the rules with their entries.
+    AlarmRule mwf;
+    mwf.days = 0x15;
+    QCOMPARE(logic.add(QStringLiteral("7:00"), QStringLiteral("c"), mwf).row, 0);
+    QVERIFY(logic.remove(1).removed); // the weekday 07:30
+    QCOMPARE(marks(), (QStringList {"月水金", "土日", "12/31"}));
+    QVERIFY(!logic.save(dir.dataDir()));
+    QCOMPARE(QString::fromUtf8(readBytes(RulesFile::path(dir.dataDir()))).section(u'\n', 2),
+             QStringLiteral("月水金\t07:00     c\n土日\t07:30     a\n2026-12-31\t08:00     b\n"));
+}
+
+void TestEditorLogic::badRulesFileNeverStopsAnAlarm_data()
+{
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("unknown word") << QByteArray("weekdays\t07:30     a\n") << QStringList {"", ""};
+    QTest::newRow("no alarm of that line")
+        << QByteArray("\xe5\xb9\xb3\xe6\x97\xa5\t09:00     gone\n") << QStringList {"", ""};
+    QTest::newRow("binary") << QByteArray::fromHex("00fffe810a09090a") << QStringList {"", ""};
+}
+
+void TestEditorLogic::badRulesFileNeverStopsAnAlarm()
+{
+    QFETCH(QByteArray, rules);
+    QFETCH(QStringList, marks);
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"07:30     a", "08:00     b"})));
+    QVERIFY(writeBytes(RulesFile::path(dir.dataDir()), rules));
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QCOMPARE(logic.list().count(), 2);
+    QStringList shown;
+    for (const AlarmRule& r : logic.list().rules())
+        shown << r.mark();
+    QCOMPARE(shown, marks);
+    QVERIFY(logic.rulesProblem().startsWith(RulesFile::path(dir.dataDir())));
+    QVERIFY(!logic.rulesProblem().contains(u'\n'));
+}
+
+void TestEditorLogic::unreadableRulesFileIsNotReplacedUnread()
+{
+    TempDataDir dir;
+    QVERIFY(dir.makeDataDir());
+    QVERIFY(writeBytes(dir.alarmFile(), crlfLines({"07:30     a", "08:00     b"})));
+    const QString rulesPath = RulesFile::path(dir.dataDir());
+    QVERIFY(QDir().mkpath(rulesPath)); // unreadable as a file
+    EditorLogic logic(EditorVariant::Yoteicho);
+    QVERIFY(!logic.fill(dir.dataDir()));
+    QVERIFY(!logic.rulesProblem().isEmpty());
+    AlarmRule weekend;
+    weekend.days = AlarmRule::weekend;
+    QVERIFY(logic.setRule(1, weekend));
+    const MaybeError failed = logic.save(dir.dataDir());
+    QVERIFY(failed);
+    QCOMPARE(failed->path, rulesPath);
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     a", "08:00     b"})); // the list itself is saved
+
+    // Readable again: the alarms without a rule in this list take theirs from the file.
+    QVERIFY(QDir(rulesPath).removeRecursively());
+    QVERIFY(writeBytes(rulesPath, QStringLiteral("平日\t07:30     a\n平日\t08:00     b\n").toUtf8()));
+    QVERIFY(!logic.save(dir.dataDir()));
+    QCOMPARE(QString::fromUtf8(readBytes(rulesPath)).section(u'\n', 2),
+             QStringLiteral("平日\t07:30     a\n土日\t08:00     b\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorLogic)

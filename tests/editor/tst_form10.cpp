@@ -3,10 +3,14 @@
 #include "Form10.h"
 
 #include "AlarmFile.h"
+#include "RuleControls.h"
+#include "RulesFile.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +25,7 @@
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -111,7 +116,9 @@ class TestForm10 : public QObject
 private Q_SLOTS:
     void layout();
     void tabOrder();
-    void windowIsFixedWithCloseBoxOnly();
+    void windowGrowsFromItsFirstSizeWithCloseBoxOnly();
+    void listGrowsWithTheWindow();
+    void rulesThroughTheWindow();
     void addThroughTheWindow_data();
     void addThroughTheWindow();
     void addSelectsNewEntryQuietly();
@@ -147,15 +154,28 @@ void TestForm10::layout()
     Editor e(EditorVariant::Yoteicho, {});
     Form10* f = e.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Yoteicho"));
-    // Client 4410 x 3165 twips at 15 twips a pixel.
-    QCOMPARE(f->size(), QSize(294, 211));
+    // Client 4410 x 3885 twips at 15 twips a pixel: the list window with two rows of rule
+    // controls above the buttons.
+    QCOMPARE(f->size(), QSize(294, 259));
     QCOMPARE(f->Frame1()->title(), QStringLiteral("Alarm Data List"));
-    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 201));
+    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
     QCOMPARE(f->List1()->geometry(), QRect(12, 19, 249, 100));
     QCOMPARE(f->Combo1()->geometry(), QRect(11, 140, 68, 20));
     QCOMPARE(f->Text1()->geometry(), QRect(79, 140, 183, 20));
-    QCOMPARE(f->Command2()->geometry(), QRect(35, 167, 100, 27));
-    QCOMPARE(f->Command1()->geometry(), QRect(136, 167, 100, 27));
+    QCOMPARE(f->Command2()->geometry(), QRect(35, 215, 100, 27));
+    QCOMPARE(f->Command1()->geometry(), QRect(136, 215, 100, 27));
+    // The rule controls fit between the boxes and the buttons, inside the frame.
+    const QRect boxes = f->Combo1()->geometry().united(f->Text1()->geometry());
+    for (QWidget* w : QList<QWidget*> {f->rules()->dayButton(1), f->rules()->dayButton(7), f->rules()->holidayBox(),
+                                       f->rules()->dateBox(), f->rules()->dateEdit()}) {
+        QVERIFY2(w->geometry().top() >= boxes.bottom(), qPrintable(w->objectName()));
+        QVERIFY2(w->geometry().bottom() < f->Command1()->geometry().top(), qPrintable(w->objectName()));
+        QVERIFY2(w->geometry().right() < f->Frame1()->width(), qPrintable(w->objectName()));
+    }
+    QVERIFY(f->rules()->dayButton(7)->geometry().right() < f->rules()->holidayBox()->geometry().left());
+    QCOMPARE(f->rules()->dayButton(1)->text(), QStringLiteral("月"));
+    QCOMPARE(f->rules()->dayButton(7)->text(), QStringLiteral("日"));
+    QCOMPARE(f->rules()->holidayBox()->text(), QStringLiteral("祝日は鳴らさない"));
     QCOMPARE(f->Label1()->pos(), QPoint(16, 125));
     QCOMPARE(f->Label2()->pos(), QPoint(145, 126));
 
@@ -182,7 +202,11 @@ void TestForm10::tabOrder()
     f->List1()->setFocus();
     QTRY_VERIFY(f->List1()->hasFocus());
     // The time box's focus lands on its line edit, whose focus proxy is the combo box.
-    const QList<QWidget*> expected = {f->Combo1(), f->Text1(), f->Command1(), f->Command2(), f->List1()};
+    // The date box is off, so the date itself is skipped.
+    QList<QWidget*> expected = {f->Combo1(), f->Text1(), f->Command1(), f->Command2()};
+    for (int d = 1; d <= 7; ++d)
+        expected << f->rules()->dayButton(d);
+    expected << f->rules()->holidayBox() << f->rules()->dateBox() << f->List1();
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focused = QApplication::focusWidget();
@@ -192,14 +216,15 @@ void TestForm10::tabOrder()
     }
 }
 
-void TestForm10::windowIsFixedWithCloseBoxOnly()
+void TestForm10::windowGrowsFromItsFirstSizeWithCloseBoxOnly()
 {
     Editor e(EditorVariant::Yoteicho, {});
     const Qt::WindowFlags flags = e.form->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-    QCOMPARE(e.form->minimumSize(), e.form->maximumSize());
+    QCOMPARE(e.form->minimumSize(), e.form->size());
+    QVERIFY(e.form->maximumWidth() > e.form->width() && e.form->maximumHeight() > e.form->height());
     QVERIFY(!e.form->windowIcon().isNull());
 
     // Centred on the primary screen when first shown.
@@ -207,6 +232,82 @@ void TestForm10::windowIsFixedWithCloseBoxOnly()
     const QRect frame = e.form->frameGeometry();
     QCOMPARE(frame.left(), screen.left() + (screen.width() - frame.width()) / 2);
     QCOMPARE(frame.top(), screen.top() + (screen.height() - frame.height()) / 2);
+}
+
+void TestForm10::listGrowsWithTheWindow()
+{
+    Editor e(EditorVariant::Yoteicho, {"07:30     a"});
+    Form10* f = e.form.get();
+    const QRect list = f->List1()->geometry();
+    const QRect text = f->Text1()->geometry();
+    const QRect add = f->Command1()->geometry();
+    const QRect day = f->rules()->dayButton(1)->geometry();
+    f->resize(f->width() + 100, f->height() + 80);
+    QCOMPARE(f->List1()->geometry(), list.adjusted(0, 0, 100, 80));
+    QCOMPARE(f->Text1()->geometry(), text.adjusted(0, 80, 100, 80));
+    QCOMPARE(f->Command1()->geometry(), add.translated(0, 80));
+    QCOMPARE(f->rules()->dayButton(1)->geometry(), day.translated(0, 80));
+    QVERIFY(f->Frame1()->geometry().contains(f->Command1()->geometry().translated(f->Frame1()->pos())));
+    // Never smaller than at first.
+    f->resize(100, 100);
+    QCOMPARE(f->size(), f->minimumSize());
+    QCOMPARE(f->List1()->geometry(), list);
+}
+
+void TestForm10::rulesThroughTheWindow()
+{
+    Editor e(EditorVariant::Yoteicho, {"06:00     first"});
+    Form10* f = e.form.get();
+    RuleControls* rules = f->rules();
+    const QAbstractItemModel* model = f->List1()->model();
+    auto markOf = [&](int row) { return model->index(row, AlarmList::MarkColumn).data().toString(); };
+
+    // Set before Add: the new alarm rings on weekdays, not on holidays.
+    QTest::mouseClick(rules->dayButton(6), Qt::LeftButton);
+    QTest::mouseClick(rules->dayButton(7), Qt::LeftButton);
+    QTest::mouseClick(rules->holidayBox(), Qt::LeftButton, {}, QPoint(5, rules->holidayBox()->height() / 2));
+    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("起きろ"));
+    QCOMPARE(e.entries(), (QStringList {"06:00     first", "07:30     起きろ"}));
+    QCOMPARE(markOf(0), QString());
+    QCOMPARE(markOf(1), QStringLiteral("平日 祝休"));
+
+    // Selecting an entry shows its rule; changing the controls changes that entry.
+    e.clickRow(0);
+    QVERIFY(rules->dayButton(6)->isChecked());
+    QVERIFY(!rules->holidayBox()->isChecked());
+    QVERIFY(!rules->dateEdit()->isEnabled());
+    QTest::mouseClick(rules->dateBox(), Qt::LeftButton, {}, QPoint(5, rules->dateBox()->height() / 2));
+    QVERIFY(rules->dateEdit()->isEnabled());
+    QVERIFY(!rules->dayButton(1)->isEnabled());
+    rules->dateEdit()->setDate(QDate(2026, 12, 31));
+    QCOMPARE(markOf(0), QStringLiteral("12/31"));
+    e.clickRow(1);
+    QVERIFY(!rules->dayButton(6)->isChecked());
+    QVERIFY(rules->holidayBox()->isChecked());
+
+    // The last day turned off turns every day on again, no alarm without a day: the selected
+    // entry rings every day again.
+    AlarmRule mondays;
+    mondays.days = 0x01;
+    rules->setRule(mondays);
+    QTest::mouseClick(rules->dayButton(1), Qt::LeftButton);
+    QVERIFY(rules->dayButton(1)->isChecked() && rules->dayButton(7)->isChecked());
+    QCOMPARE(markOf(1), QString());
+
+    // A one-date alarm whose day is over is marked and greyed.
+    e.form->logic().list().setToday(QDate(2027, 1, 1));
+    QCOMPARE(markOf(0), QStringLiteral("12/31 済"));
+    QVERIFY(model->index(0, 0).data(AlarmList::PastRole).toBool());
+    QVERIFY(!model->index(1, 0).data(AlarmList::PastRole).toBool());
+
+    // Saved beside the list, and shown again by the next window.
+    QVERIFY(e.form->close());
+    const QString saved = QString::fromUtf8(readBytes(RulesFile::path(e.dir.dataDir())));
+    QVERIFY2(saved.endsWith(QStringLiteral("\n2026-12-31\t06:00     first\n")), qPrintable(saved));
+    Form10 again(EditorVariant::Yoteicho, e.speech, e.dir.dataDir());
+    QVERIFY(!again.load());
+    QCOMPARE(again.List1()->model()->index(0, AlarmList::MarkColumn).data().toString().left(5),
+             QStringLiteral("12/31"));
 }
 
 void TestForm10::addThroughTheWindow_data()

@@ -1,6 +1,8 @@
 // Kotodoke's Preference form: its extra controls, the Test button, and what its close writes.
 #include "PreferenceForm.h"
 
+#include "RuleControls.h"
+
 #include "AlarmFile.h"
 #include "AlarmTable.h"
 #include "DataDir.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace kanetoki;
 using namespace kanetoki::test;
@@ -75,15 +79,20 @@ void TestPreferenceForm::layout()
     Dialog d(QStringLiteral("OFF"));
     PreferenceForm* f = d.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Kanetoki Setting"));
-    QCOMPARE(f->size(), QSize(294, 259)); // 4410 x 3885 twips
-    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 201));
-    QCOMPARE(f->Frame2()->geometry(), QRect(13, 206, 270, 45));
+    QCOMPARE(f->size(), QSize(294, 307)); // 4410 x 4605 twips: the list window's, the rule rows included
+    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
+    QCOMPARE(f->Frame2()->geometry(), QRect(13, 254, 270, 45));
     QCOMPARE(f->Check1()->geometry(), QRect(17, 18, 69, 17));
     QCOMPARE(f->Command4()->geometry(), QRect(204, 19, 48, 18));
     QCOMPARE(f->Frame2()->title(), QStringLiteral("Effect"));
     QCOMPARE(f->Check1()->text(), QStringLiteral("時報"));
     QCOMPARE(f->Command4()->text(), QStringLiteral("Test"));
     QCOMPARE(f->Command1()->text(), QStringLiteral("追加"));
+
+    // Taller, the list grows and the switch stays below it.
+    f->resize(f->width(), f->height() + 50);
+    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 299));
+    QCOMPARE(f->Frame2()->geometry(), QRect(13, 304, 270, 45));
 }
 
 void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
@@ -93,8 +102,12 @@ void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
     f->activateWindow();
     f->Command2()->setFocus();
     QTRY_VERIFY(f->Command2()->hasFocus());
-    for (QWidget* next : {static_cast<QWidget*>(f->Command4()), static_cast<QWidget*>(f->Check1()),
-                          static_cast<QWidget*>(f->List1())}) {
+    // Past the rule controls (the date itself is off, so skipped).
+    QList<QWidget*> order;
+    for (int d = 1; d <= 7; ++d)
+        order << f->rules()->dayButton(d);
+    order << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command4() << f->Check1() << f->List1();
+    for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
