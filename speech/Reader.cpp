@@ -16,6 +16,7 @@
 #include <mecab.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace kanetoki::speech {
@@ -178,13 +179,63 @@ struct Reader::Impl
     MeCab::Tagger* tagger = nullptr;
     QString dictionary;
     std::unique_ptr<QTemporaryDir> tempDir; // holds a dicrc directory made for this run only
+    // Lattices of earlier calls, kept for the next ones: a lattice made and freed for every call
+    // gave its memory back to the system each time, to be faulted in again on the next.
+    std::mutex latticesMutex;
+    std::vector<std::unique_ptr<MeCab::Lattice>> lattices;
 
     ~Impl()
     {
+        lattices.clear();
         delete tagger;
         delete model;
     }
 };
+
+namespace {
+
+// A lattice of the reader's for one call, given back to it at the end of the call.
+class LatticeLease
+{
+public:
+    LatticeLease(std::mutex& mutex, std::vector<std::unique_ptr<MeCab::Lattice>>& pool, MeCab::Model* model)
+        : m_mutex(mutex)
+        , m_pool(pool)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_pool.empty()) {
+                m_lattice = std::move(m_pool.back());
+                m_pool.pop_back();
+            }
+        }
+        if (!m_lattice)
+            m_lattice.reset(model->createLattice());
+        m_lattice->clear();
+    }
+    ~LatticeLease()
+    {
+        if (!m_keep)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_pool.push_back(std::move(m_lattice));
+    }
+    // A lattice keeps the memory of the longest text it parsed: after a very long one it is freed.
+    void forgetAfterUse() { m_keep = false; }
+    LatticeLease(const LatticeLease&) = delete;
+    LatticeLease& operator=(const LatticeLease&) = delete;
+
+    MeCab::Lattice* get() const { return m_lattice.get(); }
+    MeCab::Lattice* operator->() const { return m_lattice.get(); }
+
+private:
+    std::mutex& m_mutex;
+    std::vector<std::unique_ptr<MeCab::Lattice>>& m_pool;
+    std::unique_ptr<MeCab::Lattice> m_lattice;
+    bool m_keep = true;
+};
+
+} // namespace
 
 Reader::Reader(std::unique_ptr<Impl> impl)
     : m_impl(std::move(impl))
@@ -258,8 +309,10 @@ Analysis Reader::analyse(const QString& normalisedText) const
 {
     Analysis out;
     // One lattice per call: the model and tagger are shared, so analyse() may run on any thread.
-    std::unique_ptr<MeCab::Lattice> lattice(m_impl->model->createLattice());
+    LatticeLease lattice(m_impl->latticesMutex, m_impl->lattices, m_impl->model);
     const QByteArray utf8 = normalisedText.toUtf8();
+    if (utf8.size() > 16 * 1024)
+        lattice.forgetAfterUse();
     lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!m_impl->tagger->parse(lattice.get())) {
         Word word;
