@@ -238,14 +238,53 @@ Score cp932Score(QByteArrayView bytes)
     return s;
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiPrintable(QChar c)
+{
+    return c >= u' ' && c <= u'~';
+}
+
+// Signs and invisible marks of everyday Western text, which a hand edit in a UTF-8 editor brings.
+bool isWesternSign(char16_t c)
+{
+    return (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 // no-break space, (c), °, ±, ×, ÷...
+        || (c >= 0x2010 && c <= 0x2027) // dashes, quotes, bullets, ellipsis
+        || (c >= 0x200B && c <= 0x200F) // zero-width spaces and joiners, direction marks
+        || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) // direction embeddings, isolates
+        || (c >= 0x20A0 && c <= 0x20CF) // currency signs
+        || c == 0x2122 || c == 0xFEFF;
+}
+
 Score utf8Score(const QString& text)
 {
     const Cp932Tables& t = cp932();
     Score s;
-    for (const QChar c : text) {
+    const auto beside = [&text](qsizetype i, bool (*test)(QChar)) {
+        return (i > 0 && test(text[i - 1])) || (i + 1 < text.size() && test(text[i + 1]));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c.unicode() < 0x80 || c.isLowSurrogate())
             continue;
-        s.sum += plausibility(c.isHighSurrogate() ? 0 : t.code[c.unicode()]);
+        int p;
+        if (c.unicode() < 0x800) {
+            // Two bytes in UTF-8, which is what a pair of half-width katakana looks like ("ﾒｼ" is
+            // D2 BC, "Café" is "Cafﾃｩ"). Counted for UTF-8 only as Western text has them: an
+            // accented letter inside a word, a sign beside ASCII text.
+            const bool western = (c.unicode() >= 0x00C0 && c.unicode() <= 0x024F && c.isLetter())
+                ? beside(i, isAsciiLetter)
+                : isWesternSign(c.unicode()) && beside(i, isAsciiPrintable);
+            p = western ? 1 : -2;
+        } else {
+            p = plausibility(c.isHighSurrogate() ? 0 : t.code[c.unicode()]);
+            if (p == -2 && isWesternSign(c.unicode()))
+                p = 1;
+        }
+        s.sum += p;
         ++s.count;
     }
     return s;
@@ -317,9 +356,8 @@ Decoded decode(const QByteArray& bytes)
     // rare CP932 text that lines up as UTF-8 comes out as odd kanji without kana. A tie stays
     // CP932, the files' own encoding, so a file we wrote always reads back as written.
     // Two-byte UTF-8 sequences are exactly what pairs of half-width katakana look like ("ﾒｼ" is
-    // D2 BC), so without a longer sequence CP932 wins.
-    bool longSequences = false;
-    if (nonAscii && isValidUtf8(all, &longSequences) && (cpInvalid || longSequences)) {
+    // D2 BC, "Café" is "Cafﾃｩ"); the score tells them apart by what the UTF-8 reading gives.
+    if (nonAscii && isValidUtf8(all, nullptr)) {
         QString utf8Text = QString::fromUtf8(all);
         bool useUtf8 = cpInvalid;
         if (!useUtf8) {

@@ -130,6 +130,25 @@ void TestTextFile::decode_data()
     QTest::newRow("cp932 that also passes as utf8")
         << QByteArray("12:00     \xe9\xbd\x83\x6f\r\n") << u("12:00     鮨バ\r\n") << E::Cp932 << false;
     QTest::newRow("utf8 latin that cp932 rejects") << QByteArray("stra\xc3\x9f") << u("straß") << E::Utf8 << false;
+    // Hand-written UTF-8 whose only non-ASCII characters are accents, signs or invisible marks: every
+    // one of these is also valid CP932 (pairs of half-width katakana and the like), and must not be
+    // read as such ("Cafﾃｩ at 7", "5 竄ｬ fee").
+    const auto handUtf8 = [](const char* name, const char16_t* text) {
+        const QString t = QString::fromUtf16(text);
+        QTest::newRow(name) << t.toUtf8() << t << E::Utf8 << false;
+    };
+    handUtf8("utf8 accent", u"07:30     Café at 7\r\n");
+    handUtf8("utf8 accents in several words", u"07:30     naïve résumé for Zoë\r\n");
+    handUtf8("utf8 euro sign", u"07:30     5 € fee\r\n");
+    handUtf8("utf8 copyright sign", u"07:30     © notice\r\n");
+    handUtf8("utf8 right-to-left mark", u"07:30     call\u200F Ali\r\n");
+    handUtf8("utf8 no-break space", u"07:30     10\u00A0km run\r\n");
+    handUtf8("utf8 accent and kana", u"07:30     カフェ Café で朝食\r\n");
+    handUtf8("utf8 euro and kana", u"07:30     会費 5 € を払う\r\n");
+    // Half-width katakana whose pair is a Latin letter as UTF-8 ("ﾃｨ" is C3 A8, "è"), standing alone
+    // as kana do: still CP932.
+    QTest::newRow("half-width kana that pass as utf8 latin")
+        << QByteArray("12:00     \xc3\xa8\r\n") << u("12:00     ﾃｨ\r\n") << E::Cp932 << false;
     QTest::newRow("utf8 bom") << QByteArray("\xef\xbb\xbf"
                                             "07:30     x\r\n")
                               << u("07:30     x\r\n") << E::Utf8 << false;
@@ -226,7 +245,7 @@ void TestTextFile::decoderAgreesWithQtOnEveryPair()
                 continue;
             }
             ++valid;
-            QCOMPARE(d.encoding, TextFile::Encoding::Cp932);
+            QVERIFY2(d.encoding == TextFile::Encoding::Cp932, where.constData());
             QVERIFY2(!d.hadInvalidBytes, where.constData());
             QVERIFY2(d.text == expected, where.constData());
         }
