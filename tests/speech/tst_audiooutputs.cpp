@@ -34,7 +34,8 @@ void startSay(QProcess& say, const QProcessEnvironment& pulse, const QByteArray&
 // What every sound output promises the speech queue (AudioOut.h), held against the libpulse and
 // the Qt Multimedia output alike on a private PulseAudio server with a null sink, recorded through
 // the sink's monitor: what an output is given is what gets played, whole, in order, once per text;
-// finish returns once it has been heard; stop cuts it; and nothing is left connected between texts.
+// finish returns once it has been heard; stop ends it for good and cut ends one text; and nothing
+// is left connected between texts.
 class TestAudioOutputs : public QObject, protected PulseServerFixture
 {
     Q_OBJECT
@@ -193,6 +194,50 @@ private Q_SLOTS:
 
         const std::vector<Run> runs = stopRecording(rec);
         QVERIFY2(runs.size() == 1 && runs[0].seconds > 0.2 && runs[0].seconds < 1.0, qPrintable(describe(runs)));
+    }
+
+    // A cut from another thread while a long text is being played (the next minute came, the screen
+    // was dismissed) ends that text, and the next text plays in full on the same output. The libpulse
+    // output drops what is left at once; the Qt output cannot cut, so what it was handed plays out.
+    void cutEndsOneTextOnly_data()
+    {
+        addOutputColumn();
+        QTest::addColumn<bool>("cuts");
+        QTest::newRow("libpulse") << QByteArray("pulse") << true;
+        QTest::newRow("Qt Multimedia") << QByteArray("qt") << false;
+    }
+
+    void cutEndsOneTextOnly()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(bool, cuts);
+        QProcess rec;
+        startRecording(rec);
+        const std::unique_ptr<AudioOut> out = makeOutput(output);
+        QString finished = u"not yet"_s;
+        std::thread worker([&] {
+            if (!out->begin(rate).isEmpty())
+                return;
+            play(*out, tone(3.0, 5000));
+            finished = out->finish();
+        });
+        QThread::msleep(600);
+        out->cut();
+        worker.join();
+        QCOMPARE(finished, QString());
+
+        QVERIFY(out->begin(rate).isEmpty());
+        QVERIFY(play(*out, tone(0.35, 15000)));
+        QVERIFY(out->finish().isEmpty());
+
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(runs.size() == 2, qPrintable(describe(runs)));
+        if (cuts)
+            QVERIFY2(runs[0].seconds > 0.2 && runs[0].seconds < 1.0, qPrintable(describe(runs)));
+        else
+            QVERIFY2(std::abs(runs[0].seconds - 3.0) < 0.06, qPrintable(describe(runs)));
+        QVERIFY2(runs[0].peak < 10000, qPrintable(describe(runs)));
+        QVERIFY2(std::abs(runs[1].seconds - 0.35) < 0.06 && runs[1].peak > 10000, qPrintable(describe(runs)));
     }
 
     // Programs that speak and quit, many at once, as kanetoki-say in a script or several users'
