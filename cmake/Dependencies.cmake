@@ -5,8 +5,8 @@ function(kanetoki_require found what package)
     endif()
 endfunction()
 
-find_package(Qt6 6.4 QUIET COMPONENTS Core Gui Widgets Test)
-kanetoki_require(Qt6_FOUND "Qt 6 (Core, Gui, Widgets, Test)" qt6-base-dev)
+find_package(Qt6 6.4 QUIET COMPONENTS Core Gui Widgets Test DBus)
+kanetoki_require(Qt6_FOUND "Qt 6 (Core, Gui, Widgets, Test, DBus)" qt6-base-dev)
 find_package(Qt6 6.4 QUIET COMPONENTS Multimedia)
 kanetoki_require(Qt6Multimedia_FOUND "Qt 6 Multimedia" qt6-multimedia-dev)
 

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AboutBox.h"
+#include "AlarmTable.h"
 #include "AppIcon.h"
 #include "MessageLabel.h"
 #include "SpeechSink.h"
@@ -45,7 +46,12 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     : QWidget(parent, TopMostWindow::flags())
     , m_tick(table, TimeSignalSetting)
     , m_speech(speech)
+    , m_Timer1(m_plan, [this] { return m_tick.Showing(); })
 {
+    // What the ticks have to look at: the minutes of the list and, when it is on, every full hour.
+    m_plan.addDaily([&table](int minuteOfDay) { return table.hasAlarmAt(minuteOfDay); });
+    m_plan.addDaily([this](int minuteOfDay) { return minuteOfDay % 60 == 0 && m_tick.hourSignal().enabled(); });
+
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kotodoke"));
     setWindowIcon(appIcon());
@@ -79,7 +85,7 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     m_tray->setContextMenu(m_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, &Form1::trayNotification);
 
-    connect(&m_Timer1, &SecondTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(&m_Timer1, &TickTimer::timeout, this, &Form1::Timer1_Timer);
 }
 
 Form1::~Form1()
@@ -105,6 +111,12 @@ void Form1::Form_Load()
         m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
         m_label->setMessage(QString(), QSize(640, 480));
     });
+}
+
+void Form1::setTimeSignalSetting(const QString& setting)
+{
+    m_tick.setTimeSignalSetting(setting);
+    m_Timer1.replan();
 }
 
 void Form1::Timer1_Timer()

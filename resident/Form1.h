@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AlarmTick.h"
-#include "SecondTimer.h"
+#include "TickTimer.h"
+#include "WakePlan.h"
 
 #include <QDate>
 #include <QSystemTrayIcon>
@@ -59,12 +60,15 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* mTrayMenu() const { return m_menu; }
     bool timerActive() const { return m_Timer1.isActive(); }
-    SecondTimer& Timer1() { return m_Timer1; }
+    TickTimer& Timer1() { return m_Timer1; }
     // The message now on the screen has been drawn at least once.
     bool messageDrawn() const { return m_drawn; }
 
     // The hour-signal switch as the Preference dialog leaves it, in force from the next tick.
-    void setTimeSignalSetting(const QString& setting) { m_tick.setTimeSignalSetting(setting); }
+    void setTimeSignalSetting(const QString& setting);
+
+    // The alarm list changed: the next tick is decided again, the current minute included.
+    void alarmsChanged() { m_Timer1.replan(); }
 
     // Applies LabelCenter: the label in the middle of the window as it is now.
     void LabelCenter();
@@ -96,7 +100,8 @@ private:
 
     AlarmTick m_tick;
     SpeechSink& m_speech;
-    SecondTimer m_Timer1;
+    WakePlan m_plan;
+    TickTimer m_Timer1;
     MessageLabel* m_label;
     QMenu* m_menu;
     QAction* m_mEditMssage;

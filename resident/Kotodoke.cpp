@@ -87,8 +87,10 @@ void Kotodoke::alarmFileChanged()
         std::fflush(stderr);
         return;
     }
-    if (m_form)
+    if (m_form) {
         m_form->tableReloaded();
+        m_form->alarmsChanged();
+    }
 }
 
 void Kotodoke::applyTimeSignalSetting(const QString& setting)

@@ -6,10 +6,11 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "Kotodoke.h"
-#include "SecondTimer.h"
 #include "Settings.h"
 #include "SpeechSink.h"
 #include "TextFile.h"
+#include "WakePlan.h"
+#include "WallClockTimer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -151,20 +152,28 @@ void benchTick()
 
 void benchTimer(QApplication& app)
 {
-    std::printf("-- Timer1: how far past each wall-clock second the ticks land (8 ticks)\n");
-    SecondTimer timer;
+    std::printf("-- Timer1's wall-clock timer: how far past each second it fires when aimed at it (8 times, %s)\n",
+                WallClockTimer().noticesClockChanges() ? "timerfd" : "bounded sleep");
+    WallClockTimer timer;
     std::vector<double> offsets;
-    QObject::connect(&timer, &SecondTimer::timeout, &app, [&] {
+    auto armNext = [&timer] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QTime t = now.time();
+        timer.arm(QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second())).addMSecs(1000 + WakePlan::leadMs));
+    };
+    QObject::connect(&timer, &WallClockTimer::timeout, &app, [&] {
         offsets.push_back(QTime::currentTime().msec());
         if (offsets.size() == 8)
             app.quit();
+        else
+            armNext();
     });
-    timer.start();
+    armNext();
     app.exec();
     timer.stop();
     const Figures f = figures(offsets);
     std::printf("offset after the second:          median %5.0f ms  p95 %5.0f ms  max %5.0f ms (aimed at %d ms)\n",
-                f.median, f.p95, f.max, SecondTimer::lead);
+                f.median, f.p95, f.max, WakePlan::leadMs);
 }
 
 void benchStartAndShow()

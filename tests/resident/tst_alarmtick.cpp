@@ -2,7 +2,6 @@
 #include "AlarmTable.h"
 #include "AlarmTick.h"
 #include "HourSignal.h"
-#include "SecondTimer.h"
 
 #include <QTest>
 
@@ -82,8 +81,6 @@ private Q_SLOTS:
     void hourSignalSwitchedWhileRunning();
     void hourSignal_data();
     void hourSignal();
-    void delayToNextTick_data();
-    void delayToNextTick();
 };
 
 void TestAlarmTick::ticks_data()
@@ -355,31 +352,6 @@ void TestAlarmTick::hourSignal()
     QCOMPARE(spoken, expected);
     if (!signal.enabled())
         QVERIFY(!signal.HourSpoken());
-}
-
-void TestAlarmTick::delayToNextTick_data()
-{
-    QTest::addColumn<QTime>("firedAt");
-    QTest::addColumn<QTime>("now");
-    QTest::addColumn<bool>("repeated");
-    QTest::addColumn<int>("expected");
-
-    const int lead = SecondTimer::lead;
-    QTest::newRow("on time") << QTime(7, 30, 0, 3) << QTime(7, 30, 0, 4) << false << 996 + lead;
-    QTest::newRow("late in its second") << QTime(7, 30, 0, 900) << QTime(7, 30, 0, 950) << false << 50 + lead;
-    QTest::newRow("ran past its second") << QTime(7, 30, 0, 990) << QTime(7, 30, 1, 20) << false << 0;
-    QTest::newRow("ran past midnight") << QTime(23, 59, 59, 990) << QTime(0, 0, 0, 5) << false << 0;
-    QTest::newRow("clock stands still at .999") << QTime(7, 30, 0, 999) << QTime(7, 30, 0, 999) << true << 500;
-    QTest::newRow("clock stands still at .000") << QTime(7, 30, 0, 0) << QTime(7, 30, 0, 0) << true << 1000 + lead;
-}
-
-void TestAlarmTick::delayToNextTick()
-{
-    QFETCH(QTime, firedAt);
-    QFETCH(QTime, now);
-    QFETCH(bool, repeated);
-    QFETCH(int, expected);
-    QCOMPARE(SecondTimer::delayToNextTick(firedAt, now, repeated), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmTick)

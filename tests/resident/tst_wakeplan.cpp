@@ -57,9 +57,9 @@ void TestWakePlan::nextTick_data()
     QTest::newRow("alarm at midnight, from the last minute of the day")
         << QStringList {QStringLiteral("00:00")} << false << none << at("2026-12-31 23:59:30.000")
         << at("2026-12-31 23:59:00.003") << false << at("2027-01-01 00:00:00.003");
-    QTest::newRow("the earliest of several") << QStringList {QStringLiteral("09:00"), QStringLiteral("07:45")} << false
-                                             << none << at("2026-12-22 07:31:00.003") << at("2026-12-22 07:31:00.003")
-                                             << false << at("2026-12-22 07:45:00.003");
+    QTest::newRow("the earliest of several")
+        << QStringList {QStringLiteral("09:00"), QStringLiteral("07:45")} << false << none
+        << at("2026-12-22 07:31:00.003") << at("2026-12-22 07:31:00.003") << false << at("2026-12-22 07:45:00.003");
 
     // The hour signal.
     QTest::newRow("hour signal on, before the alarm")
@@ -68,9 +68,9 @@ void TestWakePlan::nextTick_data()
     QTest::newRow("hour signal off") << QStringList {QStringLiteral("09:30")} << false << none
                                      << at("2026-12-22 07:31:00.003") << at("2026-12-22 07:31:00.003") << false
                                      << at("2026-12-22 09:30:00.003");
-    QTest::newRow("hour signal on, no alarm") << none << true << none << at("2026-12-22 23:10:00.000")
-                                              << at("2026-12-22 23:00:00.003") << false
-                                              << at("2026-12-23 00:00:00.003");
+    QTest::newRow("hour signal on, no alarm")
+        << none << true << none << at("2026-12-22 23:10:00.000") << at("2026-12-22 23:00:00.003") << false
+        << at("2026-12-23 00:00:00.003");
     QTest::newRow("nothing at all: no wake-up")
         << none << false << none << at("2026-12-22 07:31:00.003") << QDateTime() << false << QDateTime();
 
@@ -80,12 +80,12 @@ void TestWakePlan::nextTick_data()
     QTest::newRow("alarm edited into the current minute (was 08:00)")
         << a0730 << true << none << at("2026-12-22 07:30:20.500") << QDateTime() << false
         << at("2026-12-22 07:30:20.500");
-    QTest::newRow("current minute already looked at") << a0730 << false << none << at("2026-12-22 07:30:20.500")
-                                                       << at("2026-12-22 07:30:00.003") << false
-                                                       << at("2026-12-23 07:30:00.003");
-    QTest::newRow("alarm removed: the next one") << QStringList {QStringLiteral("07:40")} << false << none
-                                                 << at("2026-12-22 07:29:40.000") << QDateTime() << false
-                                                 << at("2026-12-22 07:40:00.003");
+    QTest::newRow("current minute already looked at")
+        << a0730 << false << none << at("2026-12-22 07:30:20.500") << at("2026-12-22 07:30:00.003") << false
+        << at("2026-12-23 07:30:00.003");
+    QTest::newRow("alarm removed: the next one")
+        << QStringList {QStringLiteral("07:40")} << false << none << at("2026-12-22 07:29:40.000") << QDateTime()
+        << false << at("2026-12-22 07:40:00.003");
     QTest::newRow("last alarm removed") << none << false << none << at("2026-12-22 07:29:40.000") << QDateTime()
                                         << false << QDateTime();
 
@@ -93,15 +93,14 @@ void TestWakePlan::nextTick_data()
     QTest::newRow("clock set forward into the alarm's minute")
         << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 06:00:00.003") << false
         << at("2026-12-22 07:30:10.000");
-    QTest::newRow("clock set forward over an alarm") << a0730 << true << none << at("2026-12-22 07:31:10.000")
-                                                     << at("2026-12-22 07:00:00.003") << false
-                                                     << at("2026-12-22 08:00:00.003");
+    QTest::newRow("clock set forward over an alarm")
+        << a0730 << true << none << at("2026-12-22 07:31:10.000") << at("2026-12-22 07:00:00.003") << false
+        << at("2026-12-22 08:00:00.003");
     QTest::newRow("clock set back over one") << a0730 << false << none << at("2026-12-22 07:29:50.000")
-                                             << at("2026-12-22 07:31:10.003") << false
-                                             << at("2026-12-22 07:30:00.003");
-    QTest::newRow("clock set back into its minute") << a0730 << false << none << at("2026-12-22 07:30:10.000")
-                                                    << at("2026-12-22 07:30:40.003") << false
-                                                    << at("2026-12-22 07:30:10.000");
+                                             << at("2026-12-22 07:31:10.003") << false << at("2026-12-22 07:30:00.003");
+    QTest::newRow("clock set back into its minute")
+        << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 07:30:40.003") << false
+        << at("2026-12-22 07:30:10.000");
 
     // Waking from sleep: the last tick lies before the suspend.
     QTest::newRow("resume after 1 minute, in the alarm's minute")
@@ -109,16 +108,16 @@ void TestWakePlan::nextTick_data()
         << at("2026-12-22 07:30:30.000");
     QTest::newRow("resume after 8 hours") << a0730 << true << none << at("2026-12-22 15:29:30.000")
                                           << at("2026-12-22 07:29:30.003") << false << at("2026-12-22 16:00:00.003");
-    QTest::newRow("resume after 8 hours, nothing to do") << a0730 << false << none << at("2026-12-22 15:29:30.000")
-                                                         << at("2026-12-22 07:29:30.003") << false
-                                                         << at("2026-12-23 07:30:00.003");
+    QTest::newRow("resume after 8 hours, nothing to do")
+        << a0730 << false << none << at("2026-12-22 15:29:30.000") << at("2026-12-22 07:29:30.003") << false
+        << at("2026-12-23 07:30:00.003");
 
     // An alarm in force: a tick every second until its minute ends.
     QTest::newRow("in force, on time") << a0730 << false << none << at("2026-12-22 07:30:00.004")
                                        << at("2026-12-22 07:30:00.003") << true << at("2026-12-22 07:30:01.003");
-    QTest::newRow("in force, late in its second") << a0730 << false << none << at("2026-12-22 07:30:05.950")
-                                                  << at("2026-12-22 07:30:05.003") << true
-                                                  << at("2026-12-22 07:30:06.003");
+    QTest::newRow("in force, late in its second")
+        << a0730 << false << none << at("2026-12-22 07:30:05.950") << at("2026-12-22 07:30:05.003") << true
+        << at("2026-12-22 07:30:06.003");
     QTest::newRow("in force, last second of the day")
         << QStringList {QStringLiteral("23:59")} << false << none << at("2026-12-22 23:59:59.500")
         << at("2026-12-22 23:59:59.003") << true << at("2026-12-23 00:00:00.003");
