@@ -48,23 +48,30 @@ void AlarmFileWatcher::remember()
 
 void AlarmFileWatcher::watchPaths()
 {
-    // A watch on the file follows the inode, so after a rename into place it is set again; the
-    // directories stay, but a link may now point elsewhere.
-    QStringList wanted {m_path, QFileInfo(m_path).absolutePath()};
+    // The file, its directory, and the directory above: the data directory removed and made again,
+    // moved away or replaced by a dotfiles tool is seen there. A link may now point elsewhere.
+    const QString dir = QFileInfo(m_path).absolutePath();
+    QStringList wanted {m_path, dir, QFileInfo(dir).absolutePath()};
     const QFileInfo info(m_path);
     if (info.isSymLink()) {
         const QString target = info.canonicalFilePath();
         wanted << QFileInfo(target.isEmpty() ? info.symLinkTarget() : target).absolutePath();
     }
     wanted.removeDuplicates();
-    QStringList missing;
+    // A watch follows what it was set on: a directory moved away takes its watch along, so a path
+    // that now names another file or directory is watched afresh.
     const QStringList watched = m_watcher.files() + m_watcher.directories();
     for (const QString& p : wanted) {
-        if (!watched.contains(p) && QFileInfo::exists(p))
-            missing << p;
+        const Stamp now = stampOf(p);
+        const bool same = m_watchedIds.value(p) == std::pair(now.device, now.inode);
+        if (watched.contains(p)) {
+            if (same)
+                continue;
+            m_watcher.removePath(p);
+        }
+        if (now.exists && m_watcher.addPath(p))
+            m_watchedIds.insert(p, std::pair(now.device, now.inode));
     }
-    if (!missing.isEmpty())
-        m_watcher.addPaths(missing);
 }
 
 void AlarmFileWatcher::stirred()

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -67,6 +68,7 @@ private:
     Stamp m_lastSeen; // the file as the last check found it
     QElapsedTimer m_sinceSeen; // time since m_lastSeen was first found
     QFileSystemWatcher m_watcher;
+    QHash<QString, std::pair<quint64, quint64>> m_watchedIds; // device and inode each watch was set on
     QTimer m_settle;
 };
 

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void otherFilesBesideItDoNotCount();
     void rememberedOwnSaveDoesNotCount();
     void removedAndBackAgain();
+    void directoryReplaced_data();
+    void directoryReplaced();
     void wholeLine_data();
     void wholeLine();
     void slowWriterTakenUpWhole_data();
@@ -150,6 +152,49 @@ void TestAlarmFileWatcher::removedAndBackAgain()
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
     QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:30     戻った"})));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, changeWaitMs);
+}
+
+void TestAlarmFileWatcher::directoryReplaced_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("removed and made again") << "remove";
+    QTest::newRow("moved away and made again") << "move";
+    QTest::newRow("replaced by another directory") << "replace";
+}
+
+// The new list is taken up at once, and changes in the new directory are seen from then on.
+void TestAlarmFileWatcher::directoryReplaced()
+{
+    QFETCH(QString, how);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:30     古い一覧"})));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+
+    const QString dir = tmp.dataDir();
+    if (how == u"remove") {
+        QVERIFY(QDir(dir).removeRecursively());
+    } else if (how == u"move") {
+        QVERIFY(QDir().rename(dir, dir + QStringLiteral(".away")));
+    } else {
+        const QString other = tmp.configHome() + QStringLiteral("/new");
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(writeBytes(other + QStringLiteral("/Kanetoki.dat"), crlfLines({"07:31     新しい一覧"})));
+        QVERIFY(QDir(dir).removeRecursively());
+        QVERIFY(QDir().rename(other, dir));
+    }
+    if (how != u"replace") {
+        QTest::qWait(300);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:31     新しい一覧"})));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), changeWaitMs);
+    QTest::qWait(quietWaitMs);
+    const qsizetype seen = spy.size();
+    QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:32     その次"})));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), seen + 1, changeWaitMs);
 }
 
 void TestAlarmFileWatcher::wholeLine_data()

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void existingFilesAreNotRewritten();
     void secondCopyEndsTouchingNothing_data();
     void secondCopyEndsTouchingNothing();
+    void secondCopyAfterTheLockFileWent_data();
+    void secondCopyAfterTheLockFileWent();
     void staleLockIsTakenOver_data();
     void staleLockIsTakenOver();
     void lockIsReleasedAtTheEnd();
@@ -127,6 +129,38 @@ void TestKotodokeStartup::existingFilesAreNotRewritten()
     QCOMPARE(QFileInfo(data.settingsFile()).lastModified(), old);
     QCOMPARE(kotodoke.TimeSignalSetting(), QStringLiteral("OFF"));
     QCOMPARE(kotodoke.table().row(0).message, QStringLiteral("起きろ"));
+}
+
+void TestKotodokeStartup::secondCopyAfterTheLockFileWent_data()
+{
+    QTest::addColumn<bool>("wholeDirectory");
+    QTest::newRow("the lock file deleted") << false;
+    QTest::newRow("the data directory removed and made again") << true;
+}
+
+// The one-copy rule does not rest on a file that can be taken away from under the running copy.
+void TestKotodokeStartup::secondCopyAfterTheLockFileWent()
+{
+    QFETCH(bool, wholeDirectory);
+    TempDataDir data;
+    FakeSpeech firstSpeech;
+    auto first = std::make_unique<Kotodoke>();
+    QCOMPARE(first->claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(first->load(firstSpeech), Kotodoke::Start::Running);
+    if (wholeDirectory) {
+        QVERIFY(QDir(data.dataDir()).removeRecursively());
+        QVERIFY(data.makeDataDir());
+    } else {
+        QVERIFY(QFile::remove(lockFilePath(data.dataDir())));
+    }
+    Kotodoke second;
+    QCOMPARE(second.claimInstance(), Kotodoke::Start::AnotherCopy);
+    QVERIFY(!QFileInfo::exists(lockFilePath(data.dataDir())));
+
+    // Once the first has ended, a new copy starts.
+    first.reset();
+    Kotodoke third;
+    QCOMPARE(third.claimInstance(), Kotodoke::Start::Running);
 }
 
 void TestKotodokeStartup::secondCopyEndsTouchingNothing_data()
