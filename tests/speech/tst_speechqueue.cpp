@@ -17,7 +17,7 @@ struct Log
 {
     std::mutex mutex;
     std::condition_variable changed;
-    QStringList events; // "read:<text>", "begin", "finish", "stop", "factory"
+    QStringList events; // "read:<text>", "begin", "finish", "stop", "cut", "factory", "held", "endless"
     QStringList played; // the reading of each finished text
     int overlaps = 0; // a begin while another text was still playing
     bool playing = false;
@@ -70,7 +70,12 @@ public:
                 return {};
         }
         // Stands for a very long text: goes on until told to stop.
+        bool going = false;
         while ((m_endless && m_endless()) || (!endlessOnly.isEmpty() && reading == endlessOnly)) {
+            if (!going) {
+                going = true;
+                m_log.add(u"endless"_s); // the whole text is out, and more is coming
+            }
             const std::vector<qint16> chunk(10, 0);
             if (!sink(PcmChunk(chunk)))
                 return {};
@@ -123,9 +128,11 @@ public:
         for (std::size_t i = 0; i < m_log.current.size(); i += 10)
             text.append(QChar(char16_t(m_log.current[i])));
         // Stands for the time the sound takes to be heard; a held text plays until stop() or cut().
-        if (holdEachText || (!holdOnly.isEmpty() && text == holdOnly))
+        if (holdEachText || (!holdOnly.isEmpty() && text == holdOnly)) {
+            m_log.events << u"held"_s; // the whole text is playing
+            m_log.changed.notify_all();
             m_log.changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopped || m_cut; });
-        else
+        } else
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         m_log.played << text;
         m_log.events << u"finish"_s;
@@ -452,7 +459,9 @@ private Q_SLOTS:
         queue.enqueue(u"ツギ"_s, 1);
         queue.enqueue(u"ジホウ"_s, 2);
         queue.enqueue(u"ホカ"_s);
-        QVERIFY(log.waitFor(u"begin"_s));
+        // Cancelled once the whole long text is out: a cancel at its first sound would leave a
+        // remnant ("", "ナ") that is neither the long text nor one spoken after it.
+        QVERIFY(log.waitFor(whilePlaying ? u"held"_s : u"endless"_s));
         queue.cancel(cancelled);
         if (!cut) {
             QVERIFY(!queue.waitUntilIdle(std::chrono::milliseconds(100)));
