@@ -33,12 +33,13 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
 # Libraries come from dpkg-shlibdeps. What the programs load by name at run time it cannot see:
 # the MeCab dictionary, the espeak-ng voice data, the Japanese font, and Qt's platform plugins
-# (xcb), without which no window or tray icon appears.
+# (xcb, and wayland for a Wayland session without XWayland), without which no window or tray icon
+# appears.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "open-jtalk-mecab-naist-jdic | mecab-ipadic-utf8, espeak-ng-data, fonts-ipafont-gothic, qt6-qpa-plugins")
+    "open-jtalk-mecab-naist-jdic | mecab-ipadic-utf8, espeak-ng-data, fonts-ipafont-gothic, qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk")
 
 # The autostart entry is a conffile: a user's edit of it (Hidden=true) survives upgrades, and purge
 # removes it.

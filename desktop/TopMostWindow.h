@@ -12,12 +12,6 @@ namespace kanetoki {
 // the "above" layer, has no frame and stays out of the task bar.
 namespace TopMostWindow {
 
-// In a Wayland session, asks Qt for its X11 platform (XWayland) unless QT_QPA_PLATFORM chooses:
-// Wayland lets no window keep itself on top of the others. Wayland stays as the fallback for a
-// session without XWayland, where the alarms still come, only not above every other window.
-// Call before the QApplication exists.
-void preferX11InWaylandSession();
-
 // The flags a window is created with.
 Qt::WindowFlags flags();
 

@@ -6,6 +6,7 @@
 #include "MessageLabel.h"
 #include "SpeechSink.h"
 #include "TopMostWindow.h"
+#include "TrayIcon.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -80,10 +81,8 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     connect(m_mAbout, &QAction::triggered, this, &Form1::mAbout_Click);
     connect(m_mEnd, &QAction::triggered, this, &Form1::mEnd_Click);
 
-    m_tray = new QSystemTrayIcon(appIcon(), this);
-    m_tray->setToolTip(trayTip);
-    m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, &Form1::trayNotification);
+    m_tray = new TrayIcon(appIcon(), trayTip, m_menu, this);
+    connect(m_tray, &TrayIcon::activated, this, &Form1::trayNotification);
 
     connect(&m_Timer1, &TickTimer::timeout, this, &Form1::Timer1_Timer);
 }
@@ -96,11 +95,11 @@ Form1::~Form1()
 
 void Form1::Form_Load()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    m_tray->show();
+    if (!m_tray->isTrayAvailable())
         std::fputs("kotodoke: no system tray found; the alarms still run, but the tray menu can only be reached once "
                    "a tray appears (end the program with SIGTERM)\n",
                    stderr);
-    m_tray->show();
     m_speech.SpeakText(QStringLiteral("、"));
     m_Timer1.start();
     // Like the spoken warm-up: load the message font soon, once the icon has docked, so the first

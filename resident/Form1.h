@@ -17,6 +17,7 @@ namespace kanetoki {
 class AlarmTable;
 class MessageLabel;
 class SpeechSink;
+class TrayIcon;
 
 // Kotodoke's main window. Hidden, it owns the tray icon with its menu, the once-a-second Timer1
 // and the speech control. Shown, it is the message screen: black over the whole primary screen,
@@ -57,7 +58,7 @@ public:
 
     const AlarmTick& alarmTick() const { return m_tick; }
     MessageLabel* Label1() const { return m_label; }
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    TrayIcon* trayIcon() const { return m_tray; }
     QMenu* mTrayMenu() const { return m_menu; }
     bool timerActive() const { return m_Timer1.isActive(); }
     TickTimer& Timer1() { return m_Timer1; }
@@ -107,7 +108,7 @@ private:
     QAction* m_mEditMssage;
     QAction* m_mAbout;
     QAction* m_mEnd;
-    QSystemTrayIcon* m_tray;
+    TrayIcon* m_tray;
     QString m_message; // the message of the last showing
     QSize m_laidOutFor; // the window size the message was last laid out for
     bool m_drawn = false;

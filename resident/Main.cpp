@@ -27,8 +27,7 @@ void reportStartupFailure(const FileError& error)
 
 int Main(int argc, char** argv)
 {
-    TopMostWindow::preferX11InWaylandSession();
-    if (const std::optional<QString> problem = desktopUnavailable()) {
+    if (const std::optional<QString> problem = prepareDesktopSession()) {
         std::fprintf(stderr, "kotodoke: cannot start: %s\n", qUtf8Printable(*problem));
         return 1;
     }
@@ -44,6 +43,10 @@ int Main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Kotodoke"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (runsOnNativeWayland())
+        std::fputs("kotodoke: running on Wayland without XWayland: the alarms come, but the message screen cannot be "
+                   "kept above other windows there\n",
+                   stderr);
     TerminationSignals termination(TerminationSignals::Terminate | TerminationSignals::Interrupt);
     // The same way out as End; during a failed start (its message box up) the box just goes.
     QObject::connect(&termination, &TerminationSignals::requested, &app, [&kotodoke] {

@@ -30,18 +30,10 @@ int fail(const QString& what, const FileError& error)
 
 } // namespace
 
-void preferXcbOnWayland()
-{
-    // The window is an ordinary one, but the other program of the pair needs X11 for its top-most
-    // message screen; both run the same way so a desktop behaves alike for them.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 int yoteichoMain(int argc, char** argv)
 {
-    preferXcbOnWayland();
-    if (const std::optional<QString> problem = desktopUnavailable()) {
+    // The window is an ordinary one, but both programs of the pair meet the desktop the same way.
+    if (const std::optional<QString> problem = prepareDesktopSession()) {
         std::fprintf(stderr, "yoteicho: cannot start: %s\n", qUtf8Printable(*problem));
         return 1;
     }

@@ -7,8 +7,4 @@ namespace kanetoki {
 // cannot be made or read).
 int yoteichoMain(int argc, char** argv);
 
-// In a Wayland session with no platform chosen, asks Qt for X11 (XWayland). Call before the
-// application object exists.
-void preferXcbOnWayland();
-
 } // namespace kanetoki

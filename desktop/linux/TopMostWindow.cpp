@@ -99,12 +99,6 @@ void wakeScreen()
 
 } // namespace
 
-void preferX11InWaylandSession()
-{
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
-}
-
 Qt::WindowFlags flags()
 {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;

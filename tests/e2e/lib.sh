@@ -180,7 +180,8 @@ has_ancestor() {
     local p=$1 test=$2 depth=0
     while [ -n "$p" ] && [ "$p" != 0x0 ] && [ $depth -lt 12 ]; do
         p=$(window_parent "$p")
-        [ -n "$p" ] || break
+        # 0x0 above the root: xwininfo -id 0x0 would wait for a window to be clicked.
+        [ -n "$p" ] && [ "$p" != 0x0 ] || break
         "$test" "$p" && return 0
         depth=$((depth + 1))
     done
@@ -415,3 +416,100 @@ mapped_popup_menu() {
 }
 has_popup_menu() { mapped_popup_menu "$1" >/dev/null; }
 no_popup_menu() { ! mapped_popup_menu "$1" >/dev/null; }
+
+# --- a session bus and a StatusNotifierItem host
+
+# Starts a session bus of the test's own (the session offers none) that can start the services
+# installed on the machine (xfconfd for xfce4-panel), and exports DBUS_SESSION_BUS_ADDRESS.
+e2e_session_bus() {
+    cat >"$E2E_DIR/bus.conf" <<EOC
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$E2E_DIR/bus</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOC
+    e2e_start BUS dbus-daemon --config-file="$E2E_DIR/bus.conf" --nofork --nopidfile --print-address=3 \
+        3>"$E2E_DIR/bus.address"
+    wait_for 10 test -s "$E2E_DIR/bus.address" || return 1
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus.address")
+}
+
+# Writes an xfce4-panel configuration: one panel along the bottom edge holding only the
+# notification area, which is an XEmbed tray and a StatusNotifierItem host (with its watcher) at once.
+xfce_panel_config() {
+    local dir="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    mkdir -p "$dir"
+    cat >"$dir/xfce4-panel.xml" <<'EOC'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=640;y=780"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+EOC
+}
+
+# The items the StatusNotifierWatcher on the session bus knows, one a line.
+sni_items() {
+    dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | tr ' ' '\n' | grep StatusNotifierItem
+}
+# Whether the watcher knows an item of process PID.
+sni_item_of() { sni_items | grep -q "StatusNotifierItem-$1-"; }
+# The mapped window of xfce4-panel's panel (not its pop-ups).
+xfce_panel_window() {
+    local w
+    for w in $(windows_by_class xfce4-panel); do
+        if is_mapped "$w" && ! xwininfo -id "$w" | grep -q 'Override Redirect State: yes'; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The mapped override-redirect windows straight on the root (pop-up menus, tips), one id a line,
+# whoever made them: a GTK menu has no WM_CLASS to find it by.
+mapped_popups() {
+    local w
+    for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"
+    done
+}
+# A pop-up on the screen now that was not in the list BEFORE (from mapped_popups); GTK's own
+# small helpers off the screen's edge do not count.
+new_popup() {
+    local w geo
+    for w in $(comm -13 <(printf '%s\n' "$1" | sort) <(mapped_popups | sort)); do
+        geo=$(window_geometry "$w")
+        case "$geo" in *+-*) continue ;; esac
+        [ "${geo%%x*}" -gt 16 ] && echo "$w" && return 0
+    done
+    return 1
+}
+has_new_popup() { [ -n "$(new_popup "$1")" ]; }

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "MessageLabel.h"
 #include "TestSupport.h"
+#include "TrayIcon.h"
 
 #include <QApplication>
 #include <QImage>
@@ -414,7 +415,7 @@ void TestForm1::closedByTheWindowManagerOnlyHides()
 void TestForm1::trayIconAndMenu()
 {
     Fixture f({});
-    QSystemTrayIcon* tray = f.form->trayIcon();
+    TrayIcon* tray = f.form->trayIcon();
     QCOMPARE(tray->toolTip(), QStringLiteral("Kotodoke"));
     QVERIFY(!tray->icon().isNull());
     for (int size : {16, 22, 24, 32, 48, 64})

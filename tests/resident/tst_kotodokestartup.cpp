@@ -4,7 +4,7 @@
 #include "Form1.h"
 #include "Kotodoke.h"
 #include "TestSupport.h"
-#include "TopMostWindow.h"
+#include "TrayIcon.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,8 +68,6 @@ private Q_SLOTS:
     void startInsideAnHourMinuteAnnouncesItFirst();
     void failures_data();
     void failures();
-    void platformInAWaylandSession_data();
-    void platformInAWaylandSession();
 };
 
 void TestKotodokeStartup::firstStartCreatesBothFiles()
@@ -323,42 +321,6 @@ void TestKotodokeStartup::failures()
     QVERIFY(!kotodoke.error()->reason.isEmpty());
     QVERIFY(!kotodoke.form());
     QVERIFY(speech.spoken.isEmpty());
-}
-
-void TestKotodokeStartup::platformInAWaylandSession_data()
-{
-    QTest::addColumn<QByteArray>("waylandDisplay");
-    QTest::addColumn<QByteArray>("platformBefore");
-    QTest::addColumn<QByteArray>("platformAfter");
-
-    QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray();
-    QTest::newRow("Wayland session: XWayland first")
-        << QByteArray("wayland-0") << QByteArray() << QByteArray("xcb;wayland");
-    QTest::newRow("Wayland session, platform chosen")
-        << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray("wayland");
-}
-
-void TestKotodokeStartup::platformInAWaylandSession()
-{
-    QFETCH(QByteArray, waylandDisplay);
-    QFETCH(QByteArray, platformBefore);
-    QFETCH(QByteArray, platformAfter);
-
-    const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
-    const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM");
-    auto setOrUnset = [](const char* name, const QByteArray& value) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
-    setOrUnset("QT_QPA_PLATFORM", platformBefore);
-    TopMostWindow::preferX11InWaylandSession();
-    const QByteArray result = qgetenv("QT_QPA_PLATFORM");
-    setOrUnset("WAYLAND_DISPLAY", oldWayland);
-    setOrUnset("QT_QPA_PLATFORM", oldPlatform);
-    QCOMPARE(result, platformAfter);
 }
 
 QTEST_MAIN(TestKotodokeStartup)

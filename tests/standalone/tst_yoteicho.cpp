@@ -51,8 +51,6 @@ private Q_SLOTS:
     void dataDirectoryThatCannotBeMade();
     void alarmFileThatCannotBeRead();
     void noDesktopToShowIn();
-    void waylandAsksForXcb_data();
-    void waylandAsksForXcb();
 };
 
 void TestYoteicho::firstStartCreatesDefaultOnly()
@@ -159,56 +157,6 @@ void TestYoteicho::noDesktopToShowIn()
              qPrintable(err));
     QCOMPARE(err.count(u'\n'), 1);
     QVERIFY(!QFile::exists(dir.alarmFile()));
-}
-
-void TestYoteicho::waylandAsksForXcb_data()
-{
-    QTest::addColumn<QString>("wayland"); // "-" unset
-    QTest::addColumn<QString>("platform"); // "-" unset
-    QTest::addColumn<QString>("expected"); // "-" unset
-
-    QTest::newRow("Wayland session") << "wayland-0"
-                                     << "-"
-                                     << "xcb";
-    QTest::newRow("Wayland, platform chosen") << "wayland-0"
-                                              << "wayland"
-                                              << "wayland";
-    QTest::newRow("Wayland, offscreen chosen") << "wayland-0"
-                                               << "offscreen"
-                                               << "offscreen";
-    QTest::newRow("X11 session") << "-"
-                                 << "-"
-                                 << "-";
-    QTest::newRow("empty Wayland display") << ""
-                                           << "-"
-                                           << "-";
-}
-
-void TestYoteicho::waylandAsksForXcb()
-{
-    QFETCH(QString, wayland);
-    QFETCH(QString, platform);
-    QFETCH(QString, expected);
-    const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
-    const bool hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM");
-    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-
-    const auto set = [](const char* name, const QString& value) {
-        if (value == QLatin1String("-"))
-            qunsetenv(name);
-        else
-            qputenv(name, value.toLocal8Bit());
-    };
-    set("WAYLAND_DISPLAY", wayland);
-    set("QT_QPA_PLATFORM", platform);
-    preferXcbOnWayland();
-    const QString result
-        = qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qEnvironmentVariable("QT_QPA_PLATFORM") : QStringLiteral("-");
-
-    hadWayland ? qputenv("WAYLAND_DISPLAY", oldWayland) : qunsetenv("WAYLAND_DISPLAY");
-    hadPlatform ? qputenv("QT_QPA_PLATFORM", oldPlatform) : qunsetenv("QT_QPA_PLATFORM");
-    QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestYoteicho)
