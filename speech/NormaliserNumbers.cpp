@@ -236,7 +236,9 @@ bool NormaliserScanner::readKanjiNumber()
 {
     static const QString before = u"毎日週月年朝昼夜前後午第約計各全"_qs;
     const auto isNumeral = [](QChar c) { return kanjiNumeral(c) >= 0; };
-    if (!isNumeral(at(m_i)) || isNumeral(at(m_i - 1)))
+    // Only where a run of numerals starts, or where a number with digits took the numerals before:
+    // 1千五百円 is 1千 and then 五百円, as it is once 1千 has become セン and is read again.
+    if (!isNumeral(at(m_i)) || (isNumeral(at(m_i - 1)) && m_numberEnd != m_i))
         return false;
     const QChar prev = at(m_i - 1);
     // 一泊二日: straight after a counted number is as good as after 第 or 毎

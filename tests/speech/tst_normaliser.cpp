@@ -190,6 +190,8 @@ void TestNormaliser::counters_data()
         {u"三日後", u"ミッカゴ"},
         {u"四月一日", u"シガツツイタチ"},
         {u"二千二十六年", u"ニセンニジューロクネン"},
+        {u"1千五百円", u"センゴヒャクエン"}, // digits with 千, then kanji: read on as a new number
+        {u"1千千時", u"センセンジ"},
         {u"二〇二六年", u"ニセンニジューロクネン"},
         {u"五百円", u"ゴヒャクエン"},
         // The sound changes of the counters alarms use: p after a small っ or ん, b or z after ん
