@@ -52,6 +52,8 @@ bool AlarmRule::ringsOn(QDate day) const
 {
     if (date.isValid())
         return day == date;
+    if (!day.isValid()) // no day known: only the day of the week cannot be told
+        return true;
     if (!(days & dayBit(day.dayOfWeek())))
         return false;
     return !(skipHolidays && JapaneseHolidays::isHoliday(day));

@@ -4,6 +4,7 @@
 #include "AlarmTable.h"
 #include "AppIcon.h"
 #include "MessageLabel.h"
+#include "MissedNotice.h"
 #include "SpeechSink.h"
 #include "TopMostWindow.h"
 #include "TrayIcon.h"
@@ -14,9 +15,11 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -41,6 +44,53 @@ constexpr int messageMargin = 16;
 // otherwise hold up.
 constexpr int fontWarmUpMs = 300;
 
+QString hintText(int snoozeMinutes)
+{
+    return QStringLiteral("S キーかスヌーズで %1 分後にもう一度。ほかのキーかクリックで閉じます").arg(snoozeMinutes);
+}
+
+void styleHint(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x90, 0x90, 0x90));
+    pal.setColor(QPalette::ButtonText, QColor(0xd0, 0xd0, 0xd0));
+    pal.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    w->setPalette(pal);
+}
+
+// The message screen of a monitor other than the main one: black, the same message centred.
+// Its input goes to the main screen (the event filter there), so every dismissal acts on all.
+class OtherScreen : public QWidget
+{
+public:
+    OtherScreen(QScreen* screen, const QString& message, QWidget* input)
+        : QWidget(nullptr, TopMostWindow::flags())
+    {
+        setObjectName(QStringLiteral("Form1OnAnotherMonitor"));
+        setWindowTitle(QStringLiteral("Kotodoke"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setMouseTracking(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        m_label = new MessageLabel(this);
+        m_label->installEventFilter(input);
+        installEventFilter(input);
+        setScreen(screen);
+        setGeometry(screen->geometry());
+        m_label->setMessage(message, screen->geometry().size() - QSize(2 * messageMargin, 2 * messageMargin));
+        centre();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { centre(); }
+
+private:
+    void centre() { m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2); }
+    MessageLabel* m_label;
+};
+
 } // namespace
 
 Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSink& speech, QWidget* parent)
@@ -51,7 +101,20 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
 {
     // What the ticks have to look at: the minutes of the list and, when it is on, every full hour.
     m_plan.addDaily([&table](int minuteOfDay) { return table.hasAlarmAt(minuteOfDay); });
-    m_plan.addDaily([this](int minuteOfDay) { return minuteOfDay % 60 == 0 && m_tick.hourSignal().enabled(); });
+    // Not in the quiet hours: their end is the next full hour to wake for.
+    m_plan.addDaily([this](int minuteOfDay) {
+        return minuteOfDay % 60 == 0 && m_tick.hourSignal().enabled()
+            && !m_tick.schedule().settings().isQuiet(minuteOfDay);
+    });
+    // A snoozed alarm's minute.
+    m_plan.addSource([this](const QDateTime& from) {
+        const std::optional<qint64> due = m_tick.schedule().nextSnooze();
+        if (!due)
+            return QDateTime();
+        const int minute = int(*due % 1440);
+        const QDateTime at(AlarmSchedule::dateOf(*due), QTime(minute / 60, minute % 60));
+        return at < from ? from : at;
+    });
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kotodoke"));
@@ -65,6 +128,29 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     setAutoFillBackground(true);
 
     m_label = new MessageLabel(this);
+
+    m_snoozeButton = new QPushButton(QStringLiteral("スヌーズ (S)"), this);
+    m_snoozeButton->setObjectName(QStringLiteral("Snooze"));
+    m_snoozeButton->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen
+    m_snoozeButton->setFlat(true);
+    styleHint(m_snoozeButton);
+    connect(m_snoozeButton, &QPushButton::clicked, this, &Form1::snooze);
+    m_hint = new QLabel(hintText(ScheduleSettings().snoozeMinutes), this);
+    m_hint->setObjectName(QStringLiteral("SnoozeHint"));
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents); // a click there dismisses as elsewhere
+    styleHint(m_hint);
+
+    connect(qApp, &QGuiApplication::screenAdded, this, [this] {
+        if (isVisible())
+            coverOtherMonitors();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        if (isVisible())
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    coverOtherMonitors();
+            });
+    });
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mTrayMenu"));
@@ -158,6 +244,9 @@ void Form1::apply(const TickEffects& effects)
         case TickEffect::Kind::Announce:
             m_speech.speakFor(SpeechSink::Purpose::HourSignal, effect.text);
             break;
+        case TickEffect::Kind::Notify:
+            MissedNotice::tell(effect.text);
+            break;
         case TickEffect::Kind::Hide:
             // The alarm's minute is over: what is left of its speech, and of its hour's, would only
             // hold up the next minute's.
@@ -180,7 +269,97 @@ void Form1::showMessage(const QString& message)
     m_drawn = false;
     coverScreen();
     LabelCenter();
+    coverOtherMonitors();
     waitUntilDrawn();
+}
+
+void Form1::setScheduleSettings(const ScheduleSettings& settings)
+{
+    m_tick.setScheduleSettings(settings);
+    m_Timer1.replan();
+    m_everyMonitor = settings.everyMonitor;
+    m_hint->setText(hintText(settings.snoozeMinutes));
+    placeSnoozeControls();
+}
+
+void Form1::placeSnoozeControls()
+{
+    m_hint->adjustSize();
+    m_snoozeButton->adjustSize();
+    const int bottom = height() - messageMargin;
+    m_hint->move((width() - m_hint->width()) / 2, bottom - m_hint->height());
+    m_snoozeButton->move((width() - m_snoozeButton->width()) / 2, m_hint->y() - m_snoozeButton->height() - 4);
+}
+
+void Form1::snooze()
+{
+    if (m_tick.snooze())
+        m_Timer1.replan(); // the snooze's minute is one to wake for
+    dismiss();
+}
+
+QList<QWidget*> Form1::otherScreens() const
+{
+    return m_others;
+}
+
+void Form1::coverOtherMonitors()
+{
+    removeOtherScreens();
+    if (!m_everyMonitor)
+        return;
+    const QScreen* mine = TopMostWindow::screen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == mine)
+            continue;
+        auto* other = new OtherScreen(s, m_message, this);
+        other->setWindowState(Qt::WindowFullScreen);
+        other->show();
+        other->raise();
+        m_others.append(other);
+    }
+}
+
+void Form1::removeOtherScreens()
+{
+    for (QWidget* w : std::as_const(m_others))
+        w->deleteLater();
+    for (QWidget* w : std::as_const(m_others))
+        w->hide();
+    m_others.clear();
+}
+
+void Form1::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    removeOtherScreens();
+}
+
+// Input on another monitor's screen counts as input on this one.
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != this && isVisible()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            dismiss();
+            return true;
+        case QEvent::MouseMove:
+            if (m_tick.mouseMoveHides())
+                dismiss();
+            return true;
+        case QEvent::KeyPress:
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        case QEvent::KeyRelease:
+            keyReleaseEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::coverScreen()
@@ -238,6 +417,7 @@ void Form1::resizeEvent(QResizeEvent*)
     if (size() != m_laidOutFor && !m_message.isEmpty())
         layOutMessage(size());
     LabelCenter();
+    placeSnoozeControls();
 }
 
 void Form1::silenceAlarm()
@@ -276,9 +456,12 @@ void Form1::mouseMoveEvent(QMouseEvent*)
         dismiss();
 }
 
-void Form1::keyPressEvent(QKeyEvent*)
+void Form1::keyPressEvent(QKeyEvent* event)
 {
-    dismiss();
+    if (event->key() == Qt::Key_S && !event->isAutoRepeat() && isVisible())
+        snooze();
+    else
+        dismiss();
 }
 
 void Form1::keyReleaseEvent(QKeyEvent*)

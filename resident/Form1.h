@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmTick.h"
+#include "ScheduleSettings.h"
 #include "TickTimer.h"
 #include "WakePlan.h"
 
@@ -10,7 +11,9 @@
 
 class QAction;
 class QEventLoop;
+class QLabel;
 class QMenu;
+class QPushButton;
 
 namespace kanetoki {
 
@@ -24,6 +27,9 @@ class TrayIcon;
 // above every other window, the alarm's message centred in large white letters. A click, a key or
 // a mouse button on the black area hides it at once, pointer movement there from the second tick
 // on; the first tick of the next minute hides it in any case. Hiding it, either way, cuts its speech.
+// The S key or the small snooze button puts the alarm away until the snooze time has passed; a hint
+// line at the bottom says so. With several monitors, each gets a black screen of its own with the
+// message (unless the settings ask for the primary one only); one dismissal hides them all.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -74,6 +80,17 @@ public:
     // Applies LabelCenter: the label in the middle of the window as it is now.
     void LabelCenter();
 
+    // The rules of the table's records, and the program-wide schedule settings.
+    void setRules(std::vector<AlarmRule> rules) { m_tick.setRules(std::move(rules)); }
+    void setScheduleSettings(const ScheduleSettings& settings);
+
+    // The S key or the snooze button: the alarm on the screen comes again after the snooze time.
+    void snooze();
+    QPushButton* snoozeButton() const { return m_snoozeButton; }
+    QLabel* hintLabel() const { return m_hint; }
+    // The screens covering the other monitors while the message shows.
+    QList<QWidget*> otherScreens() const;
+
 Q_SIGNALS:
     // The tray menu's Preference item; the owner opens the editor dialog.
     void preferenceRequested();
@@ -88,6 +105,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void apply(const TickEffects& effects);
@@ -98,6 +117,10 @@ private:
     void waitUntilDrawn();
     void dismiss();
     void silenceAlarm();
+    void placeSnoozeControls();
+    // One black screen with the message for each monitor but the one this window covers.
+    void coverOtherMonitors();
+    void removeOtherScreens();
 
     AlarmTick m_tick;
     SpeechSink& m_speech;
@@ -115,6 +138,10 @@ private:
     bool m_alarmSpoken = false; // an alarm's message went to speech and has not been silenced since
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
+    QPushButton* m_snoozeButton;
+    QLabel* m_hint;
+    bool m_everyMonitor = true;
+    QList<QWidget*> m_others; // the other monitors' screens while the message shows
 };
 
 } // namespace kanetoki

@@ -5,6 +5,8 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "PreferenceForm.h"
+#include "RulesFile.h"
+#include "ScheduleSettings.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 
@@ -61,9 +63,15 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
     connect(m_alarmFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::alarmFileChanged);
     m_alarmFileWatcher->start();
 
+    m_rulesFileWatcher = std::make_unique<AlarmFileWatcher>(RulesFile::path(m_dataDir));
+    connect(m_rulesFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::loadRules);
+    m_rulesFileWatcher->start();
+
     m_speech = &speech;
     m_form = std::make_unique<Form1>(m_table, m_TimeSignalSetting, speech);
     connect(m_form.get(), &Form1::preferenceRequested, this, &Kotodoke::openPreference);
+    loadScheduleSettings();
+    loadRules();
     m_form->Form_Load();
     return Start::Running;
 }
@@ -75,6 +83,7 @@ void Kotodoke::unload()
     delete m_preference.data();
     delete m_loadError.data();
     m_alarmFileWatcher.reset();
+    m_rulesFileWatcher.reset();
     m_form.reset();
 }
 
@@ -87,10 +96,41 @@ void Kotodoke::alarmFileChanged()
         std::fflush(stderr);
         return;
     }
+    loadRules();
     if (m_form) {
         m_form->tableReloaded();
         m_form->alarmsChanged();
     }
+}
+
+void Kotodoke::loadRules()
+{
+    if (!m_form)
+        return;
+    const QString path = RulesFile::path(m_dataDir);
+    const RulesFile::ReadResult read = RulesFile::read(path);
+    RulesFile::Matched matched = RulesFile::match(m_table, read.parsed);
+    const QString problem = read.error ? read.error->message() + QStringLiteral("; every alarm rings every day")
+                                       : RulesFile::problemSummary(path, read.parsed.problems + matched.problems);
+    if (problem != m_rulesProblem && !problem.isEmpty()) {
+        std::fprintf(stderr, "kotodoke: %s\n", qUtf8Printable(problem));
+        std::fflush(stderr);
+    }
+    m_rulesProblem = problem;
+    m_form->setRules(std::move(matched.rules));
+}
+
+void Kotodoke::loadScheduleSettings()
+{
+    if (!m_form)
+        return;
+    QStringList problems;
+    const ScheduleSettings settings = ScheduleSettings::read(settingsFilePath(m_dataDir), &problems);
+    for (const QString& p : std::as_const(problems))
+        std::fprintf(stderr, "kotodoke: %s: [Schedule] %s; the default is used\n",
+                     qUtf8Printable(settingsFilePath(m_dataDir)), qUtf8Printable(p));
+    std::fflush(stderr);
+    m_form->setScheduleSettings(settings);
 }
 
 void Kotodoke::applyTimeSignalSetting(const QString& setting)
@@ -98,6 +138,8 @@ void Kotodoke::applyTimeSignalSetting(const QString& setting)
     m_TimeSignalSetting = setting;
     if (m_form)
         m_form->setTimeSignalSetting(setting);
+    // The dialog has reloaded the table in place: its rules follow it.
+    loadRules();
 }
 
 PreferenceForm* Kotodoke::preference() const

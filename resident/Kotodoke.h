@@ -74,6 +74,12 @@ public:
     // read leaves the alarms in force as they were (a line on stderr says why).
     void alarmFileChanged();
 
+    // Reads the rules file (the days each alarm rings) and the [Schedule] settings, and hands them
+    // to the tick; after every reload of the table too. What cannot be read is told on stderr once,
+    // and its alarms ring every day.
+    void loadRules();
+    void loadScheduleSettings();
+
     // The open Preference dialog, null when there is none.
     PreferenceForm* preference() const;
 
@@ -88,6 +94,8 @@ private:
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
     std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;
+    std::unique_ptr<AlarmFileWatcher> m_rulesFileWatcher;
+    QString m_rulesProblem; // the last one told, so a reload does not tell it again
     QPointer<PreferenceForm> m_preference; // deletes itself once closed
     QPointer<QWidget> m_loadError; // the report of a list that could not be read
     std::function<QString()> m_clock;

@@ -40,7 +40,8 @@ qreal MessageLabel::layOut(const QFont& font, qreal width)
     option.setAlignment(Qt::AlignLeft);
     m_layout.clearLayout();
     m_layout.setFont(font);
-    m_layout.setText(m_text);
+    // A line break in the text (a late alarm's time under its message) starts a new line.
+    m_layout.setText(QString(m_text).replace(u'\n', QChar::LineSeparator));
     m_layout.setTextOption(option);
 
     qreal height = 0;

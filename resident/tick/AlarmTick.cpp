@@ -9,12 +9,27 @@ namespace kanetoki {
 AlarmTick::AlarmTick(const AlarmTable& table, const QString& timeSignalSetting)
     : m_table(table)
     , m_hourSignal(timeSignalSetting)
+    , m_schedule(table)
 { }
+
+void AlarmTick::setScheduleSettings(const ScheduleSettings& settings)
+{
+    m_schedule.setSettings(settings);
+    m_hourSignal.setQuietHours(settings);
+}
 
 TickEffects AlarmTick::tick(QStringView clockText, QDate date)
 {
     TickEffects effects;
     const QStringView key = clockText.left(5);
+
+    // Minutes no tick saw: only forward, and only from a tick of this run.
+    const std::optional<qint64> now = AlarmSchedule::stampOf(date, key);
+    AlarmSchedule::Missed missed;
+    if (now && m_lastStamp && *now > *m_lastStamp + 1)
+        missed = m_schedule.missedBetween(*m_lastStamp, *now, m_given);
+    if (now)
+        m_lastStamp = now;
 
     bool ended = false;
     if (m_Showing) {
@@ -33,20 +48,32 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
         }
     }
 
-    if (!m_Showing && !m_given.contains(date, key)) {
-        const QStringList messages = messagesOf(key);
-        for (const QString& message : messages) {
-            effects.append(TickEffect::show(message));
-            effects.append(TickEffect::speak(message));
+    if (!m_Showing) {
+        // The late ones first, so the screen ends on this minute's own alarm.
+        QList<AlarmSchedule::Item> items = missed.late;
+        QList<AlarmSchedule::Item> current;
+        if (!m_given.contains(date, key))
+            current = m_schedule.alarmsWithKey(key, date);
+        items += current;
+        if (now)
+            items += m_schedule.takeDueSnoozes(*now);
+        for (const AlarmSchedule::Item& item : std::as_const(items)) {
+            effects.append(TickEffect::show(item.shown()));
+            effects.append(TickEffect::speak(item.spoken()));
         }
-        if (!messages.isEmpty()) {
+        if (!items.isEmpty()) {
             m_Showing = true;
             m_ShownTime = key.toString();
             m_shownDate = date;
-            m_givenMessages = messages;
+            m_givenMessages.clear();
+            for (const AlarmSchedule::Item& item : std::as_const(current))
+                m_givenMessages.append(item.spoken());
+            m_givenItems = items;
             m_given.insert(date, key);
         }
     }
+    if (!missed.older.isEmpty())
+        effects.append(TickEffect::notify(AlarmSchedule::missedNotice(missed.older)));
 
     if (!m_Showing) {
         if (!ended)
@@ -60,29 +87,41 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
     return effects;
 }
 
-QStringList AlarmTick::messagesOf(QStringView key) const
+QStringList AlarmTick::messagesOf(QStringView key, QDate date) const
 {
     QStringList messages;
     // Only the records of this minute, by the table's index: a million alarms cost a tick no more
     // than the few of its minute.
-    for (const quint32 i : m_table.recordsWithKey(key))
-        messages.append(m_table.row(int(i)).message);
+    for (const AlarmSchedule::Item& item : m_schedule.alarmsWithKey(key, date))
+        messages.append(item.spoken());
     return messages;
+}
+
+bool AlarmTick::snooze()
+{
+    if (!m_Showing || !m_lastStamp || m_givenItems.isEmpty())
+        return false;
+    m_schedule.snooze(m_givenItems, *m_lastStamp);
+    return true;
 }
 
 TickEffects AlarmTick::tableReloaded()
 {
     if (!m_Showing)
         return {};
-    const QStringList messages = messagesOf(m_ShownTime);
+    const QList<AlarmSchedule::Item> items = m_schedule.alarmsWithKey(m_ShownTime, m_shownDate);
+    QStringList messages;
+    for (const AlarmSchedule::Item& item : items)
+        messages.append(item.spoken());
     // Gone from the list: what was given stays given. The same messages: nothing new to say.
     if (messages.isEmpty() || messages == m_givenMessages)
         return {};
     m_givenMessages = messages;
+    m_givenItems = items;
     TickEffects effects {TickEffect::hide()};
-    for (const QString& message : messages) {
-        effects.append(TickEffect::show(message));
-        effects.append(TickEffect::speak(message));
+    for (const AlarmSchedule::Item& item : items) {
+        effects.append(TickEffect::show(item.shown()));
+        effects.append(TickEffect::speak(item.spoken()));
     }
     return effects;
 }

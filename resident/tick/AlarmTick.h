@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmSchedule.h"
 #include "GivenMinutes.h"
 #include "HourSignal.h"
 #include "TickEffect.h"
@@ -22,9 +23,16 @@ class AlarmTable;
 // of one minute are all given, in table order, and the screen keeps the last. The hour signal runs
 // last in every tick, so an alarm at a full hour is spoken before the hour.
 //
-// Clock jumps: a minute in which no tick falls (the clock jumped over it, the machine slept) gives
-// nothing later. A clock set back into a minute whose alarms were already given that day does not
-// give them again; the next day it does.
+// Each alarm rings only on the days its rule names (every day unless told). An empty message
+// shows and speaks the alarm's time.
+//
+// Clock jumps: the alarms of minutes in which no tick fell (the machine slept, the clock jumped
+// forward) are given late when they are at most the grace time late, their time on the screen
+// ("07:30 の予定"); older ones are listed once in a notice. A clock set back gives nothing missed,
+// and a minute whose alarms were already given that day does not give them again; the next day
+// it does.
+//
+// Snooze: the alarm in force comes again, shown and spoken, after the snooze time.
 class AlarmTick
 {
 public:
@@ -39,6 +47,16 @@ public:
     // true when the screen is to be hidden, which is from the second tick after it was shown. The
     // count of ticks then starts again from 0.
     bool mouseMoveHides();
+
+    // The user snoozed the alarm on the screen: what was given comes again at the first tick of
+    // the minute the snooze time after this one. False when no alarm is in force.
+    bool snooze();
+
+    // The rules of the table's records, in their order (a table reloaded gets its rules again).
+    void setRules(std::vector<AlarmRule> rules) { m_schedule.setRules(std::move(rules)); }
+    // Snooze and grace times and the hour signal's quiet hours, in force from the next tick.
+    void setScheduleSettings(const ScheduleSettings& settings);
+    const AlarmSchedule& schedule() const { return m_schedule; }
 
     // The table was reloaded. When the alarm in force now has other messages (its line was being
     // written while it was given, or was edited within its minute), they replace it: the old screen
@@ -55,7 +73,7 @@ public:
     const HourSignal& hourSignal() const { return m_hourSignal; }
 
 private:
-    QStringList messagesOf(QStringView key) const;
+    QStringList messagesOf(QStringView key, QDate date) const;
 
     const AlarmTable& m_table;
     QString m_ShownTime; // key of the alarm in force; set when an alarm is given, never cleared
@@ -65,6 +83,9 @@ private:
     QDate m_shownDate; // the day of m_ShownTime
     GivenMinutes m_given;
     QStringList m_givenMessages; // the messages of the alarm in force, as given
+    QList<AlarmSchedule::Item> m_givenItems; // everything the showing in force gave (for a snooze)
+    AlarmSchedule m_schedule;
+    std::optional<qint64> m_lastStamp; // the minute of the last tick with a proper clock
 };
 
 } // namespace kanetoki

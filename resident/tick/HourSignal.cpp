@@ -36,6 +36,8 @@ std::optional<QString> HourSignal::Jihou(QStringView clockText, QDate date)
         if (m_announced.contains(date, key))
             return std::nullopt;
         m_announced.insert(date, key);
+        if (m_quiet.isQuiet(key.left(2).toInt() * 60))
+            return std::nullopt;
         return announcement(key.left(2));
     }
     m_HourSpoken = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GivenMinutes.h"
+#include "ScheduleSettings.h"
 
 #include <QDate>
 #include <QString>
@@ -24,6 +25,8 @@ public:
 
     // A new value of the switch, in force from the next run (the Preference dialog's close).
     void setSetting(const QString& timeSignalSetting);
+    // No announcement in the quiet hours of these settings (the hour counts as announced).
+    void setQuietHours(const ScheduleSettings& settings) { m_quiet = settings; }
 
     bool enabled() const { return m_enabled; }
     bool HourSpoken() const { return m_HourSpoken; }
@@ -37,6 +40,7 @@ private:
     QDate m_spokenDate; // the full hour HourSpoken was set for
     QString m_spokenKey;
     GivenMinutes m_announced; // so a clock set back into an announced hour does not announce it again
+    ScheduleSettings m_quiet;
 };
 
 } // namespace kanetoki

@@ -15,6 +15,7 @@ struct TickEffect
         Speak, // hand the alarm's message to the speech control
         Announce, // hand the hour signal's text to the speech control
         Hide, // hide the message screen (nothing happens when it is hidden already)
+        Notify, // tell the desktop, once, of alarms missed long ago (a notification, or stderr)
     };
 
     Kind kind;
@@ -24,6 +25,7 @@ struct TickEffect
     static TickEffect speak(const QString& text) { return {Kind::Speak, text}; }
     static TickEffect announce(const QString& text) { return {Kind::Announce, text}; }
     static TickEffect hide() { return {Kind::Hide, {}}; }
+    static TickEffect notify(const QString& text) { return {Kind::Notify, text}; }
 
     bool operator==(const TickEffect&) const = default;
 };

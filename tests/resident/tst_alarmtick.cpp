@@ -2,6 +2,7 @@
 #include "AlarmTable.h"
 #include "AlarmTick.h"
 #include "HourSignal.h"
+#include "RulesFile.h"
 
 #include <QTest>
 
@@ -29,6 +30,9 @@ QString describe(const TickEffects& effects)
         case TickEffect::Kind::Hide:
             parts << QStringLiteral("hide");
             break;
+        case TickEffect::Kind::Notify:
+            parts << QStringLiteral("notify:") + e.text;
+            break;
         }
     }
     return parts.join(QStringLiteral(", "));
@@ -48,10 +52,15 @@ Clock parseTick(const QString& tick)
     return {defaultDate, tick};
 }
 
+// A tick, or "S": the snooze key pressed on the message screen.
 QStringList runTicks(AlarmTick& alarmTick, const QStringList& ticks)
 {
     QStringList out;
     for (const QString& t : ticks) {
+        if (t == u"S") {
+            out << (alarmTick.snooze() ? QStringLiteral("snoozed") : QStringLiteral("nothing to snooze"));
+            continue;
+        }
         const Clock c = parseTick(t);
         out << describe(alarmTick.tick(c.time, c.date));
     }
@@ -81,6 +90,11 @@ private Q_SLOTS:
     void hourSignalSwitchedWhileRunning();
     void hourSignal_data();
     void hourSignal();
+    void schedule_data();
+    void schedule();
+    void snoozeSurvivesAnEditOfTheList();
+    void quietHours_data();
+    void quietHours();
 };
 
 void TestAlarmTick::ticks_data()
@@ -123,9 +137,9 @@ void TestAlarmTick::ticks_data()
         << QStringList {"show:寝る, speak:寝る", "",
                         "hide, show:日付が変わった, speak:日付が変わった, announce:0時です", "", "hide"};
 
-    QTest::newRow("empty message still gives its alarm")
+    QTest::newRow("empty message gives its alarm with its time")
         << QStringList {"07:30     "} << "OFF" << QStringList {"07:30:00", "07:30:30", "07:31:00"}
-        << QStringList {"show:, speak:", "", "hide"};
+        << QStringList {"show:07:30, speak:07:30", "", "hide"};
 
     QTest::newRow("a key that is not HH:MM never matches")
         << QStringList {"7:30      起きろ", "07:3O     起きろ"} << "OFF" << QStringList {"07:30:00", "7:30:00"}
@@ -139,8 +153,9 @@ void TestAlarmTick::ticks_data()
         << QStringList {"show:起きて, 今すぐ & 顔を洗う, speak:起きて, 今すぐ & 顔を洗う"};
 
     // Clock jumps.
-    QTest::newRow("jump over the minute: not given later")
-        << wake << "OFF" << QStringList {"07:29:59", "07:31:00", "07:31:01"} << QStringList {"hide", "hide", "hide"};
+    QTest::newRow("jump over the minute: given late, with its time")
+        << wake << "OFF" << QStringList {"07:29:59", "07:31:00", "07:31:01"}
+        << QStringList {"hide", "show:起きろ\n07:30 の予定, speak:起きろ", ""};
 
     QTest::newRow("jump into the middle of the minute: given at once")
         << wake << "OFF" << QStringList {"07:29:10", "07:30:40"} << QStringList {"hide", "show:起きろ, speak:起きろ"};
@@ -155,8 +170,8 @@ void TestAlarmTick::ticks_data()
 
     QTest::newRow("set back by an hour: earlier given minutes stay given, others still come")
         << QStringList {"07:30     一", "07:45     二"} << "OFF"
-        << QStringList {"07:30:00", "07:31:00", "07:50:00", "07:29:00", "07:30:00", "07:45:00"}
-        << QStringList {"show:一, speak:一", "hide", "hide", "hide", "hide", "show:二, speak:二"};
+        << QStringList {"07:30:00", "07:31:00", "08:00:00", "07:29:00", "07:30:00", "07:45:00"}
+        << QStringList {"show:一, speak:一", "hide", "notify:07:45 二, hide", "hide", "hide", "show:二, speak:二"};
 
     QTest::newRow("set back over midnight: the minutes before and after it stay given")
         << QStringList {"23:59     寝る", "00:00     日付が変わった"} << "OFF"
@@ -352,6 +367,159 @@ void TestAlarmTick::hourSignal()
     QCOMPARE(spoken, expected);
     if (!signal.enabled())
         QVERIFY(!signal.HourSpoken());
+}
+
+// Rules, grace and snooze on the tick. A record may carry its rule as the rules file has it
+// ("平日<TAB>07:30     起きろ"). 2026-12-22 is a Tuesday.
+void TestAlarmTick::schedule_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("grace");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList wake {"07:30     起きろ"};
+    const QString late = QStringLiteral("show:起きろ\n07:30 の予定, speak:起きろ");
+
+    // Asleep over the alarm's minute.
+    QTest::newRow("1 minute late") << wake << 10 << QStringList {"07:29:59", "07:31:00"} << QStringList {"hide", late};
+    QTest::newRow("9 minutes late") << wake << 10 << QStringList {"07:29:59", "07:39:00"} << QStringList {"hide", late};
+    QTest::newRow("10 minutes late, the grace time")
+        << wake << 10 << QStringList {"07:29:59", "07:40:00"} << QStringList {"hide", late};
+    QTest::newRow("11 minutes late: a notice only")
+        << wake << 10 << QStringList {"07:29:59", "07:41:00"} << QStringList {"hide", "notify:07:30 起きろ, hide"};
+    QTest::newRow("grace 0: a notice only")
+        << wake << 0 << QStringList {"07:29:59", "07:31:00"} << QStringList {"hide", "notify:07:30 起きろ, hide"};
+    QTest::newRow("8 hours asleep over midnight: the last within grace late, the rest in one notice")
+        << QStringList {"23:30     夜", "03:00     夜中", "06:55     朝", "07:00     今"} << 10
+        << QStringList {"2026-12-22 23:00:00", "2026-12-23 07:00:00", "2026-12-23 07:00:30", "2026-12-23 07:01:00"}
+        << QStringList {"hide", "show:朝\n06:55 の予定, speak:朝, show:今, speak:今, notify:23:30 夜\n03:00 夜中", "",
+                        "hide"};
+    QTest::newRow("given late once: set back over it, it does not come again")
+        << wake << 10 << QStringList {"07:29:59", "07:31:00", "07:29:30", "07:30:00", "07:31:00"}
+        << QStringList {"hide", late, "hide", "hide", "hide"};
+    QTest::newRow("a clock set back gives nothing missed")
+        << QStringList {"07:35     起きろ"} << 10 << QStringList {"07:36:00", "07:34:00", "07:35:00"}
+        << QStringList {"hide", "hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("started after the minute: nothing late")
+        << wake << 10 << QStringList {"07:31:00", "07:32:00"} << QStringList {"hide", "hide"};
+    QTest::newRow("late alarm of an empty message: its time")
+        << QStringList {"07:30"} << 10 << QStringList {"07:29:59", "07:32:00"}
+        << QStringList {"hide", "show:07:30\n07:30 の予定, speak:07:30"};
+
+    // The days an alarm rings.
+    const QStringList weekdays {"平日\t07:30     起きろ"};
+    const QStringList noHolidays {"平日 祝休\t07:30     起きろ"};
+    QTest::newRow("weekdays: silent on Saturday")
+        << weekdays << 10 << QStringList {"2026-12-26 07:30:00", "2026-12-26 07:31:00"} << QStringList {"hide", "hide"};
+    QTest::newRow("weekdays: rings on Monday")
+        << weekdays << 10 << QStringList {"2026-12-28 07:30:00"} << QStringList {"show:起きろ, speak:起きろ"};
+    QTest::newRow("weekdays: rings on a holiday")
+        << weekdays << 10 << QStringList {"2027-01-11 07:30:00"} << QStringList {"show:起きろ, speak:起きろ"};
+    QTest::newRow("no holidays: silent on 成人の日, rings the next day")
+        << noHolidays << 10 << QStringList {"2027-01-11 07:30:00", "2027-01-12 07:30:00"}
+        << QStringList {"hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("weekdays, missed on Friday just before midnight: given late on Saturday")
+        << QStringList {"平日\t23:58     締め切り"} << 10 << QStringList {"2026-12-25 23:50:00", "2026-12-26 00:05:00"}
+        << QStringList {"hide", "show:締め切り\n23:58 の予定, speak:締め切り"};
+    QTest::newRow("weekdays, missed on Saturday: nothing")
+        << QStringList {"平日\t07:30     起きろ"} << 10 << QStringList {"2026-12-26 07:29:00", "2026-12-26 07:35:00"}
+        << QStringList {"hide", "hide"};
+    QTest::newRow("one date: rings that day only, across a new year")
+        << QStringList {"2026-12-31\t23:59     年越し"} << 10
+        << QStringList {"2026-12-30 23:59:00", "2026-12-31 23:59:00", "2027-01-01 00:00:00", "2027-12-31 23:59:00"}
+        << QStringList {"hide", "show:年越し, speak:年越し", "hide", "hide"};
+    QTest::newRow("one date, asleep over it into the new year: late")
+        << QStringList {"2026-12-31\t23:59     年越し"} << 10
+        << QStringList {"2026-12-31 23:50:00", "2027-01-01 00:03:00"}
+        << QStringList {"hide", "show:年越し\n23:59 の予定, speak:年越し"};
+
+    // Snooze.
+    QTest::newRow("snooze: back after five minutes, spoken again")
+        << wake << 10 << QStringList {"07:30:00", "S", "07:31:00", "07:34:59", "07:35:00", "07:35:30", "07:36:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide", "hide",
+                        "show:起きろ, speak:起きろ", "",        "hide"};
+    QTest::newRow("snooze twice")
+        << wake << 10 << QStringList {"07:30:00", "S", "07:35:00", "S", "07:36:00", "07:40:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide, show:起きろ, speak:起きろ", "snoozed", "hide",
+                        "show:起きろ, speak:起きろ"};
+    QTest::newRow("snooze across midnight")
+        << QStringList {"23:58     寝る"} << 10
+        << QStringList {"2026-12-22 23:58:00", "S", "2026-12-22 23:59:00", "2026-12-23 00:02:00", "2026-12-23 00:03:00"}
+        << QStringList {"show:寝る, speak:寝る", "snoozed", "hide", "hide", "show:寝る, speak:寝る"};
+    QTest::newRow("snooze due while asleep: given on waking")
+        << wake << 10 << QStringList {"07:30:00", "S", "07:31:00", "07:50:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("snooze a late alarm: it comes back as itself")
+        << wake << 10 << QStringList {"07:29:00", "07:32:00", "S", "07:37:00"}
+        << QStringList {"hide", late, "snoozed", "hide, show:起きろ, speak:起きろ"};
+    QTest::newRow("snooze with the clock set back: no longer off than the snooze time")
+        << wake << 10 << QStringList {"07:30:00", "S", "06:30:00", "06:35:00"}
+        << QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("nothing to snooze") << wake << 10 << QStringList {"07:29:00", "S"}
+                                       << QStringList {"hide", "nothing to snooze"};
+}
+
+void TestAlarmTick::schedule()
+{
+    QFETCH(QStringList, records);
+    QFETCH(int, grace);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, expected);
+
+    QStringList plain;
+    QString rulesText;
+    for (const QString& r : records) {
+        plain << r.section(u'\t', -1);
+        if (r.contains(u'\t'))
+            rulesText += r + u'\n';
+    }
+    const AlarmTable table = tableOf(plain);
+    AlarmTick alarmTick(table, QStringLiteral("OFF"));
+    const RulesFile::Parsed parsed = RulesFile::parse(rulesText);
+    QVERIFY(parsed.problems.isEmpty());
+    alarmTick.setRules(RulesFile::match(plain, parsed).rules);
+    ScheduleSettings settings;
+    settings.graceMinutes = grace;
+    alarmTick.setScheduleSettings(settings);
+    QCOMPARE(runTicks(alarmTick, ticks), expected);
+}
+
+void TestAlarmTick::snoozeSurvivesAnEditOfTheList()
+{
+    AlarmTable table = tableOf({QStringLiteral("07:30     起きろ")});
+    AlarmTick alarmTick(table, QStringLiteral("OFF"));
+    QCOMPARE(runTicks(alarmTick, {"07:30:00", "S", "07:31:00"}),
+             (QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide"}));
+    table.DataSplit({QStringLiteral("12:00     ごはん")}); // the alarm deleted meanwhile
+    alarmTick.setRules({});
+    QCOMPARE(runTicks(alarmTick, {"07:35:00"}), QStringList {"show:起きろ, speak:起きろ"});
+}
+
+void TestAlarmTick::quietHours_data()
+{
+    QTest::addColumn<QString>("quiet");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("none") << QString() << QStringList {"23:00:00", "03:00:00"}
+                          << QStringList {"hide, announce:23時です", "hide, announce:3時です"};
+    QTest::newRow("across midnight") << QStringLiteral("23:00-06:59")
+                                     << QStringList {"22:00:00", "23:00:00", "2026-12-23 00:00:00",
+                                                     "2026-12-23 06:00:00", "2026-12-23 07:00:00"}
+                                     << QStringList {"hide, announce:22時です", "hide", "hide", "hide",
+                                                     "hide, announce:7時です"};
+    QTest::newRow("an alarm in the quiet hours still rings")
+        << QStringLiteral("23:00-06:59") << QStringList {"2026-12-23 06:00:00"} << QStringList {"hide"};
+}
+
+void TestAlarmTick::quietHours()
+{
+    QFETCH(QString, quiet);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, expected);
+    const AlarmTable table;
+    AlarmTick alarmTick(table, QStringLiteral("ON"));
+    alarmTick.setScheduleSettings(ScheduleSettings::fromText(QStringLiteral("[Schedule]\nQuietHours=") + quiet));
+    QCOMPARE(runTicks(alarmTick, ticks), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmTick)

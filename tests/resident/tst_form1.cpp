@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,6 +104,10 @@ private Q_SLOTS:
     void preferenceOnlyAsks();
     void aboutBox();
     void loadAndEnd();
+    void snoozeOrDismiss_data();
+    void snoozeOrDismiss();
+    void hintLineSaysHowToSnooze();
+    void lateAlarmShowsItsTime();
 };
 
 void TestForm1::coversTheScreenAndIsDrawnBeforeSpeaking()
@@ -176,7 +181,8 @@ void TestForm1::messageLayout()
     form.tickAt(QStringLiteral("07:30:00"), today);
     QVERIFY(form.isVisible());
     const MessageLabel* label = form.Label1();
-    QCOMPARE(label->text(), message);
+    // An empty message shows the alarm's time.
+    QCOMPARE(label->text(), message.isEmpty() ? QStringLiteral("07:30") : message);
 
     const QRect screen = screenRect();
     const QRect box = label->geometry();
@@ -503,6 +509,81 @@ void TestForm1::loadAndEnd()
     form.mTrayMenu()->actions().at(4)->trigger(); // End
     QVERIFY(!form.timerActive());
     QVERIFY(!form.trayIcon()->isVisible());
+}
+
+void TestForm1::snoozeOrDismiss_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("S key") << QStringLiteral("S") << true;
+    QTest::newRow("snooze button") << QStringLiteral("button") << true;
+    QTest::newRow("another key") << QStringLiteral("A") << false;
+    QTest::newRow("click") << QStringLiteral("click") << false;
+}
+
+void TestForm1::snoozeOrDismiss()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, comesBack);
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+    if (action == u"S")
+        QTest::keyClick(&form, Qt::Key_S);
+    else if (action == u"A")
+        QTest::keyClick(&form, Qt::Key_A);
+    else if (action == u"button")
+        QTest::mouseClick(form.snoozeButton(), Qt::LeftButton);
+    else
+        QTest::mouseClick(&form, Qt::LeftButton, {}, blackArea(form));
+    QVERIFY(!form.isVisible());
+    for (const char* clock : {"07:30:30", "07:31:00", "07:34:59"}) {
+        form.tickAt(QString::fromLatin1(clock), today);
+        QVERIFY2(!form.isVisible(), clock);
+    }
+    form.tickAt(QStringLiteral("07:35:00"), today);
+    QCOMPARE(form.isVisible(), comesBack);
+    QCOMPARE(f.speech.spoken.size(), comesBack ? 2 : 1);
+    if (comesBack)
+        QCOMPARE(form.Label1()->text(), QStringLiteral("起きろ"));
+}
+
+void TestForm1::hintLineSaysHowToSnooze()
+{
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    ScheduleSettings settings;
+    settings.snoozeMinutes = 9;
+    form.setScheduleSettings(settings);
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.hintLabel()->isVisible());
+    QVERIFY(form.hintLabel()->text().contains(QStringLiteral("9 分")));
+    QVERIFY(form.hintLabel()->text().startsWith(u'S'));
+    // Small, at the bottom, clear of the message and on the screen.
+    const QRect hint = form.hintLabel()->geometry();
+    const QRect button = form.snoozeButton()->geometry();
+    QVERIFY(form.rect().contains(hint) && form.rect().contains(button));
+    QVERIFY(hint.top() > form.Label1()->geometry().bottom());
+    QVERIFY(button.bottom() < hint.top());
+    QVERIFY(qAbs(hint.center().x() - form.rect().center().x()) <= 1);
+    QVERIFY(form.hintLabel()->font().pointSizeF() < MessageLabel::messageFont().pointSizeF());
+}
+
+void TestForm1::lateAlarmShowsItsTime()
+{
+    Fixture f({QStringLiteral("07:30     起きろ")});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:29:59"), today);
+    form.tickAt(QStringLiteral("07:33:00"), today); // the machine slept over 07:30
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.Label1()->text(), QStringLiteral("起きろ\n07:30 の予定"));
+    QCOMPARE(form.Label1()->lineCount(), 2);
+    QCOMPARE(f.speech.spoken, QStringList {QStringLiteral("起きろ")});
+    form.tickAt(QStringLiteral("07:33:30"), today);
+    form.tickAt(QStringLiteral("07:34:00"), today);
+    QCOMPARE(f.speech.spoken.size(), 1);
 }
 
 QTEST_MAIN(TestForm1)

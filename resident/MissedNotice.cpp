@@ -1,0 +1,46 @@
+#include "MissedNotice.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+#include <cstdio>
+
+namespace kanetoki::MissedNotice {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString title = QStringLiteral("Kotodoke: 眠っている間に過ぎたアラーム");
+
+bool toDesktop(const QString& lines)
+{
+    // Without an address libdbus would try to launch a bus of its own.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
+    call << QStringLiteral("Kotodoke") << uint(0) << QStringLiteral("kanetoki") << title << lines << QStringList()
+         << QVariantMap() << int(-1);
+    // Not waited for: the tick must not stall on a slow server.
+    return bus.send(call);
+}
+
+} // namespace
+
+bool tell(const QString& lines)
+{
+    if (toDesktop(lines))
+        return true;
+    QString oneLine = lines;
+    oneLine.replace(u'\n', QStringLiteral("; "));
+    std::fprintf(stderr, "kotodoke: missed while the computer slept: %s\n", qUtf8Printable(oneLine));
+    std::fflush(stderr);
+    return false;
+}
+
+} // namespace kanetoki::MissedNotice

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace kanetoki {
+
+// Tells the user, once, of alarms whose minute passed long ago while the machine slept: a desktop
+// notification through org.freedesktop.Notifications when a notification server is on the session
+// bus, otherwise a line on stderr. No bus is started for it and no server activated.
+namespace MissedNotice {
+
+// True when the notification went to the desktop, false when it went to stderr.
+bool tell(const QString& lines);
+
+} // namespace MissedNotice
+
+} // namespace kanetoki

@@ -1,0 +1,146 @@
+#include "AlarmSchedule.h"
+
+#include "AlarmTable.h"
+#include "GivenMinutes.h"
+
+#include <algorithm>
+
+namespace kanetoki {
+
+namespace {
+
+constexpr qint64 minutesPerDay = 1440;
+// Missed alarms further back than this are not looked for: after days asleep, a notice of every
+// alarm of every day would help nobody.
+constexpr qint64 missedLookBack = 2 * minutesPerDay;
+constexpr int noticeLines = 10;
+
+} // namespace
+
+QString AlarmSchedule::Item::shown() const
+{
+    const QString text = message.isEmpty() ? key : message;
+    return late ? text + QStringLiteral("\n") + key + QStringLiteral(" の予定") : text;
+}
+
+QString AlarmSchedule::Item::spoken() const
+{
+    return message.isEmpty() ? key : message;
+}
+
+AlarmSchedule::AlarmSchedule(const AlarmTable& table)
+    : m_table(table)
+{ }
+
+void AlarmSchedule::setRules(std::vector<AlarmRule> rules)
+{
+    m_anyRule = std::any_of(rules.begin(), rules.end(), [](const AlarmRule& r) { return !r.isEveryDay(); });
+    m_rules = std::move(rules);
+}
+
+std::optional<qint64> AlarmSchedule::stampOf(QDate date, QStringView key)
+{
+    const int minute = AlarmTable::minuteOfKey(key);
+    if (minute < 0)
+        return std::nullopt;
+    return (date.isValid() ? date.toJulianDay() : 0) * minutesPerDay + minute;
+}
+
+QDate AlarmSchedule::dateOf(qint64 stamp)
+{
+    const qint64 day = stamp / minutesPerDay;
+    return day == 0 ? QDate() : QDate::fromJulianDay(day);
+}
+
+QString AlarmSchedule::keyOf(qint64 stamp)
+{
+    const int minute = int(stamp % minutesPerDay);
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QChar(u'0')).arg(minute % 60, 2, 10, QChar(u'0'));
+}
+
+bool AlarmSchedule::rings(quint32 record, QDate date) const
+{
+    if (!m_anyRule || record >= m_rules.size())
+        return true;
+    return m_rules[record].ringsOn(date);
+}
+
+QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate date) const
+{
+    QList<Item> items;
+    const QString k = key.toString();
+    for (const quint32 i : m_table.recordsWithKey(key)) {
+        if (rings(i, date))
+            items.append({k, m_table.row(int(i)).message, false});
+    }
+    return items;
+}
+
+AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, GivenMinutes& given) const
+{
+    Missed missed;
+    const qint64 grace = m_settings.graceMinutes;
+    for (qint64 m = qMax(last + 1, now - missedLookBack); m < now; ++m) {
+        const auto records = m_table.recordsAt(int(m % minutesPerDay));
+        if (records.empty())
+            continue;
+        const QDate date = dateOf(m);
+        const QString key = keyOf(m);
+        if (given.contains(date, key))
+            continue;
+        const bool late = grace > 0 && now - m <= grace;
+        for (const quint32 i : records) {
+            if (!rings(i, date))
+                continue;
+            Item item {key, m_table.row(int(i)).message, late};
+            (late ? missed.late : missed.older).append(item);
+        }
+        if (late)
+            given.insert(date, key);
+    }
+    return missed;
+}
+
+void AlarmSchedule::snooze(const QList<Item>& items, qint64 now)
+{
+    for (Item item : items) {
+        item.late = false;
+        m_snoozes.push_back({now + m_settings.snoozeMinutes, item});
+    }
+}
+
+QList<AlarmSchedule::Item> AlarmSchedule::takeDueSnoozes(qint64 now)
+{
+    QList<Item> due;
+    for (auto it = m_snoozes.begin(); it != m_snoozes.end();) {
+        it->due = qMin(it->due, now + m_settings.snoozeMinutes);
+        if (it->due <= now) {
+            due.append(it->item);
+            it = m_snoozes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return due;
+}
+
+std::optional<qint64> AlarmSchedule::nextSnooze() const
+{
+    if (m_snoozes.empty())
+        return std::nullopt;
+    return std::min_element(m_snoozes.begin(), m_snoozes.end(),
+                            [](const Snooze& a, const Snooze& b) { return a.due < b.due; })
+        ->due;
+}
+
+QString AlarmSchedule::missedNotice(const QList<Item>& older)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < older.size() && i < noticeLines; ++i)
+        lines << older[i].key + QStringLiteral(" ") + older[i].spoken();
+    if (older.size() > noticeLines)
+        lines << QStringLiteral("ほか %1 件").arg(older.size() - noticeLines);
+    return lines.join(u'\n');
+}
+
+} // namespace kanetoki

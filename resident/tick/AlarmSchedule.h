@@ -1,0 +1,97 @@
+#pragma once
+
+#include "AlarmRule.h"
+#include "ScheduleSettings.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace kanetoki {
+
+class AlarmTable;
+class GivenMinutes;
+
+// What the tick needs beyond the list's times: each alarm's rule (the days it rings), snoozed
+// alarms waiting for their minute, and the alarms of minutes the tick never saw (the machine slept,
+// the clock jumped forward). Times are counted in minute stamps: minutes since the start of the
+// Julian calendar, local time.
+class AlarmSchedule
+{
+public:
+    // One alarm as the tick gives it.
+    struct Item
+    {
+        QString key; // its time, "HH:MM"
+        QString message; // as the table has it; may be empty
+        bool late = false; // its minute passed unseen; given now, within the grace time
+
+        // The screen's text: the message, or the time for an empty one; a late alarm says when it
+        // was due ("07:30 の予定").
+        QString shown() const;
+        // What is spoken: the message, or the time for an empty one.
+        QString spoken() const;
+        bool operator==(const Item&) const = default;
+    };
+
+    explicit AlarmSchedule(const AlarmTable& table);
+
+    // The rules of the table's records, in their order; records past the end ring every day.
+    void setRules(std::vector<AlarmRule> rules);
+    void setSettings(const ScheduleSettings& settings) { m_settings = settings; }
+    const ScheduleSettings& settings() const { return m_settings; }
+
+    // The minute stamp of a clock key ("HH:MM") of date, or nothing for a key that is no time.
+    // A clock without a date (the rules' tests) counts as day 0.
+    static std::optional<qint64> stampOf(QDate date, QStringView key);
+    static QDate dateOf(qint64 stamp);
+    static QString keyOf(qint64 stamp);
+
+    // Does record i of the table ring on date?
+    bool rings(quint32 record, QDate date) const;
+
+    // The alarms of records whose key is this key and that ring on date, in table order.
+    QList<Item> alarmsWithKey(QStringView key, QDate date) const;
+
+    // The clock went from minute last to minute now (now > last + 1): the alarms of the minutes in
+    // between that ring on their own day and are not in given. Those at most the grace time late
+    // are returned in late, oldest first, and entered in given (so they are never given twice);
+    // older ones (up to two days back) in older, for a notice.
+    struct Missed
+    {
+        QList<Item> late;
+        QList<Item> older;
+    };
+    Missed missedBetween(qint64 last, qint64 now, GivenMinutes& given) const;
+
+    // The items come again at minute now + the snooze time.
+    void snooze(const QList<Item>& items, qint64 now);
+    // The snoozed items due at or before minute now, taken out. A clock set back keeps a snooze no
+    // further off than the snooze time.
+    QList<Item> takeDueSnoozes(qint64 now);
+    // The minute the next snooze is due, if any.
+    std::optional<qint64> nextSnooze() const;
+    bool hasSnoozes() const { return !m_snoozes.empty(); }
+
+    // The notice listing older missed alarms ("07:30 起きろ" a line, at most a few, then how many more).
+    static QString missedNotice(const QList<Item>& older);
+
+private:
+    struct Snooze
+    {
+        qint64 due;
+        Item item;
+    };
+
+    const AlarmTable& m_table;
+    std::vector<AlarmRule> m_rules;
+    bool m_anyRule = false;
+    ScheduleSettings m_settings;
+    std::vector<Snooze> m_snoozes;
+};
+
+} // namespace kanetoki
