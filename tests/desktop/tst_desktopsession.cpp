@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace kanetoki;
+using kanetoki::test::envValue;
 using kanetoki::test::EnvVar;
 
 class TestDesktopSession : public QObject
@@ -28,14 +29,6 @@ namespace {
 
 // A display no X server of this machine answers on.
 const char* const kDeadDisplay = ":9731";
-
-// "-" stands for an unset variable.
-std::optional<QByteArray> valueOf(const QString& value)
-{
-    if (value == QLatin1String("-"))
-        return std::nullopt;
-    return value.toLocal8Bit();
-}
 
 } // namespace
 
@@ -87,9 +80,9 @@ void TestDesktopSession::platformsAndDisplays()
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(QString, problem);
-    const EnvVar platformVariable("QT_QPA_PLATFORM", valueOf(platform));
-    const EnvVar displayVariable("DISPLAY", valueOf(display));
-    const EnvVar waylandVariable("WAYLAND_DISPLAY", valueOf(wayland));
+    const EnvVar platformVariable("QT_QPA_PLATFORM", envValue(platform));
+    const EnvVar displayVariable("DISPLAY", envValue(display));
+    const EnvVar waylandVariable("WAYLAND_DISPLAY", envValue(wayland));
 
     const std::optional<QString> found = desktopUnavailable();
     if (problem.isEmpty()) {
@@ -127,9 +120,9 @@ void TestDesktopSession::withoutWaylandPlugin()
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(bool, fails);
-    const EnvVar platformVariable("QT_QPA_PLATFORM", valueOf(platform));
-    const EnvVar displayVariable("DISPLAY", valueOf(display));
-    const EnvVar waylandVariable("WAYLAND_DISPLAY", valueOf(wayland));
+    const EnvVar platformVariable("QT_QPA_PLATFORM", envValue(platform));
+    const EnvVar displayVariable("DISPLAY", envValue(display));
+    const EnvVar waylandVariable("WAYLAND_DISPLAY", envValue(wayland));
 
     const std::optional<QString> found = desktopUnavailable(false);
     QCOMPARE(bool(found), fails);
@@ -184,9 +177,9 @@ void TestDesktopSession::platformChoice()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const EnvVar runtimeVariable("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const EnvVar platformVariable("QT_QPA_PLATFORM", valueOf(platform));
-    const EnvVar displayVariable("DISPLAY", valueOf(display));
-    const EnvVar waylandVariable("WAYLAND_DISPLAY", valueOf(wayland));
+    const EnvVar platformVariable("QT_QPA_PLATFORM", envValue(platform));
+    const EnvVar displayVariable("DISPLAY", envValue(display));
+    const EnvVar waylandVariable("WAYLAND_DISPLAY", envValue(wayland));
     const EnvVar busVariable("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=/nonexistent"));
 
     prepareDesktopSession();

@@ -3,6 +3,7 @@
 #include "AudioOutSystem.h"
 #include "PulseServerFixture.h"
 #include "RecordedSound.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,12 +101,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, qt);
-        if (value.isNull())
-            qunsetenv("KANETOKI_AUDIO");
-        else
-            qputenv("KANETOKI_AUDIO", value);
-        const std::unique_ptr<AudioOut> out = makeSystemAudioOut();
-        qunsetenv("KANETOKI_AUDIO");
+        std::unique_ptr<AudioOut> out;
+        {
+            const kanetoki::test::EnvVar audio("KANETOKI_AUDIO",
+                                               value.isNull() ? std::nullopt : std::optional<QByteArray>(value));
+            out = makeSystemAudioOut();
+        }
         QCOMPARE(dynamic_cast<AudioOutDevice*>(out.get()) != nullptr, qt);
         QCOMPARE(dynamic_cast<AudioOutPulse*>(out.get()) != nullptr, !qt);
     }

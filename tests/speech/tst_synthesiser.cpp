@@ -1,5 +1,7 @@
 #include "Synthesiser.h"
 
+#include "TestSupport.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,9 +210,11 @@ private Q_SLOTS:
 
     void environmentDataPathComesFirst()
     {
-        qputenv("ESPEAK_DATA_PATH", "/opt/voices");
-        const QStringList candidates = Synthesiser::dataPathCandidates();
-        qunsetenv("ESPEAK_DATA_PATH");
+        QStringList candidates;
+        {
+            const kanetoki::test::EnvVar path("ESPEAK_DATA_PATH", QByteArray("/opt/voices"));
+            candidates = Synthesiser::dataPathCandidates();
+        }
         QCOMPARE(candidates.value(0), u"/opt/voices/espeak-ng-data"_s);
         QCOMPARE(candidates.value(1), u"/opt/voices"_s);
     }

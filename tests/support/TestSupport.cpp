@@ -25,6 +25,13 @@ EnvVar::~EnvVar()
         qunsetenv(m_name);
 }
 
+std::optional<QByteArray> envValue(const QString& column)
+{
+    if (column == QLatin1String("-"))
+        return std::nullopt;
+    return column.toLocal8Bit();
+}
+
 TempDataDir::TempDataDir()
     : m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_root.path()))
 { }

@@ -33,6 +33,9 @@ private:
     QByteArray m_old;
 };
 
+// An environment value from a table of cases, where "-" stands for an unset variable.
+std::optional<QByteArray> envValue(const QString& column);
+
 // A fresh data directory for one test: XDG_CONFIG_HOME points at a temporary directory while the
 // object lives (restored afterwards); dataDir() is the kanetoki directory inside it (not created).
 class TempDataDir
