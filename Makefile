@@ -53,6 +53,7 @@ e2e: build
 bench: build
 	cd $(BUILD_DIR) && for b in bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@if [ -x scripts/bench-e2e ]; then bash scripts/bench-e2e $(BUILD_DIR); fi
+	@if [ -x scripts/bench-idle ]; then bash scripts/bench-idle $(BUILD_DIR); fi
 
 # Every fuzz target at once for FUZZ_SECONDS (ten minutes each unless told), in its own clang build.
 FUZZ_SECONDS ?= 600

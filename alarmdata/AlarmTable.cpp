@@ -106,43 +106,43 @@ MaybeError AlarmTable::DataLoad(const QString& alarmFile)
 // by minute.
 template<typename View> void AlarmTable::index(View text, qsizetype offset)
 {
-    std::vector<Span> records;
-    std::vector<qint16> minutes;
-    // Room for lines of 16 units or more; files of shorter lines grow it.
-    const size_t expected = size_t(text.size() / 16 + 16);
-    records.reserve(expected);
-    minutes.reserve(expected);
-    std::array<quint32, minutesPerDay + 1> count {};
+    // Two passes over the text, the first only counting, so every vector is made at its size at
+    // once: a million records leave no grown and shrunk buffers behind in the heap.
     const auto* const s = units(text);
+    auto minuteAt = [s](qsizetype start, qsizetype len) { return len >= timeKeyLength ? minuteOf(s + start) : -1; };
+    std::array<quint32, minutesPerDay + 1> count {};
+    size_t total = 0;
     forEachRecordIn(text, [&](qsizetype start, qsizetype len, qsizetype) {
-        records.push_back({quint32(offset + start), quint32(len)});
-        const int m = len >= timeKeyLength ? minuteOf(s + start) : -1;
-        minutes.push_back(qint16(m));
+        const int m = minuteAt(start, len);
         ++count[m < 0 ? minutesPerDay : size_t(m)];
+        ++total;
     });
-    records.shrink_to_fit();
 
-    std::array<quint32, minutesPerDay + 1> start {};
+    std::array<quint32, minutesPerDay + 1> first {};
     quint32 at = 0;
     for (int m = 0; m < minutesPerDay; ++m) {
-        start[size_t(m)] = at;
+        first[size_t(m)] = at;
         at += count[size_t(m)];
     }
-    start[minutesPerDay] = at;
+    first[minutesPerDay] = at;
+    std::vector<Span> records;
+    records.reserve(total);
     std::vector<quint32> byMinute(at);
     std::vector<quint32> other;
     other.reserve(count[minutesPerDay]);
-    std::array<quint32, minutesPerDay> fill {};
-    for (size_t i = 0; i < minutes.size(); ++i) {
-        const int m = minutes[i];
+    std::array<quint32, minutesPerDay> filled {};
+    forEachRecordIn(text, [&](qsizetype start, qsizetype len, qsizetype) {
+        const quint32 i = quint32(records.size());
+        records.push_back({quint32(offset + start), quint32(len)});
+        const int m = minuteAt(start, len);
         if (m < 0)
-            other.push_back(quint32(i));
+            other.push_back(i);
         else
-            byMinute[start[size_t(m)] + fill[size_t(m)]++] = quint32(i);
-    }
+            byMinute[first[size_t(m)] + filled[size_t(m)]++] = i;
+    });
     m_records = std::move(records);
     m_byMinute = std::move(byMinute);
-    m_minuteStart = start;
+    m_minuteStart = first;
     m_otherKeys = std::move(other);
 }
 
