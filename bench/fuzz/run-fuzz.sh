@@ -11,9 +11,10 @@ repo=$(cd "$here/../.." && pwd)
 seconds=${1:-600}
 dir=${2:-$repo/build-fuzz}
 [ $# -gt 2 ] && shift 2 || set --
-targets=${*:-fuzz_decode fuzz_alarmfile fuzz_profile fuzz_normaliser fuzz_reader}
 work=$dir/long
 "$repo/tests/fuzz/fuzz-build.sh" cmake "${CXX:-clang++}" "$repo/tests/fuzz" "$dir" >/dev/null || exit 2
+# Every target the fuzz build made (tests/fuzz/CMakeLists.txt lists them), unless told.
+targets=${*:-$(cd "$dir/bin" && ls fuzz_* | tr '\n' ' ')}
 mkdir -p "$work"
 extra=
 [ "${KEEP_GOING:-0}" = 1 ] && extra="-fork=1 -ignore_crashes=1"
