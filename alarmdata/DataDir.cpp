@@ -1,8 +1,11 @@
 #include "DataDir.h"
 
+#include "TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 
@@ -87,6 +90,14 @@ QString settingsFilePath(const QString& dataDir)
 QString lockFilePath(const QString& dataDir)
 {
     return dataDir + QStringLiteral("/kotodoke.lock");
+}
+
+void removeLeftoverSaves(const QString& dataDir)
+{
+    const QStringList files {alarmFilePath(dataDir), settingsFilePath(dataDir),
+                             dataDir + QStringLiteral("/Kanetoki.rules")};
+    for (const QString& file : files)
+        TextFile::removeLeftoverTemporaries(file);
 }
 
 } // namespace kanetoki

@@ -22,4 +22,8 @@ QString alarmFilePath(const QString& dataDir); // <dir>/Kanetoki.dat
 QString settingsFilePath(const QString& dataDir); // <dir>/Kanetoki.ini
 QString lockFilePath(const QString& dataDir); // <dir>/kotodoke.lock
 
+// Clears what saves killed before their rename left in the data directory (see
+// TextFile::removeLeftoverTemporaries); the programs call it as they start.
+void removeLeftoverSaves(const QString& dataDir);
+
 } // namespace kanetoki

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +18,28 @@ namespace TextFile {
 
 namespace {
 
-// A save killed between writing its temporary file and the rename leaves that file behind. The
-// next save of the same file clears those left long enough ago that no other copy of the program
-// can still be writing them.
-void removeStaleTemporaries(const QFileInfo& target)
+// A save killed between writing its temporary file and the rename leaves that file behind. A save
+// holds an exclusive flock() on its temporary file from its making to its rename, so one that no
+// process holds is a leftover, whatever its age, and goes.
+void removeLeftovers(const QFileInfo& target)
 {
-    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-600);
     QDir dir = target.absoluteDir();
     const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
     const QFileInfoList found = dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& f : found) {
-        if (f.isFile() && !f.isSymLink() && f.lastModified().toUTC() < cutoff)
-            QFile::remove(f.absoluteFilePath());
+        if (!f.isFile() || f.isSymLink())
+            continue;
+        const QByteArray native = QFile::encodeName(f.absoluteFilePath());
+        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        // Removed while the lock is ours, and only if the name is still this file: a save that
+        // takes its lock after this sees its file gone and makes another.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(native.constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlink(native.constData());
+        ::close(fd);
     }
 }
 
@@ -174,10 +185,24 @@ MaybeError writeBytesTo(const QString& path, const QString& target, const QByteA
 
     const QFileInfo fi(target);
     const QByteArray tmpl = nativePath(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
-    QByteArray tmpName = tmpl;
-    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    QByteArray tmpName;
+    int fd = -1;
+    // Locked, so a sweep of leftovers by another copy leaves it be; one swept between its making
+    // and its locking has no name any more, and another is made.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        tmpName = tmpl;
+        fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+        if (fd < 0)
+            return FileError {path, errnoText(errno)};
+        struct stat st;
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::unlink(tmpName.constData()); // gone already, unless the lock itself failed
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
-        return FileError {path, errnoText(errno)};
+        return FileError {path, QStringLiteral("no temporary file could be kept beside it")};
 
     auto fail = [&](int err) -> MaybeError {
         ::close(fd);
@@ -221,7 +246,7 @@ MaybeError writeBytesTo(const QString& path, const QString& target, const QByteA
         (void)::fsync(dfd);
         ::close(dfd);
     }
-    removeStaleTemporaries(fi);
+    removeLeftovers(fi);
     return std::nullopt;
 }
 
@@ -240,6 +265,11 @@ MaybeError writeBytes(const QString& path, const QByteArray& bytes)
     if (error && target != path)
         error->reason += QStringLiteral(" (it is a symbolic link to %1)").arg(target);
     return error;
+}
+
+void removeLeftoverTemporaries(const QString& path)
+{
+    removeLeftovers(QFileInfo(resolvedTarget(path)));
 }
 
 } // namespace TextFile

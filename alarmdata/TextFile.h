@@ -40,8 +40,13 @@ ReadResult readFile(const QString& path);
 // keeps its mode; a read-only file or a directory at the path is an error.
 MaybeError writeLines(const QString& path, const QStringList& lines);
 
-// Replaces the file's bytes atomically, as writeLines does.
+// Replaces the file's bytes atomically, as writeLines does. Each save also clears what killed saves
+// of the file left behind.
 MaybeError writeBytes(const QString& path, const QByteArray& bytes);
+
+// Removes the temporary files that saves of the file killed before their rename left beside it,
+// of any age; a save still running holds its file, which stays.
+void removeLeftoverTemporaries(const QString& path);
 
 } // namespace TextFile
 

@@ -54,6 +54,7 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
         m_error = e;
         return Start::Failed;
     }
+    removeLeftoverSaves(m_dataDir);
     if (MaybeError e = m_table.DataLoad(alarmFilePath(m_dataDir))) {
         m_error = e;
         return Start::Failed;

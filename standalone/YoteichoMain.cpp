@@ -67,6 +67,7 @@ int yoteichoMain(int argc, char** argv)
     const std::variant<QString, FileError> dir = findDataDir();
     if (const FileError* error = std::get_if<FileError>(&dir))
         return fail(QStringLiteral("データを置くディレクトリを作れませんでした。"), *error);
+    removeLeftoverSaves(std::get<QString>(dir));
 
     int status = 0;
     {

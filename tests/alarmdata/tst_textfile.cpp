@@ -14,6 +14,7 @@
 
 #include <csignal>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -572,15 +573,20 @@ void TestTextFile::interruptedWriteLeavesOldFileWhole()
 
 void TestTextFile::saveClearsTemporariesLeftByAKilledSave()
 {
-    // A save killed before its rename leaves ".Kanetoki.dat.XXXXXX". The next save removes the ones
-    // old enough that no running save can own them, and leaves a fresh one and other files alone.
+    // A save killed before its rename leaves ".Kanetoki.dat.XXXXXX". The next save removes every
+    // one no running save holds, however fresh, and leaves a held one and other files alone.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
     const QString stale = dir.filePath(QStringLiteral(".Kanetoki.dat.a1B2c3"));
     const QString fresh = dir.filePath(QStringLiteral(".Kanetoki.dat.d4E5f6"));
+    const QString held = dir.filePath(QStringLiteral(".Kanetoki.dat.j1K2l3"));
     const QString other = dir.filePath(QStringLiteral(".Kanetoki.ini.g7H8i9"));
-    for (const QString& f : {stale, fresh, other})
+    for (const QString& f : {stale, fresh, held, other})
         QVERIFY(writeBytes(f, "07:30     half a save"));
+    // Another copy's save in progress.
+    QFile heldFile(held);
+    QVERIFY(heldFile.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(heldFile.handle(), LOCK_EX | LOCK_NB), 0);
     QFile old(stale);
     QVERIFY(old.open(QIODevice::ReadWrite));
     QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
@@ -592,8 +598,18 @@ void TestTextFile::saveClearsTemporariesLeftByAKilledSave()
 
     QVERIFY(!TextFile::writeLines(path, {u("07:30     起きろ")}));
     QVERIFY(!QFile::exists(stale));
-    QVERIFY(QFile::exists(fresh));
+    QVERIFY(!QFile::exists(fresh));
+    QVERIFY(QFile::exists(held));
     QVERIFY(QFile::exists(other));
+
+    // And without a save, as the programs do at start.
+    QVERIFY(writeBytes(fresh, "07:30     half a save"));
+    heldFile.close();
+    TextFile::removeLeftoverTemporaries(path);
+    QVERIFY(!QFile::exists(fresh));
+    QVERIFY(!QFile::exists(held));
+    QVERIFY(QFile::exists(other));
+    QVERIFY(QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
