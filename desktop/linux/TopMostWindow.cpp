@@ -1,7 +1,12 @@
 #include "TopMostWindow.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #ifdef KANETOKI_HAVE_XCB
@@ -97,6 +102,166 @@ void wakeScreen()
 #endif
 }
 
+#ifdef KANETOKI_HAVE_XCB
+// Sends the window manager a request about window id, as EWMH has a client do it.
+void sendToWindowManager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type, std::initializer_list<uint32_t> data)
+{
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = type;
+    int i = 0;
+    for (uint32_t d : data)
+        event.data.data32[i++] = d;
+    xcb_send_event(c, 0, root->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// The client the window manager stacks highest, from _NET_CLIENT_LIST_STACKING (bottom to top).
+xcb_window_t topClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stacking)
+{
+    xcb_get_property_reply_t* reply
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    xcb_window_t top = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
+        const int n = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+        if (n > 0)
+            top = static_cast<const xcb_window_t*>(xcb_get_property_value(reply))[n - 1];
+    }
+    free(reply);
+    return top;
+}
+
+// Keeps the covering window on top while it shows. Window managers put a full-screen window that
+// has the focus in a layer of its own above the "above" one (xfwm4, icewm), and some drop the above
+// state of a window mapped full screen; so whenever the stacking or the active window changes on
+// the screen (a window mapped, raised, gone full screen), the window asks again to be above and
+// full screen, and to be raised and active, as a pager asks for it.
+class Keeper : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static Keeper& instance()
+    {
+        static Keeper* keeper = new Keeper(qApp);
+        return *keeper;
+    }
+
+    void keep(QWidget* window)
+    {
+        xcb_connection_t* c = xConnection();
+        if (!c)
+            return;
+        m_window = window;
+        if (!m_watching) {
+            m_watching = true;
+            watchRoot(c);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
+        m_check.start();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !m_window || !m_window->isVisible())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == m_root && (notify->atom == m_stacking || notify->atom == m_active))
+            m_check.start();
+        return false;
+    }
+
+private:
+    explicit Keeper(QObject* parent)
+        : QObject(parent)
+    {
+        // A burst of changes (a window mapped, focused and made full screen) is looked at once.
+        m_check.setSingleShot(true);
+        m_check.setInterval(30);
+        connect(&m_check, &QTimer::timeout, this, &Keeper::check);
+    }
+
+    void watchRoot(xcb_connection_t* c)
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        m_stacking = internAtom(c, "_NET_CLIENT_LIST_STACKING");
+        m_active = internAtom(c, "_NET_ACTIVE_WINDOW");
+        m_state = internAtom(c, "_NET_WM_STATE");
+        m_above = internAtom(c, "_NET_WM_STATE_ABOVE");
+        m_fullScreen = internAtom(c, "_NET_WM_STATE_FULLSCREEN");
+        // The root's event mask is this connection's own, shared with Qt: add to it, replace nothing.
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_root), nullptr);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        free(attributes);
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+
+    void check()
+    {
+        xcb_connection_t* c = xConnection();
+        if (!c || !m_window || !m_window->isVisible())
+            return;
+        const auto id = static_cast<xcb_window_t>(m_window->winId());
+        constexpr uint32_t add = 1;
+        constexpr uint32_t fromPager = 2;
+        // xfwm4 leaves out the above state of a window mapped full screen: asked for on its own, it
+        // is kept.
+        if (!hasState(c, id, m_above))
+            sendToWindowManager(c, id, m_state, {add, m_above, 0, fromPager, 0});
+        if (topClient(c, m_root, m_stacking) == id) {
+            xcb_flush(c);
+            return;
+        }
+        // Another program that keeps itself on top the same way would make this a loop.
+        if (!m_since.isValid() || m_since.elapsed() > 60000) {
+            m_since.start();
+            m_assertions = 0;
+        }
+        if (++m_assertions > maxAssertionsPerMinute)
+            return;
+        sendToWindowManager(c, id, m_state, {add, m_fullScreen, 0, fromPager, 0});
+        sendToWindowManager(c, id, m_state, {add, m_above, 0, fromPager, 0});
+        sendToWindowManager(c, id, m_active, {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_flush(c);
+    }
+
+    bool hasState(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state) const
+    {
+        xcb_get_property_reply_t* reply
+            = xcb_get_property_reply(c, xcb_get_property(c, 0, id, m_state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        bool found = false;
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int n = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            found = std::find(data, data + n, state) != data + n;
+        }
+        free(reply);
+        return found;
+    }
+
+    static constexpr int maxAssertionsPerMinute = 60;
+    QPointer<QWidget> m_window;
+    QTimer m_check;
+    QElapsedTimer m_since;
+    int m_assertions = 0;
+    bool m_watching = false;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_stacking = XCB_ATOM_NONE;
+    xcb_atom_t m_active = XCB_ATOM_NONE;
+    xcb_atom_t m_state = XCB_ATOM_NONE;
+    xcb_atom_t m_above = XCB_ATOM_NONE;
+    xcb_atom_t m_fullScreen = XCB_ATOM_NONE;
+};
+#endif
+
 } // namespace
 
 Qt::WindowFlags flags()
@@ -127,6 +292,9 @@ void cover(QWidget* window)
     if (wasVisible) // a window being mapped comes up on top anyway
         window->raise();
     window->activateWindow();
+#ifdef KANETOKI_HAVE_XCB
+    Keeper::instance().keep(window);
+#endif
 }
 
 } // namespace kanetoki::TopMostWindow
