@@ -246,8 +246,7 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     const Word& w = *part.word;
     const int moras = int(part.morae.size());
     const int wordAccent = std::clamp(w.accent, 0, 1000);
-    // After a prefix, the prefix's rule says how the two combine.
-    const QString rule = previous.pos.value(0) == u"接頭詞"_qs ? previous.chainRule : ruleFor(w, previous);
+    const QString rule = ruleFor(w, previous);
     const qsizetype at = rule.indexOf(u'@');
     const QString name = at < 0 ? rule : rule.left(at);
     const int shift = at < 0 ? 0 : rule.mid(at + 1).toInt();
@@ -517,7 +516,7 @@ QStringList makeLabels(const Analysis& analysis)
             prevGroup = thisGroup - 1;
             nextGroup = thisGroup + 1 < groups.size() ? thisGroup + 1 : -1;
         } else if (ph.pauseIndex < 0) { // the opening sil
-            nextWord = 0;
+            nextWord = allWords.size() > 1 ? 0 : -1; // the voice was trained without a lone word's context here
             nextPhrase = 0;
             nextGroup = 0;
         } else {
@@ -526,7 +525,7 @@ QStringList makeLabels(const Analysis& analysis)
             nextGroup = g + 1 < groups.size() ? g + 1 : -1;
             prevPhrase = phraseIndex[g].back();
             nextPhrase = nextGroup >= 0 ? phraseIndex[nextGroup].front() : -1;
-            prevWord = wordIndex[g].back().back();
+            prevWord = allWords.size() > 1 || nextGroup >= 0 ? wordIndex[g].back().back() : -1;
             nextWord = nextGroup >= 0 ? wordIndex[nextGroup].front().front() : -1;
         }
 
