@@ -290,6 +290,7 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
     const auto closePhrase = [&]() {
         if (phrase.words.isEmpty())
             return;
+        phrase.accent = std::min(phrase.accent, phrase.moras); // a nucleus promised to words that never came
         current.moras += phrase.moras;
         current.phrases.append(phrase);
         phrase = Phrase {};
