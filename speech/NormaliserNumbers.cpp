@@ -1,5 +1,7 @@
 #include "NormaliserScanner.h"
 
+#include <algorithm>
+
 #include "NumberWords.h"
 #include "TextClasses.h"
 
@@ -51,6 +53,19 @@ bool NormaliserScanner::readBasement()
     m_out += u"チカ"_qs;
     ++m_i;
     return true;
+}
+
+// A number with no counter: 10, 20, 50 … take a small っ before a loanword that starts with k, s, t
+// or p (ジュッセンチ, ニジュッパーセント), as before a counter that does.
+QString NormaliserScanner::plainBefore(std::uint64_t n, qsizetype next) const
+{
+    static const QString geminating = u"カキクケコサシスセソタチツテトパピプペポ"_qs;
+    if (geminating.contains(at(next))) {
+        const QList<numbers::Word> words = numbers::numberWords(n);
+        if (const QString g = words.isEmpty() ? QString() : numbers::geminated(words.last(), EndsInTen); !g.isEmpty())
+            return numbers::join(words, words.size() - 1) + g;
+    }
+    return numbers::plainNumber(n);
 }
 
 // n and its counter; 3分の1 is a fraction, さんぶんのいち rather than さんぷん
@@ -198,7 +213,7 @@ bool NormaliserScanner::readNumber()
         } else if (counter) {
             reading += counted(n, *counter, afterMonth, j + counterLength);
         } else {
-            reading += numbers::plainNumber(n);
+            reading += plainBefore(n, j);
         }
     }
     if (counter)
@@ -286,6 +301,21 @@ bool NormaliserScanner::readKanjiNumber()
 
     qsizetype counterLength = 0;
     const Counter* counter = counterAt(j, &counterLength);
+    // 十パーセント: loanwords written as units. Only these, and not after katakana: katakana around a
+    // kanji numeral may be what this pass made of a number or a letter (6十9, 十P), and the next
+    // pass must read it the same.
+    static const QStringList units = {u"パーセント"_qs, u"センチ"_qs,   u"キロ"_qs,   u"トン"_qs,
+                                      u"ページ"_qs,     u"ポイント"_qs, u"セット"_qs, u"カロリー"_qs};
+    const bool unit = std::any_of(units.cbegin(), units.cend(),
+                                  [&](const QString& u) { return QStringView(m_s).mid(j).startsWith(u); });
+    if (!counter && unit && value % 10 == 0 && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
+        const QString reading = plainBefore(value, j);
+        if (reading == numbers::plainNumber(value))
+            return false;
+        m_out += reading;
+        m_i = m_numberEnd = j;
+        return true;
+    }
     if (!counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals
         || keptForDictionary(*counter, run, j, counterLength))
         return false;

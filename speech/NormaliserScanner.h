@@ -45,6 +45,7 @@ private:
 
     // numbers and counters
     bool readCurrency();
+    QString plainBefore(std::uint64_t n, qsizetype next) const;
     bool readNumber();
     bool readKanjiNumber();
     bool readHowMany();

@@ -131,7 +131,12 @@ bool NormaliserScanner::readLatin()
     // The dot of an abbreviation (Mr.Smith, e.g.) is no sentence end.
     if (at(j) == u'.' && text::isAsciiLetter(at(j + 1)))
         ++j;
-    m_i = j;
+    // Good Morning, Nintendo Switch, Uber Eats: English words in a row are said as one phrase,
+    // without a pause between them.
+    qsizetype k = j;
+    while (at(k) == u' ' || at(k) == u'\u3000')
+        ++k;
+    m_i = k > j && text::isAsciiLetter(at(k)) ? k : j;
     return true;
 }
 

@@ -345,6 +345,27 @@ Analysis Reader::analyse(const QString& normalisedText) const
     // without its own ending; after "rain/snow が" it is 降る (ふり).
     static const QStringList precipitation = {u"雨"_qs, u"雪"_qs, u"小雨"_qs, u"大雨"_qs, u"大雪"_qs,
                                               u"雹"_qs, u"霰"_qs, u"霙"_qs,   u"雷雨"_qs, u"にわか雨"_qs};
+    // The table's overrides of words in a row (何+の ナン+ノ), by the index of the word they set.
+    QHash<int, QString> overridden;
+    {
+        QStringList surfaces;
+        for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
+            if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE)
+                surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        }
+        for (qsizetype i = 0; i < surfaces.size(); ++i) {
+            for (const tables::WordOverride& o : tables::wordOverrides()) {
+                if (i + o.surfaces.size() > surfaces.size()
+                    || !std::equal(o.surfaces.cbegin(), o.surfaces.cend(), surfaces.cbegin() + i))
+                    continue;
+                for (qsizetype k = 0; k < o.readings.size(); ++k) {
+                    if (o.readings[k] != u"*"_qs)
+                        overridden.insert(int(i + k + 1), o.readings[k]);
+                }
+            }
+        }
+    }
+
     int index = 0;
     int rainAt = -2; // index of the last rain or snow word
     int rainSubjectAt = -2; // index of the particle after it
@@ -415,6 +436,8 @@ Analysis Reader::analyse(const QString& normalisedText) const
             if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), text::isSpokenKatakana))
                 spoken = pron;
         }
+        if (const auto it = overridden.constFind(index); it != overridden.cend())
+            spoken = *it;
         if (spoken.isEmpty()) {
             // An unknown word MeCab made of marks and letters together (？〳？): the marks in it
             // are still pauses, and the rest is spelled.
@@ -448,6 +471,14 @@ Analysis Reader::analyse(const QString& normalisedText) const
             rainSubjectAt = index;
         else if (rainSubjectAt == index - 1 && surface == u"降り"_qs)
             spoken = u"フリ"_qs;
+
+        // 言う is said ゆう, in という and そういう too.
+        for (const QString& say : {u"言う"_qs, u"いう"_qs, u"云う"_qs}) {
+            if (surface.endsWith(say) && (spoken.endsWith(u"イウ"_qs) || spoken.endsWith(u"ユウ"_qs)))
+                spoken = spoken.chopped(2) + u"ユー"_qs; // そういう, という
+            else if (surface.startsWith(say) && spoken.startsWith(u"イウ"_qs))
+                spoken = u"ユー"_qs + spoken.mid(2); // 言うまでもない
+        }
 
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
         if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO())

@@ -139,6 +139,7 @@ struct Overrides
 {
     QHash<QChar, QList<ReadingOverride>> byFirst;
     CharSet first;
+    QList<WordOverride> words;
     QStringList errors;
 };
 
@@ -151,6 +152,24 @@ const Overrides& overrides()
         QStringList seen;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             const QStringList& f = line.fields;
+            if (f.size() == 2 && f[0].contains(u'+')) {
+                // Words as the dictionary parts them, each with its reading or * for its own.
+                const QStringList surfaces = f[0].split(u'+');
+                const QStringList readings = f[1].split(u'+');
+                const bool ok = surfaces.size() == readings.size()
+                    && std::none_of(surfaces.cbegin(), surfaces.cend(), [](const QString& w) { return w.isEmpty(); })
+                    && std::all_of(readings.cbegin(), readings.cend(),
+                                   [](const QString& r) { return r == u"*"_qs || isReading(r); });
+                if (!ok)
+                    t.errors << where(file, line) + u"expected words joined by + and as many readings (or *)"_qs;
+                else if (seen.contains(f[0]))
+                    t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(f[0]);
+                else {
+                    seen << f[0];
+                    t.words.append({surfaces, readings});
+                }
+                continue;
+            }
             if (f.size() != 2 || !isReading(f[1]))
                 t.errors << where(file, line) + u"expected a word and its reading"_qs;
             else if (f[0].normalized(QString::NormalizationForm_KC) != f[0])
@@ -250,6 +269,11 @@ const Weekday* weekday(QChar kanji)
     const auto& days = table.days;
     const auto it = days.constFind(kanji);
     return it == days.cend() ? nullptr : &*it;
+}
+
+const QList<WordOverride>& wordOverrides()
+{
+    return overrides().words;
 }
 
 const QList<ReadingOverride>& readingOverridesFrom(QChar c)

@@ -61,6 +61,15 @@ const QList<ReadingOverride>& readingOverridesFrom(QChar c);
 // The characters some override begins with.
 const CharSet& readingOverrideFirsts();
 
+// Overrides of the reader's words: a run of words as the dictionary parts them (何+の) and the
+// reading of each (ナン+ノ), "*" keeping the dictionary's. Written with + in the same table.
+struct WordOverride
+{
+    QStringList surfaces;
+    QStringList readings;
+};
+const QList<WordOverride>& wordOverrides();
+
 // Every line of every table that does not parse, as "file:line: what is wrong".
 QStringList tableErrors();
 

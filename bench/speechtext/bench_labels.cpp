@@ -37,7 +37,8 @@ int main()
         std::printf("label agreement: not measured: %s\n", qPrintable(missing));
         return 0;
     }
-    for (const char* file : std::initializer_list<const char*>{"labels-daily.txt", "labels-manpages-ja.txt", nullptr}) {
+    for (const char* file :
+         std::initializer_list<const char*> {"labels-daily.txt", "labels-manpages-ja.txt", nullptr}) {
         QStringList sentences;
         if (file) {
             sentences = corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + QLatin1String(file));

@@ -226,6 +226,34 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"毎週月・木は燃えるゴミ", u"マイシューゲツ、モクワモエルゴミ"},
     {u"、", u""},
     {u"。", u""},
+    // Numbers in kanji inside words keep the words' readings.
+    {u"一人一人に配る", u"ヒトリヒトリニクバル"},
+    {u"一晩寝かせる", u"ヒトバンネカセル"},
+    {u"一発で決める", u"イッパツデキメル"},
+    {u"その道の第一人者", u"ソノミチノダイイチニンシャ"},
+    // 10, 20, 50 before counters and loanwords that start with k, s, t, p; 一 before 艘.
+    {u"10センチ伸びた", u"ジュッセンチノビタ"},
+    {u"20パーセント引き", u"ニジュッパーセントビキ"},
+    {u"二十パーセントの確率", u"ニジュッパーセントノカクリツ"},
+    {u"二十世紀の音楽", u"ニジュッセーキノオンガク"},
+    {u"50周年の記念日", u"ゴジュッシューネンノキネンビ"},
+    {u"一艘の船", u"イッソーノフネ"},
+    {u"10点満点", u"ジュッテンマンテン"},
+    // 言う is said ゆう.
+    {u"お礼を言う", u"オレーオユー"},
+    {u"そういうことです", u"ソーユーコトデス"},
+    {u"会議という名の雑談", u"カイギトユーナノザツダン"},
+    {u"言ったとおり", u"イッタトーリ"},
+    // Latin names read as words; English words in a row without a pause.
+    {u"ChatGPTに聞く", u"チャットジーピーティーニキク"},
+    {u"TikTokを見る", u"ティックトックオミル"},
+    {u"Uber Eatsで注文", u"ウーバーイーツデチューモン"},
+    {u"Good Morning", u"グッドモーニング"},
+    {u"Nintendo Switchで遊ぶ", u"ニンテンドースイッチデアソブ"},
+    // The dictionary's first choice, mended by the words around it.
+    {u"何の用ですか？", u"ナンノヨーデスカ？"},
+    {u"部屋へは入れない", u"ヘヤエワハイレナイ"},
+    {u"今日では珍しい", u"コンニチデワメズラシイ"},
 };
 
 } // namespace kanetoki::speech::testdata

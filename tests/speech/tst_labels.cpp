@@ -95,8 +95,8 @@ private Q_SLOTS:
         QTest::newRow("kaki oyster") << u"牡蠣が"_qs << u"kakiga(3_1)"_qs;
         QTest::newRow("kaki persimmon") << u"柿が"_qs << u"kakiga(3_3)"_qs;
         // Compounds, suffixes and prefixes.
-        QTest::newRow("compound with a suffix") << u"東京都に住んでいます"_qs
-                                                << u"tookyootoni(6_4) suNde(3_1) imasU(3_2)"_qs;
+        QTest::newRow("compound with a suffix")
+            << u"東京都に住んでいます"_qs << u"tookyootoni(6_4) suNde(3_1) imasU(3_2)"_qs;
         QTest::newRow("noun compound") << u"ファイル名を決める"_qs << u"fairumeeo(6_3) kimeru(3_3)"_qs;
         QTest::newRow("prefix") << u"お風呂が沸きました"_qs << u"ofuroga(4_1) wakimashIta(5_3)"_qs;
         QTest::newRow("flat noun and particle") << u"日本語の勉強"_qs << u"nihoNgono(5_5) beNkyoo(4_4)"_qs;

@@ -383,7 +383,7 @@ void TestNormaliser::textAndSymbols_data()
         {u"ＮＨＫ", u"エヌエイチケー"},
         {u"Zoom会議", u"ズーム会議"},
         {u"xyz", u"エックスワイゼット"},
-        {u"Good morning", u"グッド、モーニング"},
+        {u"Good morning", u"グッドモーニング"},
         {u"A&B", u"エー、ビー"},
         {u"Wi-Fi", u"ワイファイ"},
         {u"A-B", u"エー、ビー"},
