@@ -26,7 +26,7 @@ QString NormaliserScanner::run()
     while (m_i < m_s.size()) {
         if (readOverride() || readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber()
             || readWeekdays() || readWeekdayRun() || readHowMany() || readMeridianBefore() || readBasement()
-            || readLatin() || readMark())
+            || readLatin() || readEmoji() || readMark())
             continue;
         m_out += m_s[m_i++];
     }

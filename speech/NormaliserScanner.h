@@ -61,6 +61,7 @@ private:
     bool readWeekdays();
     bool readWeekdayRun();
     bool readLatin();
+    bool readEmoji();
 
     // marks
     void addPause(Mark mark);

@@ -1,5 +1,7 @@
 #include "NormaliserScanner.h"
 
+#include "Normaliser.h"
+
 #include "SpeechTables.h"
 #include "TextClasses.h"
 
@@ -92,6 +94,28 @@ bool NormaliserScanner::readWeekdayRun()
     }
     m_i = end;
     return true;
+}
+
+// An emoji is said by its Japanese short name, set apart by pauses (おめでとう🎂).
+bool NormaliserScanner::readEmoji()
+{
+    const QChar c = at(m_i);
+    if (!tables::emojiFirsts().contains(c))
+        return false;
+    for (const tables::EmojiName& e : tables::emojiFrom(c)) {
+        if (!QStringView(m_s).mid(m_i).startsWith(e.emoji))
+            continue;
+        const QString name = normalise(e.name);
+        if (name.isEmpty())
+            return false;
+        if (!m_out.isEmpty())
+            addPause(Mark::Short);
+        m_out += name;
+        addPause(Mark::Short);
+        m_i += e.emoji.size();
+        return true;
+    }
+    return false;
 }
 
 bool NormaliserScanner::readLatin()

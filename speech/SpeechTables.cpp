@@ -292,10 +292,67 @@ const CharSet& readingOverrideFirsts()
     return overrides().first;
 }
 
+namespace {
+
+struct Emoji
+{
+    QHash<QChar, QList<EmojiName>> byFirst;
+    CharSet first;
+    QStringList errors;
+};
+
+const Emoji& emoji()
+{
+    static const Emoji table = [] {
+        Emoji t;
+        const QString file = u"emoji.txt"_qs;
+        QString error;
+        for (const TableLine& line : tableLines(tableText(file, &error))) {
+            if (line.fields.size() != 2) {
+                t.errors << where(file, line) + u"expected an emoji and its name"_qs;
+                continue;
+            }
+            // The normaliser takes joiners and variation selectors out before it reads (🙆‍♂️ is 🙆♂).
+            QString key = line.fields[0];
+            key.remove(QChar(0x200D)).remove(QChar(0xFE0F)).remove(QChar(0xFE0E));
+            if (key.isEmpty()
+                || std::any_of(t.byFirst[key.front()].cbegin(), t.byFirst[key.front()].cend(),
+                               [&](const EmojiName& e) { return e.emoji == key; }))
+                continue;
+            t.byFirst[key.front()].append({key, line.fields[1]});
+            t.first.insert(key.front());
+        }
+        for (QList<EmojiName>& list : t.byFirst) {
+            std::stable_sort(list.begin(), list.end(),
+                             [](const EmojiName& a, const EmojiName& b) { return a.emoji.size() > b.emoji.size(); });
+        }
+        if (!error.isEmpty())
+            t.errors << error;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+const QList<EmojiName>& emojiFrom(QChar c)
+{
+    static const QList<EmojiName> none;
+    const Emoji& table = emoji();
+    if (!table.first.contains(c))
+        return none;
+    return table.byFirst.find(c).value();
+}
+
+const CharSet& emojiFirsts()
+{
+    return emoji().first;
+}
+
 QStringList tableErrors()
 {
     return digits().errors + letters().errors + latinWordTable().errors + weekdays().errors + overrides().errors
-        + CounterTable::instance().errors();
+        + emoji().errors + CounterTable::instance().errors();
 }
 
 } // namespace kanetoki::speech::tables

@@ -70,6 +70,16 @@ struct WordOverride
 };
 const QList<WordOverride>& wordOverrides();
 
+// Emoji and their Japanese short names (🎂 バースデーケーキ), from Unicode CLDR at build time.
+struct EmojiName
+{
+    QString emoji;
+    QString name;
+};
+// The emoji beginning with c (a high surrogate for most), longest first.
+const QList<EmojiName>& emojiFrom(QChar c);
+const CharSet& emojiFirsts();
+
 // Every line of every table that does not parse, as "file:line: what is wrong".
 QStringList tableErrors();
 

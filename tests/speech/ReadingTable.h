@@ -254,6 +254,10 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"何の用ですか？", u"ナンノヨーデスカ？"},
     {u"部屋へは入れない", u"ヘヤエワハイレナイ"},
     {u"今日では珍しい", u"コンニチデワメズラシイ"},
+    // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
+    {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
+    {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
+    {u"明日は☀️", u"アシタワ、タイヨー"},
 };
 
 } // namespace kanetoki::speech::testdata

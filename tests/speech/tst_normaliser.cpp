@@ -390,7 +390,7 @@ void TestNormaliser::textAndSymbols_data()
         {u"Mr.Smith", u"ミスターエスエムアイティーエイチ"},
         {u"end.", u"イーエヌディー。"},
         {u"会議\t始まる", u"会議、始まる"},
-        {u"会議😀", u"会議、"},
+        {u"会議😀", u"会議、にっこり笑う、"},
         {u"100%", u"ヒャクパーセント"},
         {u"%", u"、"},
         // w after Japanese is a laugh; anywhere else a letter
