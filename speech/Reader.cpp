@@ -1,5 +1,7 @@
 #include "Reader.h"
 
+#include "Counters.h"
+#include "NumberWords.h"
 #include "SpeechTables.h"
 #include "TextClasses.h"
 
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -173,6 +176,15 @@ QChar pauseOf(QStringView surface)
 
 } // namespace
 
+// A number and its counter as the normaliser says them (サンジュッ+プン), for the words the labels
+// need: the normaliser writes them in katakana, which the dictionary cannot take apart.
+struct CountedWords
+{
+    QString number;
+    QString counter;
+    const Counter* row = nullptr;
+};
+
 struct Reader::Impl
 {
     MeCab::Model* model = nullptr;
@@ -183,6 +195,19 @@ struct Reader::Impl
     // gave its memory back to the system each time, to be faulted in again on the next.
     std::mutex latticesMutex;
     std::vector<std::unique_ptr<MeCab::Lattice>> lattices;
+
+    // Made once when the reader opens: every counted number up to 100 (and 何) by its reading, and
+    // the dictionary's entries for the counters, the digits and 後/前 after a span of time.
+    QHash<QString, CountedWords> counted;
+    qsizetype longestCounted = 0;
+    QHash<const Counter*, Word> counterWords;
+    QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
+    Word after; // 後 (ゴ)
+    Word before; // 前 (マエ)
+
+    Analysis parse(const QString& text) const;
+    void learnNumbers();
+    void splitNumbers(Analysis& words) const;
 
     ~Impl()
     {
@@ -297,6 +322,7 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
     if (!impl->tagger)
         return u"MeCab cannot start on %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->dictionary = directory;
+    impl->learnNumbers();
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
 }
 
@@ -307,14 +333,21 @@ QString Reader::read(const QString& normalisedText) const
 
 Analysis Reader::analyse(const QString& normalisedText) const
 {
+    Analysis out = m_impl->parse(normalisedText);
+    m_impl->splitNumbers(out);
+    return out;
+}
+
+Analysis Reader::Impl::parse(const QString& normalisedText) const
+{
     Analysis out;
     // One lattice per call: the model and tagger are shared, so analyse() may run on any thread.
-    LatticeLease lattice(m_impl->latticesMutex, m_impl->lattices, m_impl->model);
+    LatticeLease lattice(latticesMutex, lattices, model);
     const QByteArray utf8 = normalisedText.toUtf8();
     if (utf8.size() > 16 * 1024)
         lattice.forgetAfterUse();
     lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!m_impl->tagger->parse(lattice.get())) {
+    if (!tagger->parse(lattice.get())) {
         Word word;
         word.surface = normalisedText;
         word.pronunciation = fallback(normalisedText);
@@ -497,6 +530,126 @@ Analysis Reader::analyse(const QString& normalisedText) const
     if (std::all_of(out.cbegin(), out.cend(), [](const Word& w) { return w.isPause(); }))
         out.clear();
     return out;
+}
+
+void Reader::Impl::learnNumbers()
+{
+    // The dictionary's word for `written` as the i-th word of `text`.
+    const auto entry = [this](const QString& text, int i) {
+        const Analysis words = parse(text);
+        return i < words.size() ? words[i] : Word();
+    };
+    for (const Counter& row : CounterTable::instance().rows()) {
+        if (row.reading.isEmpty() || !tables::isReading(row.reading))
+            continue;
+        // The counter as the dictionary has it after a numeral (一時, 一本); a counter written only in
+        // Latin letters or as a sign (km, %) by its reading.
+        QString spelling;
+        for (const QString& s : row.spellings) {
+            if (!s.isEmpty() && text::isJapanese(s.front())) {
+                spelling = s;
+                break;
+            }
+        }
+        Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(u"一"_qs + spelling, 1);
+        if (word.pos.value(0) != u"名詞"_qs)
+            word = Word();
+        word.pos = QStringList {u"名詞"_qs, u"接尾"_qs, u"助数詞"_qs, u"*"_qs};
+        if (word.chainRule.isEmpty() || word.chainRule == u"*"_qs)
+            word.chainRule = u"C3"_qs; // as most counters: the nucleus on the number's last mora
+        word.chainFlag = 1;
+        counterWords.insert(&row, word);
+
+        const QStringList forms = {row.afterSmallTsu, row.afterNForm, row.reading};
+        const auto add = [&](const QString& said) {
+            for (const QString& form : forms) {
+                if (!form.isEmpty() && said.endsWith(form) && said.size() > form.size()) {
+                    if (!counted.contains(said))
+                        counted.insert(said, {said.chopped(form.size()), form, &row});
+                    longestCounted = std::max(longestCounted, said.size());
+                    return;
+                }
+            }
+        };
+        for (std::uint64_t n = 0; n <= 100; ++n)
+            add(numbers::countedNumber(n, row, false));
+        if (row.howMany)
+            add(numbers::howManyCounted(row));
+    }
+    for (const QString& numeral : {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs, u"六"_qs, u"七"_qs, u"八"_qs,
+                                   u"九"_qs, u"十"_qs, u"百"_qs, u"何"_qs}) {
+        const Word w = entry(numeral, 0);
+        if (!w.pronunciation.isEmpty())
+            numberWords.insert(numeral == u"何"_qs ? u"ナン"_qs : w.pronunciation, w);
+    }
+    after = entry(u"五分後"_qs, 2);
+    before = entry(u"五分前"_qs, 2);
+}
+
+// Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)
+// become the number and counter words the dictionary has for them (七+時, 三十+分), with its
+// accents and parts of speech; the pronunciation stays exactly as it was.
+void Reader::Impl::splitNumbers(Analysis& words) const
+{
+    const auto asWritten
+        = [](const Word& w) { return !w.isPause() && !w.pronunciation.isEmpty() && w.surface == w.pronunciation; };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (!asWritten(words[i]))
+            continue;
+        qsizetype end = i;
+        QString run;
+        QList<qsizetype> boundaries; // where each word of the run ends in it
+        while (end < words.size() && asWritten(words[end])) {
+            run += words[end++].pronunciation;
+            boundaries << run.size();
+        }
+        Analysis split;
+        qsizetype p = 0;
+        while (p < run.size()) {
+            const CountedWords* found = nullptr;
+            qsizetype length = std::min(longestCounted, run.size() - p);
+            for (; length >= 2 && !found; --length) {
+                if (const auto it = counted.constFind(run.mid(p, length)); it != counted.cend())
+                    found = &*it;
+            }
+            if (!found)
+                break;
+            Word number = numberWords.value(found->number);
+            if (number.pronunciation.isEmpty()) {
+                number.pos = QStringList {u"名詞"_qs, u"数"_qs, u"*"_qs, u"*"_qs};
+                number.chainRule = u"C3"_qs;
+                number.accent = 0;
+            }
+            number.surface = number.pronunciation = found->number;
+            number.marked.clear();
+            Word counter = counterWords.value(found->row);
+            counter.surface = counter.pronunciation = found->counter;
+            counter.marked.clear();
+            split << number << counter;
+            p += found->number.size() + found->counter.size();
+            for (const Word* span : {&after, &before}) {
+                if (found->row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
+                    split << *span;
+                    p += span->pronunciation.size();
+                    break;
+                }
+            }
+        }
+        // The counted numbers must end where a word of the run ends (ニジュッパーセント|オフ); the words
+        // after them stay.
+        while (p > 0 && !boundaries.contains(p)) {
+            p -= split.back().pronunciation.size();
+            split.removeLast();
+        }
+        if (p > 0) {
+            const qsizetype replaced = boundaries.indexOf(p) + 1;
+            words.remove(i, replaced);
+            for (qsizetype k = 0; k < split.size(); ++k)
+                words.insert(i + k, split[k]);
+            end += split.size() - replaced;
+        }
+        i = end - 1;
+    }
 }
 
 QString readingOf(const Analysis& analysis)
