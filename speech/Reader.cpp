@@ -205,7 +205,7 @@ struct Reader::Impl
     Word after; // 後 (ゴ)
     Word before; // 前 (マエ)
 
-    Analysis parse(const QString& text) const;
+    Analysis parse(const QString& text); // any thread: the lattices are shared under their mutex
     void learnNumbers();
     void splitNumbers(Analysis& words) const;
 
@@ -338,7 +338,7 @@ Analysis Reader::analyse(const QString& normalisedText) const
     return out;
 }
 
-Analysis Reader::Impl::parse(const QString& normalisedText) const
+Analysis Reader::Impl::parse(const QString& normalisedText)
 {
     Analysis out;
     // One lattice per call: the model and tagger are shared, so analyse() may run on any thread.
