@@ -29,11 +29,10 @@ second_copy_ends() {
     e2e_wait_exit "$pid" 10 && [ "$E2E_RC" = 0 ]
 }
 e2e_check "a second copy ends at once" second_copy_ends
-spoken() { grep 'speaking: ' "$E2E_DIR/K.log" | sed 's/^.*speaking: //; s/ reading: .*$//' | grep -v '^、$'; }
 e2e_check "the 07:31 alarm comes" wait_for 20 has_mapped_window Kotodoke
 sleep 3
-e2e_log "spoken: $(spoken | tr '\n' '|')"
-e2e_check "from the new list, once; the deleted list's never" test "$(spoken)" = "新しい伝言"
+e2e_log "spoken: $(spoken_texts | tr '\n' '|')"
+e2e_check "from the new list, once; the deleted list's never" test "$(spoken_texts)" = "新しい伝言"
 
 rm -f "$E2E_DATA/kotodoke.lock"
 e2e_check "the lock file deleted: a second copy still ends at once" second_copy_ends

@@ -20,7 +20,6 @@ e2e_check "the 07:30 alarm is shown" wait_for 5 has_mapped_window Kotodoke
 sound_events_start 40
 # Heard before 07:31, so the 07:30 message is still being spoken at the minute.
 e2e_check "the long message is heard before 07:31" wait_for 6 sound_between "$(date +%s)" "$(real_of "$due")"
-sleep_until() { sleep "$(awk -v t="$1" -v n="$(date +%s.%N)" 'BEGIN { d = t - n; if (d < 0) d = 0; printf "%.3f", d }')"; }
 sleep_until "$(real_of $((due + 5)))"
 heard=$(sound_on_after "$(real_of "$due")")
 awk -v o="$E2E_CLOCK_OFFSET" '{ printf "%s %.3f\n", $1, $2 + o }' "$E2E_SOUNDS_FILE" | while read -r w t; do e2e_log "sound $w $(date -d "@$t" +%T.%N | cut -c1-12)"; done

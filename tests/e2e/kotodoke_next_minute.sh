@@ -32,9 +32,8 @@ e2e_log "mapped again at $(date -d "@$shown" +%T.%N) faked time"
 e2e_check "at 08:00, not before" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n >= d) }'
 e2e_check "within half a second of 08:00 (one tick, not two)" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n < d + 0.5) }'
 
-spoken() { grep -o 'speaking: [^ ]*' "$E2E_DIR/K.log" | sed 's/^speaking: //' | tr -d '"' | grep -v '^、$'; }
 e2e_check "the alarm's message and the hour are both spoken" wait_for 10 sh -c "grep -q '8時です' '$E2E_DIR/K.log'"
-order=$(spoken | tr '\n' ' ')
+order=$(spoken_texts | tr '\n' ' ')
 e2e_log "spoken in this order: $order"
 e2e_check "the 08:00 alarm is spoken before the hour" test "$order" = "一つ目の予定 二つ目の予定 8時です "
 kill -TERM "$K"

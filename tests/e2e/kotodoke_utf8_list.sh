@@ -23,12 +23,11 @@ e2e_fake_clock "$today 07:30:01"
 QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
 e2e_real_clock
 e2e_check "the alarms are shown" wait_for 6 has_mapped_window Kotodoke
-spoken() { grep 'speaking: ' "$E2E_DIR/K.log" | sed 's/^.*speaking: //; s/ reading: .*$//' | grep -v '^、$'; }
-all_spoken() { [ "$(spoken | wc -l)" -ge "${#messages[@]}" ]; }
+all_spoken() { [ "$(spoken_texts | wc -l)" -ge "${#messages[@]}" ]; }
 e2e_check "every alarm is given" wait_for 50 all_spoken
-e2e_log "spoken: $(spoken | tr '\n' '|')"
+e2e_log "spoken: $(spoken_texts | tr '\n' '|')"
 e2e_check "each with its message as typed, in order" \
-    test "$(spoken)" = "$(printf '%s\n' "${messages[@]}")"
+    test "$(spoken_texts)" = "$(printf '%s\n' "${messages[@]}")"
 e2e_check "the file is left as it was (nobody saved it)" \
     test "$(for m in "${messages[@]}"; do printf '07:30     %s\r\n' "$m"; done | od -An -tx1)" = "$(od -An -tx1 "$E2E_DAT")"
 kill -TERM "$K"

@@ -368,6 +368,15 @@ e2e_fake_clock() {
 e2e_real_clock() { unset LD_PRELOAD FAKETIME FAKETIME_DONT_FAKE_MONOTONIC; }
 # The faked wall clock now (epoch seconds, to the millisecond), after e2e_fake_clock.
 faked_now() { awk -v n="$(date +%s.%N)" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.3f", n + o }'; }
+# Sleeps until the real time EPOCH (seconds, fractions allowed); at once when it has passed.
+sleep_until() { sleep "$(awk -v t="$1" -v n="$(date +%s.%N)" 'BEGIN { d = t - n; printf "%.3f", (d > 0 ? d : 0) }')"; }
+
+# --- what a program said
+
+# The texts Kotodoke logged as spoken, one a line in the order spoken, the warm-up text left out.
+# It logs them when started with QT_LOGGING_RULES="kanetoki.speech.debug=true"; LOG is its output
+# ($E2E_DIR/K.log unless told).
+spoken_texts() { grep 'speaking: ' "${1:-$E2E_DIR/K.log}" | sed 's/^.*speaking: //; s/ reading: .*$//' | grep -v '^、$'; }
 
 # --- files
 

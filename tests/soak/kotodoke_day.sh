@@ -27,7 +27,6 @@ LD_PRELOAD=$E2E_FAKETIME_LIB FAKETIME="@$start_text x$SPEED" e2e_start K "$kotod
 r0=$(soak_proc_start_time "$K")
 # Real time at which the faked clock reads "YYYY-MM-DD HH:MM:SS".
 real_at() { awk -v f="$(date -d "$1" +%s)" -v t="$T0" -v r="$r0" -v s="$SPEED" 'BEGIN { printf "%.3f", r + (f - t) / s }'; }
-sleep_until() { local d; d=$(awk -v e="$1" -v n="$EPOCHREALTIME" 'BEGIN { d = e - n; printf "%.3f", (d > 0 ? d : 0) }'); sleep "$d"; }
 
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 
