@@ -3,7 +3,10 @@
 #include "DataDir.h"
 #include "TextFile.h"
 
+#include <QLocale>
 #include <QStringList>
+
+#include <cmath>
 
 #include <vector>
 
@@ -274,6 +277,57 @@ MaybeError writeTimeSignal(const QString& dataDir, bool on)
 {
     return Profile::write(settingsFilePath(dataDir), settingsSection, timeSignalKey,
                           on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+namespace {
+
+QString engineName(VoiceSettings::Engine engine)
+{
+    return engine == VoiceSettings::Engine::Espeak ? QStringLiteral("espeak") : QStringLiteral("hts");
+}
+
+QString speedText(double speed)
+{
+    return QLocale::c().toString(speed, 'f', 2);
+}
+
+} // namespace
+
+VoiceSettings voiceSettingsFrom(const QString& content)
+{
+    VoiceSettings voice;
+    const QString engine = Profile::lookup(content, voiceSection, voiceEngineKey, QString());
+    if (engine.compare(QLatin1String("espeak"), Qt::CaseInsensitive) == 0)
+        voice.engine = VoiceSettings::Engine::Espeak;
+
+    bool ok = false;
+    const double speed = QLocale::c().toDouble(Profile::lookup(content, voiceSection, voiceSpeedKey, QString()), &ok);
+    if (ok && std::isfinite(speed) && speed >= VoiceSettings::minSpeed && speed <= VoiceSettings::maxSpeed)
+        voice.speed = speed;
+
+    const int volume = Profile::lookup(content, voiceSection, voiceVolumeKey, QString()).toInt(&ok);
+    if (ok && volume >= 0 && volume <= 100)
+        voice.volume = volume;
+    return voice;
+}
+
+VoiceSettings readVoiceSettings(const QString& dataDir)
+{
+    const TextFile::ReadResult file = TextFile::readFile(settingsFilePath(dataDir));
+    return file.error ? VoiceSettings {} : voiceSettingsFrom(file.decoded.text);
+}
+
+MaybeError writeVoiceSettings(const QString& dataDir, const VoiceSettings& voice)
+{
+    const QString path = settingsFilePath(dataDir);
+    const TextFile::RawResult old = TextFile::readRaw(path);
+    // A file that exists but cannot be read is never replaced: its other lines would be lost.
+    if (old.error && !old.missing)
+        return old.error;
+    QByteArray bytes = Profile::setValue(old.bytes, voiceSection, voiceEngineKey, engineName(voice.engine));
+    bytes = Profile::setValue(bytes, voiceSection, voiceSpeedKey, speedText(voice.speed));
+    bytes = Profile::setValue(bytes, voiceSection, voiceVolumeKey, QString::number(voice.volume));
+    return TextFile::writeBytes(path, bytes);
 }
 
 } // namespace kanetoki

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileError.h"
+#include "VoiceSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,5 +46,18 @@ QString IniRead(const QString& dataDir);
 
 // The Preference dialog's write of the switch: "ON" or "OFF".
 MaybeError writeTimeSignal(const QString& dataDir, bool on);
+
+// The [Voice] section, our own: the Windows programs read only [Sound Effect].
+inline const QString voiceSection = QStringLiteral("Voice");
+inline const QString voiceEngineKey = QStringLiteral("Engine"); // "hts" or "espeak"
+inline const QString voiceSpeedKey = QStringLiteral("Speed"); // 0.5 .. 2.0
+inline const QString voiceVolumeKey = QStringLiteral("Volume"); // 0 .. 100 (percent)
+
+// The voice settings in a settings file's text; each missing or unusable value is its default.
+VoiceSettings voiceSettingsFrom(const QString& content);
+VoiceSettings readVoiceSettings(const QString& dataDir);
+
+// Writes the three values of [Voice] in one replace of the file; every other line keeps its bytes.
+MaybeError writeVoiceSettings(const QString& dataDir, const VoiceSettings& voice);
 
 } // namespace kanetoki

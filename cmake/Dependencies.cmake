@@ -26,6 +26,14 @@ add_library(Kanetoki::EspeakNg UNKNOWN IMPORTED)
 set_target_properties(Kanetoki::EspeakNg PROPERTIES IMPORTED_LOCATION ${ESPEAK_NG_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${ESPEAK_NG_INCLUDE_DIR})
 
+find_path(HTS_ENGINE_INCLUDE_DIR HTS_engine.h)
+find_library(HTS_ENGINE_LIBRARY HTSEngine)
+kanetoki_require(HTS_ENGINE_LIBRARY "libhtsengine" libhtsengine-dev)
+kanetoki_require(HTS_ENGINE_INCLUDE_DIR "libhtsengine headers" libhtsengine-dev)
+add_library(Kanetoki::HtsEngine UNKNOWN IMPORTED)
+set_target_properties(Kanetoki::HtsEngine PROPERTIES IMPORTED_LOCATION ${HTS_ENGINE_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${HTS_ENGINE_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES m)
+
 # The sound output on Linux: libpulse-simple talks to PulseAudio or PipeWire's pulse server.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)

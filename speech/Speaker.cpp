@@ -16,7 +16,9 @@ using speech::SpeechQueue;
 
 std::variant<SpeechQueue::Stages, QString> deviceStages()
 {
-    auto engine = speech::SpeechEngine::openJapanese();
+    speech::SpeechEngine::Options options;
+    options.notice = &SpeechQueue::reportToStderr;
+    auto engine = speech::SpeechEngine::openJapanese(options);
     if (auto* error = std::get_if<QString>(&engine))
         return *error;
     SpeechQueue::Stages stages;
@@ -31,6 +33,7 @@ struct ProcessQueue
     std::mutex mutex;
     std::unique_ptr<SpeechQueue> queue;
     bool shutDown = false;
+    VoiceSettings voice;
 
     ~ProcessQueue()
     {
@@ -44,6 +47,21 @@ ProcessQueue& processQueue()
 {
     static ProcessQueue q;
     return q;
+}
+
+// The queue, made on first use; null once the program is quitting. Called with q.mutex held.
+SpeechQueue* queueOf(ProcessQueue& q)
+{
+    if (q.shutDown)
+        return nullptr;
+    if (!q.queue) {
+        q.queue = std::make_unique<SpeechQueue>(deviceStages);
+        q.queue->setVoice(q.voice);
+        // The audio thread must be gone before the application object is.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&Speaker::shutdown);
+    }
+    return q.queue.get();
 }
 
 } // namespace
@@ -65,15 +83,33 @@ void Speaker::speakFor(Purpose purpose, const QString& text)
 {
     ProcessQueue& q = processQueue();
     std::lock_guard lock(q.mutex);
-    if (q.shutDown)
-        return; // the program is quitting
-    if (!q.queue) {
-        q.queue = std::make_unique<SpeechQueue>(deviceStages);
-        // The audio thread must be gone before the application object is.
-        if (QCoreApplication::instance())
-            qAddPostRoutine(&Speaker::shutdown);
-    }
-    q.queue->enqueue(text, int(purpose));
+    if (SpeechQueue* queue = queueOf(q))
+        queue->enqueue(text, int(purpose));
+}
+
+void Speaker::speakWith(const QString& text, const VoiceSettings& voice)
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    if (SpeechQueue* queue = queueOf(q))
+        queue->enqueue(text, voice);
+}
+
+void Speaker::setVoice(const VoiceSettings& voice)
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    q.voice = voice;
+    if (q.queue)
+        q.queue->setVoice(voice);
+}
+
+void Speaker::prepare(const QStringList& texts)
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    if (SpeechQueue* queue = queueOf(q))
+        queue->prepare(texts);
 }
 
 void Speaker::shutdown()

@@ -18,6 +18,10 @@ public:
     void SpeakText(const QString& text) override;
     void speakFor(Purpose purpose, const QString& text) override;
     void silence(Purpose purpose) override;
+    void speakWith(const QString& text, const VoiceSettings& voice) override;
+    // Process-wide, as the queue is: in force for every Speaker.
+    void setVoice(const VoiceSettings& voice) override;
+    void prepare(const QStringList& texts) override;
 
     // Stops speech at once and joins the worker thread. Safe to call more than once, and when
     // nothing was ever spoken.

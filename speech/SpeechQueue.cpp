@@ -32,6 +32,31 @@ void releaseFreeMemory()
 
 } // namespace
 
+struct Item
+{
+    QString text;
+    int group = 0;
+    std::optional<VoiceSettings> voice;
+};
+
+// Sound rendered ahead for one text with one voice (its volume aside).
+struct Rendered
+{
+    QString text;
+    VoiceSettings::Engine engine;
+    double speed;
+    int sampleRate = 0;
+    std::vector<qint16> samples;
+
+    bool matches(const QString& t, const VoiceSettings& v) const
+    {
+        return text == t && engine == v.engine && speed == v.speed;
+    }
+};
+
+// Samples handed to the sound output at a time from memory, so a stop is heard at once.
+constexpr std::size_t playPiece = 2048;
+
 // Shared by the queue and its worker, so that a worker left behind at shutdown never touches freed
 // memory.
 struct SpeechQueue::State
@@ -41,13 +66,10 @@ struct SpeechQueue::State
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    struct Item
-    {
-        QString text;
-        int group = 0;
-    };
     std::deque<Item> pending;
+    std::atomic<bool> hasPending = false; // read by a rendering ahead, to give way
     bool busy = false; // the worker holds a text
+    bool speaking = false; // what the worker holds is a text to speak, not one to render ahead
     int currentGroup = 0; // the group of the text the worker holds
     std::atomic<bool> cutCurrent = false; // the text the worker holds was cancelled
     bool shutDown = false;
@@ -56,6 +78,10 @@ struct SpeechQueue::State
     AudioOut* activeAudio = nullptr;
     QSet<QString> reported;
     std::thread worker;
+    VoiceSettings voice;
+    QStringList wanted; // to render ahead
+    std::vector<Rendered> rendered; // only the worker touches the samples; the list under the mutex
+    bool voiceFailed = false; // the engine could not render ahead; tried again when asked again
 
     void problem(const QString& message)
     {
@@ -71,26 +97,88 @@ struct SpeechQueue::State
             report(message);
     }
 
-    void speakOne(Stages& stages, const QString& text)
+    // Called with the mutex held.
+    const Rendered* findRendered(const QString& text, const VoiceSettings& v) const
     {
-        const QString reading = stages.engine->reading(text);
-        qCDebug(lcSpeech).noquote() << "speaking:" << text << "reading:" << reading;
-        if (reading.isEmpty() || stopping || cutCurrent)
+        for (const Rendered& r : rendered) {
+            if (r.matches(text, v))
+                return &r;
+        }
+        return nullptr;
+    }
+
+    // Called with the mutex held: the first wanted text not rendered with the voice in force.
+    std::optional<QString> nextToRender() const
+    {
+        if (voiceFailed)
+            return std::nullopt;
+        for (const QString& text : wanted) {
+            if (!findRendered(text, voice))
+                return text;
+        }
+        return std::nullopt;
+    }
+
+    bool work() const { return shutDown || !pending.empty() || nextToRender().has_value(); }
+
+    // Plays samples through the audio stage, scaled to the volume, opening it for the first. False
+    // when the output failed to open (beginError says why), was stopped or failed.
+    bool play(Stages& stages, int rate, PcmChunk samples, int volume, bool& opened, QString& beginError)
+    {
+        if (!opened) {
+            opened = true;
+            beginError = stages.audio->begin(rate);
+            if (!beginError.isEmpty())
+                return false;
+        }
+        std::vector<qint16> scaled;
+        if (volume < 100) {
+            scaled.assign(samples.begin(), samples.end());
+            for (qint16& s : scaled)
+                s = qint16(int(s) * volume / 100);
+            samples = PcmChunk(scaled.data(), scaled.size());
+        }
+        return stages.audio->write(samples);
+    }
+
+    void speakOne(Stages& stages, const Item& item)
+    {
+        VoiceSettings v;
+        {
+            std::lock_guard lock(mutex);
+            v = item.voice.value_or(voice);
+        }
+        qCDebug(lcSpeech).noquote() << "speaking:" << item.text << "reading:" << stages.engine->reading(item.text);
+        if (stopping || cutCurrent)
             return;
         bool opened = false;
         QString audioError;
-        const int rate = stages.engine->sampleRate();
-        const QString synthError = stages.engine->synthesise(reading, [&](PcmChunk chunk) {
-            if (stopping || cutCurrent)
-                return false;
-            if (!opened) {
-                opened = true;
-                audioError = stages.audio->begin(rate);
-                if (!audioError.isEmpty())
-                    return false;
+        QString synthError;
+
+        std::vector<qint16> ahead;
+        int aheadRate = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (const Rendered* r = findRendered(item.text, v)) {
+                ahead = r->samples;
+                aheadRate = r->sampleRate;
             }
-            return stages.audio->write(chunk);
-        });
+        }
+        if (aheadRate > 0) {
+            for (std::size_t at = 0; at < ahead.size() && !stopping && !cutCurrent; at += playPiece) {
+                const std::size_t n = std::min(playPiece, ahead.size() - at);
+                if (!play(stages, aheadRate, PcmChunk(ahead.data() + at, n), v.volume, opened, audioError))
+                    break;
+            }
+        } else {
+            stages.engine->setVoice(v);
+            const int rate = stages.engine->sampleRate();
+            synthError = stages.engine->synthesise(item.text, [&](PcmChunk chunk) {
+                if (stopping || cutCurrent)
+                    return false;
+                return play(stages, rate, chunk, v.volume, opened, audioError);
+            });
+        }
         // A cancel that came while the output was being opened may have been missed by it.
         if (opened && cutCurrent)
             stages.audio->cut();
@@ -102,21 +190,69 @@ struct SpeechQueue::State
         }
     }
 
+    // Renders one wanted text with the voice in force; gives up when a text comes to be spoken.
+    void renderAhead(Stages& stages, const QString& text)
+    {
+        VoiceSettings v;
+        {
+            std::lock_guard lock(mutex);
+            v = voice;
+        }
+        stages.engine->setVoice(v);
+        Rendered r {text, v.engine, v.speed, stages.engine->sampleRate(), {}};
+        bool gaveWay = false;
+        const QString error = stages.engine->synthesise(text, [&](PcmChunk chunk) {
+            if (stopping || hasPending) {
+                gaveWay = true;
+                return false;
+            }
+            r.samples.insert(r.samples.end(), chunk.begin(), chunk.end());
+            return true;
+        });
+        {
+            std::lock_guard lock(mutex);
+            if (!error.isEmpty()) {
+                voiceFailed = true;
+            } else if (!gaveWay && voice == v && wanted.contains(text)) {
+                r.samples.shrink_to_fit();
+                rendered.push_back(std::move(r));
+            }
+            changed.notify_all();
+        }
+        problem(error);
+    }
+
+    // Called with the mutex held, when nothing waits to be spoken.
+    void dropUnwanted()
+    {
+        std::erase_if(rendered,
+                      [this](const Rendered& r) { return !wanted.contains(r.text) || !r.matches(r.text, voice); });
+    }
+
     void run()
     {
         std::optional<Stages> stages;
         for (;;) {
-            QString text;
+            std::optional<Item> item;
+            std::optional<QString> ahead;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return shutDown || !pending.empty(); });
+                changed.wait(lock, [this] { return work(); });
                 if (shutDown)
                     break;
-                text = pending.front().text;
-                currentGroup = pending.front().group;
-                pending.pop_front();
+                if (!pending.empty()) {
+                    item = std::move(pending.front());
+                    pending.pop_front();
+                    hasPending = !pending.empty();
+                    currentGroup = item->group;
+                    cutCurrent = false;
+                    speaking = true;
+                } else {
+                    dropUnwanted();
+                    ahead = nextToRender();
+                    speaking = false;
+                }
                 busy = true;
-                cutCurrent = false;
             }
             try {
                 if (!stages) {
@@ -131,8 +267,15 @@ struct SpeechQueue::State
                             activeAudio->stop();
                     }
                 }
-                if (stages && !stopping)
-                    speakOne(*stages, text);
+                if (stages && !stopping) {
+                    if (item)
+                        speakOne(*stages, *item);
+                    else if (ahead)
+                        renderAhead(*stages, *ahead);
+                } else if (!item) {
+                    std::lock_guard lock(mutex);
+                    voiceFailed = true; // no engine: nothing can be rendered until asked again
+                }
             } catch (const std::exception& e) {
                 problem(QStringLiteral("speech failed: %1").arg(QString::fromLocal8Bit(e.what())));
             } catch (...) {
@@ -142,7 +285,7 @@ struct SpeechQueue::State
             {
                 std::lock_guard lock(mutex);
                 busy = false;
-                idle = pending.empty();
+                idle = pending.empty() && !nextToRender();
                 changed.notify_all();
             }
             // A resident program speaks a few texts a day: hand the memory they used back to the
@@ -153,10 +296,21 @@ struct SpeechQueue::State
         {
             std::lock_guard lock(mutex);
             activeAudio = nullptr;
+            rendered.clear();
         }
         stages.reset();
         std::lock_guard lock(mutex);
         workerDone = true;
+        changed.notify_all();
+    }
+
+    // Called with the mutex held.
+    void startWorker(const std::shared_ptr<State>& self)
+    {
+        if (!worker.joinable()) {
+            // The worker keeps the state alive on its own, in case it is ever left behind.
+            worker = std::thread([state = self] { state->run(); });
+        }
         changed.notify_all();
     }
 };
@@ -179,12 +333,20 @@ void SpeechQueue::enqueue(const QString& text, int group)
     std::lock_guard lock(s.mutex);
     if (s.shutDown)
         return;
-    s.pending.push_back({text, group});
-    if (!s.worker.joinable()) {
-        // The worker keeps the state alive on its own, in case it is ever left behind.
-        s.worker = std::thread([state = m_state] { state->run(); });
-    }
-    s.changed.notify_all();
+    s.pending.push_back({text, group, std::nullopt});
+    s.hasPending = true;
+    s.startWorker(m_state);
+}
+
+void SpeechQueue::enqueue(const QString& text, const VoiceSettings& voice, int group)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    if (s.shutDown)
+        return;
+    s.pending.push_back({text, group, voice});
+    s.hasPending = true;
+    s.startWorker(m_state);
 }
 
 void SpeechQueue::cancel(int group)
@@ -192,13 +354,50 @@ void SpeechQueue::cancel(int group)
     State& s = *m_state;
     std::lock_guard lock(s.mutex);
     const auto matches = [group](int g) { return group == anyGroup || g == group; };
-    std::erase_if(s.pending, [&](const State::Item& item) { return matches(item.group); });
-    if (s.busy && matches(s.currentGroup)) {
+    std::erase_if(s.pending, [&](const Item& item) { return matches(item.group); });
+    s.hasPending = !s.pending.empty();
+    if (s.busy && s.speaking && matches(s.currentGroup)) {
         s.cutCurrent = true;
         if (s.activeAudio)
             s.activeAudio->cut();
     }
     s.changed.notify_all();
+}
+
+void SpeechQueue::setVoice(const VoiceSettings& voice)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    if (s.voice == voice)
+        return;
+    s.voice = voice;
+    s.voiceFailed = false;
+    s.changed.notify_all();
+}
+
+void SpeechQueue::prepare(const QStringList& texts)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    if (s.shutDown)
+        return;
+    s.wanted.clear();
+    for (const QString& text : texts) {
+        if (s.wanted.size() >= maxPrepared)
+            break;
+        if (!s.wanted.contains(text) && !text.trimmed().isEmpty())
+            s.wanted.append(text);
+    }
+    s.voiceFailed = false;
+    s.startWorker(m_state);
+}
+
+bool SpeechQueue::waitUntilPrepared(std::chrono::milliseconds timeout)
+{
+    State& s = *m_state;
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, timeout,
+                              [&s] { return s.shutDown || (!s.busy && s.pending.empty() && !s.nextToRender()); });
 }
 
 bool SpeechQueue::waitUntilIdle(std::chrono::milliseconds timeout)

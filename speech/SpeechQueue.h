@@ -4,6 +4,7 @@
 #include "SpeechEngine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -16,9 +17,10 @@ namespace kanetoki::speech {
 // synthesised and played in full, and the next one starts only after it has been heard.
 //
 // The stages (engine and audio out) are made by a factory on the worker thread when the first text
-// comes, so loading the dictionary and the voice never holds up the caller. A failure of any stage
-// is reported once per distinct message and never stops the queue: the factory is tried again for
-// the next text, and a failed device is opened afresh for each text.
+// comes, so loading the dictionary and the voice never holds up the caller. Texts named ahead are rendered when the
+// worker has nothing else to do, and given up the moment a text comes to be spoken. A failure of any stage is reported
+// once per distinct message and never stops the queue: the factory is tried again for the next text, and a failed
+// device is opened afresh for each text.
 class SpeechQueue
 {
 public:
@@ -37,13 +39,25 @@ public:
     SpeechQueue& operator=(const SpeechQueue&) = delete;
 
     // Queues a text and returns at once. Ignored after shutdown(). The group lets cancel() take
-    // back the texts of one purpose (an alarm's message) without touching the others.
+    // back the texts of one purpose (an alarm's message) without touching the others. With a voice,
+    // this text is spoken with it instead of the one in force.
     void enqueue(const QString& text, int group = 0);
+    void enqueue(const QString& text, const VoiceSettings& voice, int group = 0);
 
     // Drops the waiting texts of the group and cuts its text being spoken, so the next text starts
     // at once. anyGroup cancels every text.
     void cancel(int group);
     static constexpr int anyGroup = -1;
+
+    // The voice of every later text; its volume scales the samples on their way to the sound output.
+    void setVoice(const VoiceSettings& voice);
+
+    // Texts to render ahead, while nothing is being spoken, with the voice in force: when one of
+    // them is spoken, its sound is played at once from memory. Replaces the texts named before;
+    // sound rendered for texts no longer named is dropped once nothing is waiting to be spoken.
+    void prepare(const QStringList& texts);
+    // Waits until every prepared text is rendered (or the voice changes again); for tests and benches.
+    bool waitUntilPrepared(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     // Waits until every queued text has been spoken. False when the timeout ran out first.
     bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::hours(24));
@@ -59,6 +73,8 @@ public:
     static void reportToStderr(const QString& message);
 
     static constexpr std::chrono::milliseconds joinTimeout {2000};
+    // At most this many texts are rendered ahead; the first named are the first spoken.
+    static constexpr int maxPrepared = 8;
 
 private:
     struct State;

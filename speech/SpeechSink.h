@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VoiceSettings.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace kanetoki {
 
@@ -25,6 +28,20 @@ public:
     // Cuts the text of that purpose being spoken and drops those still waiting, so the next text
     // starts at once.
     virtual void silence(Purpose /*purpose*/) { }
+
+    // Speaks one text with the given voice instead of the one in force (the Preference dialog's Test).
+    virtual void speakWith(const QString& text, const VoiceSettings& voice)
+    {
+        Q_UNUSED(voice)
+        SpeakText(text);
+    }
+
+    // The voice every later text is spoken with.
+    virtual void setVoice(const VoiceSettings& voice) { Q_UNUSED(voice) }
+
+    // Texts that will soon be spoken (the next alarm's, the next hour signal's): rendered ahead, so
+    // their sound starts the moment they are asked for. Replaces the texts named before.
+    virtual void prepare(const QStringList& texts) { Q_UNUSED(texts) }
 };
 
 } // namespace kanetoki

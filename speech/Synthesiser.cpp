@@ -9,6 +9,8 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace kanetoki::speech {
@@ -133,6 +135,7 @@ QChar fullSizeOf(QChar c)
 struct Synthesiser::Impl
 {
     Engine& e;
+    int rate = speechRate;
 };
 
 Synthesiser::Synthesiser(std::unique_ptr<Impl> impl)
@@ -185,6 +188,11 @@ std::variant<std::unique_ptr<Synthesiser>, QString> Synthesiser::open()
 int Synthesiser::sampleRate() const
 {
     return m_impl->e.sampleRate;
+}
+
+void Synthesiser::setSpeed(double speed)
+{
+    m_impl->rate = std::clamp(int(std::lround(speechRate * speed)), espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
 }
 
 QString Synthesiser::dataPath() const
@@ -240,6 +248,7 @@ QString Synthesiser::synthesise(const QString& reading, const PcmSink& sink)
     const QByteArray utf8 = text.toUtf8();
 
     std::lock_guard lock(m_impl->e.mutex);
+    espeak_ng_SetParameter(espeakRATE, m_impl->rate, 0);
     SynthCall call {&sink, false};
     const espeak_ng_STATUS status
         = espeak_ng_Synthesize(utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,

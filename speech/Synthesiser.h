@@ -26,6 +26,10 @@ public:
     Synthesiser& operator=(const Synthesiser&) = delete;
 
     int sampleRate() const;
+    static constexpr int defaultSampleRate = 22050; // espeak-ng's
+
+    // 1.0 is the usual tempo, 2.0 twice as fast (within what espeak-ng can do).
+    void setSpeed(double speed);
     QString dataPath() const; // the espeak-ng-data directory in use
 
     // Speaks a reading (katakana, ー, ッ, and the pauses 、。？), streaming the sound to the sink in

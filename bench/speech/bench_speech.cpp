@@ -208,7 +208,7 @@ int main(int argc, char* argv[])
         const Clock::time_point start = Clock::now();
         const QString reading = engine.reading(longText);
         const Clock::time_point readDone = Clock::now();
-        engine.synthesise(reading, [&samples](PcmChunk c) {
+        engine.synthesise(longText, [&samples](PcmChunk c) {
             samples += c.size();
             return true;
         });

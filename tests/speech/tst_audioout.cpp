@@ -52,9 +52,10 @@ class ToneEngine : public SpeechEngine
 public:
     QString reading(const QString& text) const override { return text; }
     int sampleRate() const override { return 22050; }
-    QString synthesise(const QString& reading, const PcmSink& sink) override
+    void setVoice(const kanetoki::VoiceSettings&) override { }
+    QString synthesise(const QString& text, const PcmSink& sink) override
     {
-        if (reading.isEmpty())
+        if (text.isEmpty())
             return {};
         const std::vector<qint16> tone = ramp(2205);
         sink(PcmChunk(tone));

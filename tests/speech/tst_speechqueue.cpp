@@ -8,6 +8,7 @@
 #include <thread>
 
 using namespace kanetoki::speech;
+using kanetoki::VoiceSettings;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +24,7 @@ struct Log
     bool playing = false;
     std::thread::id factoryThread;
     std::vector<qint16> current;
+    std::vector<double> speeds; // of each text synthesised, spoken or rendered ahead
 
     void add(const QString& event)
     {
@@ -59,19 +61,26 @@ public:
     }
 
     int sampleRate() const override { return 22050; }
-
-    QString synthesise(const QString& reading, const PcmSink& sink) override
+    void setVoice(const VoiceSettings& v) override
     {
+        voice = v;
+        std::lock_guard lock(m_log.mutex);
+        m_log.speeds.push_back(v.speed);
+    }
+
+    QString synthesise(const QString& text, const PcmSink& sink) override
+    {
+        const QString r = reading(text);
         if (!failure.isEmpty())
             return failure;
-        for (QChar c : reading) {
+        for (QChar c : r) {
             const std::vector<qint16> chunk(10, qint16(c.unicode()));
             if (!sink(PcmChunk(chunk)))
                 return {};
         }
         // Stands for a very long text: goes on until told to stop.
         bool going = false;
-        while ((m_endless && m_endless()) || (!endlessOnly.isEmpty() && reading == endlessOnly)) {
+        while ((m_endless && m_endless()) || (!endlessOnly.isEmpty() && r == endlessOnly)) {
             if (!going) {
                 going = true;
                 m_log.add(u"endless"_s); // the whole text is out, and more is coming
@@ -86,6 +95,7 @@ public:
 
     QString failure;
     QString endlessOnly; // this reading alone goes on until told to stop
+    VoiceSettings voice;
 
 private:
     Log& m_log;
@@ -482,6 +492,78 @@ private Q_SLOTS:
         queue.enqueue(u"アト"_s, cancelled == SpeechQueue::anyGroup ? 0 : cancelled);
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
         QCOMPARE(log.played.last(), u"アト"_s);
+    }
+
+    // A text rendered ahead is played from memory, as it would have been synthesised; a new voice
+    // renders it again, and a text spoken with a voice of its own is synthesised with that one.
+    void preparedTextPlaysFromMemory()
+    {
+        Log log;
+        SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
+        queue.prepare({u"アラーム"_s, u"ジホー"_s, u"アラーム"_s});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 1);
+        QCOMPARE(log.events.count(u"read:ジホー"_s), 1);
+        QCOMPARE(log.events.count(u"begin"_s), 0); // rendering ahead plays nothing
+
+        queue.enqueue(u"アラーム"_s);
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.played, QStringList {u"アラーム"_s});
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 1);
+
+        queue.setVoice({VoiceSettings::Engine::Natural, 1.5, 100});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 2);
+        QCOMPARE(log.speeds.back(), 1.5);
+        queue.enqueue(u"アラーム"_s, {VoiceSettings::Engine::Natural, 0.5, 100});
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+        QCOMPARE(log.speeds.back(), 0.5);
+        queue.enqueue(u"アラーム"_s);
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+        QCOMPARE(log.played.size(), 3);
+        QCOMPARE(log.played.back(), u"アラーム"_s);
+
+        // Texts no longer named are not rendered again.
+        queue.prepare({});
+        queue.setVoice({VoiceSettings::Engine::Natural, 1.0, 100});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+    }
+
+    // The volume scales what reaches the sound output, rendered ahead or not.
+    void volumeScalesTheSound()
+    {
+        Log log;
+        SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
+        queue.setVoice({VoiceSettings::Engine::Natural, 1.0, 50});
+        queue.enqueue(u"ア"_s);
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.current, std::vector<qint16>(10, qint16(u'ア' / 2)));
+        queue.prepare({u"イ"_s});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        queue.enqueue(u"イ"_s, {VoiceSettings::Engine::Natural, 1.0, 0});
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.current, std::vector<qint16>(10, 0));
+    }
+
+    // Rendering ahead gives way at once to a text that is to be spoken now.
+    void renderingAheadGivesWay()
+    {
+        Log log;
+        Options options;
+        // Every synthesis goes on until a text has begun to play.
+        options.endless = [&log] {
+            std::lock_guard lock(log.mutex);
+            return !log.events.contains(u"begin"_s);
+        };
+        SpeechQueue queue(fakeStages(log, options), [](const QString&) {});
+        queue.prepare({u"ナガイ"_s});
+        QVERIFY(log.waitFor(u"read:ナガイ"_s));
+        queue.enqueue(u"ニ"_s);
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.played.value(0), u"ニ"_s);
     }
 
     void shutdownWhenNothingWasSpoken()

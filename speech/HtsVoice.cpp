@@ -1,0 +1,339 @@
+#include "HtsVoice.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <HTS_engine.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include <locale.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kanetoki::speech {
+
+namespace {
+
+// Pieces are joined with a cross-fade over one frame of the voice (5 ms at 48 kHz).
+constexpr int crossFadeFrames = 1;
+// Labels synthesised beyond a cut between phrases, so both sides of the join are made with the same
+// neighbours. A pause needs none: both pieces hold all of it and meet in its silent middle.
+constexpr int contextLabels = 2;
+
+// "あ", to try a voice on before it is trusted.
+const char* const probeLabels[] = {
+    "xx^xx-sil+a=sil/A:xx+xx+xx/B:xx-xx_xx/C:xx_xx+xx/D:xx+xx_xx/E:xx_xx!xx_xx-xx/F:xx_xx#xx_xx@xx_xx|xx_xx/"
+    "G:1_1%0_xx_xx/H:xx_xx/I:xx-xx@xx+xx&xx-xx|xx+xx/J:1_1/K:1+1-1",
+    "xx^sil-a+sil=xx/A:0+1+1/B:xx-xx_xx/C:09_xx+xx/D:xx+xx_xx/E:xx_xx!xx_xx-xx/F:1_1#0_xx@1_1|1_1/"
+    "G:xx_xx%xx_xx_xx/H:xx_xx/I:1-1@1+1&1-1|1+1/J:xx_xx/K:1+1-1",
+    "sil^a-sil+xx=xx/A:xx+xx+xx/B:xx-xx_xx/C:xx_xx+xx/D:xx+xx_xx/E:1_1!0_xx-xx/F:xx_xx#xx_xx@xx_xx|xx_xx/"
+    "G:xx_xx%xx_xx_xx/H:1_1/I:xx-xx@xx+xx&xx-xx|xx+xx/J:xx_xx/K:1+1-1",
+};
+
+// The middle phoneme of a label "p1^p2-p3+p4=p5/A:…".
+QStringView phonemeOf(QStringView label)
+{
+    const qsizetype caret = label.indexOf(u'^');
+    const qsizetype minus = label.indexOf(u'-', caret + 1);
+    const qsizetype plus = label.indexOf(u'+', minus + 1);
+    if (caret < 0 || minus < 0 || plus < 0)
+        return {};
+    return label.sliced(minus + 1, plus - minus - 1);
+}
+
+bool isPause(QStringView label)
+{
+    return phonemeOf(label) == u"pau";
+}
+
+// The text of field "/X:" up to the next "/", or empty.
+QStringView fieldOf(QStringView label, QStringView name)
+{
+    const qsizetype at = label.indexOf(name);
+    if (at < 0)
+        return {};
+    const QStringView rest = label.sliced(at + name.size());
+    const qsizetype end = rest.indexOf(u'/');
+    return end < 0 ? rest : rest.first(end);
+}
+
+// The part of text between the first `from` and the next `to` (or the end).
+QStringView between(QStringView text, QChar from, QChar to)
+{
+    const qsizetype a = text.indexOf(from);
+    if (a < 0)
+        return {};
+    const QStringView rest = text.sliced(a + 1);
+    const qsizetype b = rest.indexOf(to);
+    return b < 0 ? rest : rest.first(b);
+}
+
+// The accent phrase a label belongs to, by its breath group's place in the utterance ("/I:…@i3+")
+// and the phrase's place in its breath group ("/F:…@f5_"); null for pauses and silence.
+struct Phrase
+{
+    QString id;
+    int morae = 0; // "/F:f1_"
+};
+
+Phrase phraseOf(QStringView label)
+{
+    const QStringView f = fieldOf(label, u"/F:");
+    const QStringView inGroup = between(f, u'@', u'_');
+    const QStringView group = between(fieldOf(label, u"/I:"), u'@', u'+');
+    if (inGroup.isEmpty() || inGroup == u"xx" || group.isEmpty() || group == u"xx")
+        return {};
+    bool ok = false;
+    const int morae = f.first(std::max<qsizetype>(0, f.indexOf(u'_'))).toInt(&ok);
+    return {group.toString() + u'.' + inGroup.toString(), ok ? morae : 0};
+}
+
+qint16 toSample(double v)
+{
+    return qint16(std::clamp(std::lround(v), -32768L, 32767L));
+}
+
+// Loading a damaged voice file can make libhtsengine ask for all the memory there is, or crash: the
+// file is tried first in a child process with bounded memory and time, and loaded here only when the
+// child could load it and synthesise with it.
+bool loadsSafely(const QByteArray& path)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true; // cannot check; load it as it is
+    if (child == 0) {
+        rlimit memory {std::size_t(512) << 20, std::size_t(512) << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::alarm(10);
+        // Its complaints would repeat what the parent reports in one line.
+        ::close(STDERR_FILENO);
+        ::close(STDOUT_FILENO);
+        HTS_Engine engine;
+        HTS_Engine_initialize(&engine);
+        char* voices[] = {const_cast<char*>(path.constData())};
+        if (!HTS_Engine_load(&engine, voices, 1))
+            ::_exit(1);
+        char* lines[std::size(probeLabels)];
+        for (std::size_t i = 0; i < std::size(probeLabels); ++i)
+            lines[i] = const_cast<char*>(probeLabels[i]);
+        if (!HTS_Engine_synthesize_from_strings(&engine, lines, std::size(lines)))
+            ::_exit(1);
+        ::_exit(HTS_Engine_get_nsamples(&engine) > 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// libhtsengine reads the voice's numbers with the C library, in the C locale's notation.
+class CLocale
+{
+public:
+    CLocale()
+        : m_c(::newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
+        , m_previous(m_c ? ::uselocale(m_c) : locale_t(nullptr))
+    { }
+    ~CLocale()
+    {
+        if (m_c) {
+            ::uselocale(m_previous);
+            ::freelocale(m_c);
+        }
+    }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
+} // namespace
+
+struct HtsVoice::Impl
+{
+    HTS_Engine engine {};
+    bool loaded = false;
+
+    ~Impl()
+    {
+        if (loaded)
+            HTS_Engine_clear(&engine);
+    }
+
+    int framePeriod() { return int(HTS_Engine_get_fperiod(&engine)); }
+
+    // Synthesises labels [from, to) and returns their samples; offsets[k] is where label from+k starts.
+    bool render(const std::vector<QByteArray>& labels, int from, int to, std::vector<qint16>& samples,
+                std::vector<std::size_t>& offsets)
+    {
+        std::vector<char*> lines;
+        lines.reserve(std::size_t(to - from));
+        for (int i = from; i < to; ++i)
+            lines.push_back(const_cast<char*>(labels[std::size_t(i)].constData()));
+        const bool ok = HTS_Engine_synthesize_from_strings(&engine, lines.data(), lines.size());
+        if (ok) {
+            const std::size_t n = HTS_Engine_get_nsamples(&engine);
+            samples.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                samples[i] = toSample(HTS_Engine_get_generated_speech(&engine, i));
+            const std::size_t states = HTS_Engine_get_nstate(&engine);
+            const std::size_t period = HTS_Engine_get_fperiod(&engine);
+            offsets.assign(std::size_t(to - from) + 1, 0);
+            std::size_t at = 0;
+            for (int k = 0; k < to - from; ++k) {
+                offsets[std::size_t(k)] = std::min(at, n);
+                for (std::size_t s = 0; s < states; ++s)
+                    at += HTS_Engine_get_state_duration(&engine, std::size_t(k) * states + s) * period;
+            }
+            offsets.back() = n;
+        }
+        HTS_Engine_refresh(&engine);
+        return ok;
+    }
+};
+
+HtsVoice::HtsVoice(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{ }
+
+HtsVoice::~HtsVoice() = default;
+
+QString HtsVoice::defaultPath()
+{
+    return QStringLiteral("/usr/share/hts-voice/nitech-jp-atr503-m001/nitech_jp_atr503_m001.htsvoice");
+}
+
+std::variant<std::unique_ptr<HtsVoice>, QString> HtsVoice::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QStringLiteral("the voice file %1 is missing").arg(path);
+    if (!info.isReadable())
+        return QStringLiteral("the voice file %1 cannot be read").arg(path);
+    const QByteArray encoded = QFile::encodeName(path);
+    CLocale cLocale;
+    if (!loadsSafely(encoded))
+        return QStringLiteral("the voice file %1 is damaged").arg(path);
+
+    auto impl = std::make_unique<Impl>();
+    HTS_Engine_initialize(&impl->engine);
+    char* voices[] = {const_cast<char*>(encoded.constData())};
+    if (!HTS_Engine_load(&impl->engine, voices, 1)) {
+        HTS_Engine_clear(&impl->engine);
+        return QStringLiteral("the voice file %1 is damaged").arg(path);
+    }
+    impl->loaded = true;
+    return std::unique_ptr<HtsVoice>(new HtsVoice(std::move(impl)));
+}
+
+int HtsVoice::sampleRate() const
+{
+    return int(HTS_Engine_get_sampling_frequency(&m_impl->engine));
+}
+
+void HtsVoice::setSpeed(double speed)
+{
+    HTS_Engine_set_speed(&m_impl->engine, speed);
+}
+
+std::vector<int> HtsVoice::cutPoints(const QStringList& labels)
+{
+    std::vector<int> cuts;
+    const int n = int(labels.size());
+    QString phrase;
+    int stretch = 0; // morae since the last cut
+    for (int i = 1; i + 1 < n; ++i) {
+        const QString& label = labels[i];
+        if (isPause(label)) {
+            // A pause is cut in its middle: both pieces end and begin in silence.
+            cuts.push_back(i);
+            stretch = 0;
+            phrase.clear();
+            continue;
+        }
+        const Phrase p = phraseOf(label);
+        if (p.id.isEmpty() || p.id == phrase)
+            continue;
+        if (stretch >= longStretchMorae && !phrase.isEmpty()) {
+            cuts.push_back(i);
+            stretch = 0;
+        }
+        phrase = p.id;
+        stretch += p.morae;
+    }
+    return cuts;
+}
+
+QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
+{
+    if (labels.isEmpty())
+        return {};
+    std::vector<QByteArray> lines;
+    lines.reserve(std::size_t(labels.size()));
+    for (const QString& l : labels)
+        lines.push_back(l.toUtf8());
+    const int n = int(lines.size());
+    const std::vector<int> cuts = cutPoints(labels);
+    const std::size_t fade = std::size_t(crossFadeFrames * m_impl->framePeriod());
+
+    std::vector<qint16> held; // the end of the last piece, to be faded into the next
+    std::vector<qint16> samples;
+    std::vector<std::size_t> offsets;
+    int begin = 0;
+    for (std::size_t c = 0; c <= cuts.size(); ++c) {
+        const int end = c < cuts.size() ? cuts[c] : n;
+        const int from = c == 0 ? 0 : std::max(0, begin - (isPause(labels[begin]) ? 0 : contextLabels));
+        const int to = c == cuts.size() ? n : std::min(n, end + 1 + (isPause(labels[end]) ? 0 : contextLabels));
+        if (!m_impl->render(lines, from, to, samples, offsets))
+            return QStringLiteral("the voice could not synthesise this text");
+        const auto at = [&](int label, bool middleOfPause) {
+            const std::size_t start = offsets[std::size_t(label - from)];
+            if (!middleOfPause)
+                return start;
+            return (start + offsets[std::size_t(label - from + 1)]) / 2;
+        };
+        // This piece's own part: from the last join to the next, a pause's middle or a phrase's start.
+        std::size_t first = c > 0 ? at(begin, isPause(labels[begin])) : 0;
+        std::size_t last = c < cuts.size() ? at(end, isPause(labels[end])) : samples.size();
+        last = std::min(last + (c < cuts.size() ? fade : 0), samples.size());
+        first = std::min(first, last);
+        std::span<qint16> own(samples.data() + first, last - first);
+
+        const std::size_t mix = std::min(held.size(), own.size());
+        for (std::size_t k = 0; k < mix; ++k) {
+            const double w = double(k + 1) / double(mix + 1);
+            own[k] = toSample(held[k] * (1.0 - w) + own[k] * w);
+        }
+        const std::size_t keep = c < cuts.size() ? std::min(fade, own.size()) : 0;
+        const std::span<const qint16> out = own.first(own.size() - keep);
+        if (!out.empty() && !sink(PcmChunk(out.data(), out.size())))
+            return {};
+        held.assign(own.end() - std::ptrdiff_t(keep), own.end());
+        begin = end;
+    }
+    return {};
+}
+
+std::variant<std::vector<qint16>, QString> HtsVoice::synthesiseAll(const QStringList& labels)
+{
+    std::vector<qint16> samples;
+    const QString error = synthesise(labels, [&samples](PcmChunk chunk) {
+        samples.insert(samples.end(), chunk.begin(), chunk.end());
+        return true;
+    });
+    if (!error.isEmpty())
+        return error;
+    return samples;
+}
+
+} // namespace kanetoki::speech
