@@ -1,6 +1,7 @@
 #include "SpeechEngine.h"
 
 #include "HtsVoice.h"
+#include "Labels.h"
 #include "Reader.h"
 #include "Synthesiser.h"
 
@@ -84,9 +85,23 @@ std::variant<std::unique_ptr<SpeechEngine>, QString> SpeechEngine::openJapanese(
     if (auto* error = std::get_if<QString>(&reader))
         return *error;
 
+    Labeller labeller = options.labeller;
+    if (!labeller) {
+        const Reader* read = std::get<std::unique_ptr<Reader>>(reader).get();
+        labeller = [read](const QString& text) -> std::vector<QStringList> {
+            QStringList labels = makeLabels(read->analyse(normalise(text)));
+            if (labels.isEmpty())
+                return {};
+            return {std::move(labels)};
+        };
+    }
+
     std::unique_ptr<HtsVoice> voice;
-    if (options.labeller) {
-        auto opened = HtsVoice::open(options.voicePath.isEmpty() ? HtsVoice::defaultPath() : options.voicePath);
+    {
+        QString path = options.voicePath;
+        if (path.isEmpty())
+            path = qEnvironmentVariable("KANETOKI_HTS_VOICE", HtsVoice::defaultPath());
+        auto opened = HtsVoice::open(path);
         if (auto* error = std::get_if<QString>(&opened)) {
             if (options.notice) {
                 options.notice(QStringLiteral("%1; speaking with espeak-ng instead (install the Debian package %2 "
@@ -98,7 +113,7 @@ std::variant<std::unique_ptr<SpeechEngine>, QString> SpeechEngine::openJapanese(
         }
     }
     auto engine = std::make_unique<JapaneseEngine>(std::move(std::get<std::unique_ptr<Reader>>(reader)),
-                                                   std::move(voice), options.labeller);
+                                                   std::move(voice), std::move(labeller));
     if (!engine->m_voice) {
         // Nothing else to speak with: espeak-ng's failure is the engine's.
         if (const QString error = engine->openEspeak(); !error.isEmpty())

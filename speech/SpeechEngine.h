@@ -46,8 +46,9 @@ public:
 
     struct Options
     {
-        QString voicePath; // the HMM voice; empty for where Debian installs it
-        Labeller labeller; // the labels the HMM voice is driven by; none: espeak-ng only
+        // The HMM voice; empty for $KANETOKI_HTS_VOICE, or else where Debian installs it.
+        QString voicePath;
+        Labeller labeller; // the labels the HMM voice is driven by; none: our label maker's
         // Told, in one line, when the HMM voice cannot be used and espeak-ng speaks instead.
         std::function<void(const QString&)> notice;
     };

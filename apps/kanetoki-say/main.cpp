@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <atomic>
@@ -79,7 +80,7 @@ int printReadings(const QStringList& texts, bool labels)
     return 0;
 }
 
-int speak(const QStringList& texts, const QString& wavPath)
+int speak(const QStringList& texts, const QString& wavPath, const kanetoki::VoiceSettings& voice)
 {
     std::unique_ptr<AudioOutWav> wav;
     if (!wavPath.isEmpty()) {
@@ -94,7 +95,9 @@ int speak(const QStringList& texts, const QString& wavPath)
     std::atomic<bool> failed = false;
     SpeechQueue queue(
         [&wav]() -> std::variant<SpeechQueue::Stages, QString> {
-            auto engine = SpeechEngine::openJapanese();
+            SpeechEngine::Options options;
+            options.notice = complain; // speaking with espeak-ng instead is no failure
+            auto engine = SpeechEngine::openJapanese(options);
             if (auto* error = std::get_if<QString>(&engine))
                 return *error;
             SpeechQueue::Stages stages;
@@ -110,6 +113,7 @@ int speak(const QStringList& texts, const QString& wavPath)
             complain(message);
         });
 
+    queue.setVoice(voice);
     forEachText(texts, [&](const QString& text) { queue.enqueue(text); });
     queue.waitUntilIdle();
     if (wav && !failed) {
@@ -144,6 +148,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption labelsOption(QStringLiteral("labels"),
                                           QStringLiteral("Print the full-context labels of each text, one a line, "
                                                          "an empty line after each text, instead of speaking it."));
+    const QCommandLineOption voiceOption(QStringLiteral("voice"),
+                                         QStringLiteral("The voice: hts (the natural voice, the default) or espeak "
+                                                        "(espeak-ng)."),
+                                         QStringLiteral("name"), QStringLiteral("hts"));
+    const QCommandLineOption speedOption(QStringLiteral("speed"),
+                                         QStringLiteral("How fast, from 0.5 to 2.0 (default 1.0)."),
+                                         QStringLiteral("x"), QStringLiteral("1.0"));
+    parser.addOption(voiceOption);
+    parser.addOption(speedOption);
     parser.addOption(readingOption);
     parser.addOption(labelsOption);
     parser.addOption(wavOption);
@@ -168,5 +181,20 @@ int main(int argc, char* argv[])
         complain(QStringLiteral("--wav needs a file name"));
         return 2;
     }
-    return speak(texts, parser.value(wavOption));
+    kanetoki::VoiceSettings voice;
+    const QString voiceName = parser.value(voiceOption);
+    if (voiceName == QLatin1String("espeak")) {
+        voice.engine = kanetoki::VoiceSettings::Engine::Espeak;
+    } else if (voiceName != QLatin1String("hts")) {
+        complain(QStringLiteral("--voice is hts or espeak, not \"%1\"").arg(voiceName));
+        return 2;
+    }
+    bool ok = false;
+    voice.speed = QLocale::c().toDouble(parser.value(speedOption), &ok);
+    if (!ok
+        || !(voice.speed >= kanetoki::VoiceSettings::minSpeed && voice.speed <= kanetoki::VoiceSettings::maxSpeed)) {
+        complain(QStringLiteral("--speed is a number from 0.5 to 2.0, not \"%1\"").arg(parser.value(speedOption)));
+        return 2;
+    }
+    return speak(texts, parser.value(wavOption), voice);
 }

@@ -21,11 +21,13 @@ struct Run
 };
 
 // Runs kanetoki-say with no sound server reachable, so no test ever plays aloud.
-Run say(const QStringList& arguments, const QByteArray& input = {})
+Run say(const QStringList& arguments, const QByteArray& input = {}, const QString& voiceFile = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/kanetoki-test/native"_s);
+    if (!voiceFile.isEmpty())
+        env.insert(u"KANETOKI_HTS_VOICE"_s, voiceFile);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KANETOKI_SAY), arguments);
     Run r;
@@ -42,9 +44,14 @@ Run say(const QStringList& arguments, const QByteArray& input = {})
     return r;
 }
 
+int wavRate(const QByteArray& wav)
+{
+    return wav.size() < 44 ? -1 : int(qFromLittleEndian<quint32>(wav.constData() + 24));
+}
+
 double wavSeconds(const QByteArray& wav)
 {
-    return wav.size() < 44 ? -1 : double(qFromLittleEndian<quint32>(wav.constData() + 40)) / (22050 * 2);
+    return wav.size() < 44 ? -1 : double(qFromLittleEndian<quint32>(wav.constData() + 40)) / (wavRate(wav) * 2);
 }
 
 } // namespace
@@ -94,23 +101,58 @@ private Q_SLOTS:
         QVERIFY(expected.at(1).isEmpty()); // a lone comma reads as nothing, still one line
     }
 
+    // The voice and the speed chosen, the natural voice by default; espeak-ng, with one line naming
+    // the package to install, when the natural voice's file is missing.
+    void wavHoldsTheSpeech_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("voiceFile");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("default") << QStringList() << QString() << 48000 << QString();
+        QTest::newRow("hts") << QStringList {u"--voice"_s, u"hts"_s} << QString() << 48000 << QString();
+        QTest::newRow("espeak") << QStringList {u"--voice"_s, u"espeak"_s} << QString() << 22050 << QString();
+        QTest::newRow("voice file missing")
+            << QStringList() << u"/nonexistent/voice.htsvoice"_s << 22050 << u"hts-voice-nitech-jp-atr503-m001"_s;
+    }
+
     void wavHoldsTheSpeech()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QString, voiceFile);
+        QFETCH(int, rate);
+        QFETCH(QString, notice);
         QTemporaryDir dir;
         const QString shortPath = dir.filePath(u"short.wav"_s);
         const QString longPath = dir.filePath(u"long.wav"_s);
-        const Run a = say({u"--wav"_s, shortPath, u"7時です"_s});
+        const QString fastPath = dir.filePath(u"fast.wav"_s);
+        const Run a = say(options + QStringList {u"--wav"_s, shortPath, u"7時です"_s}, {}, voiceFile);
         QCOMPARE(a.exitCode, 0);
-        const Run b = say({u"--wav"_s, longPath, u"7時です"_s, u"起きる時間です、おはようございます"_s});
+        const Run b
+            = say(options + QStringList {u"--wav"_s, longPath, u"7時です"_s, u"起きる時間です、おはようございます"_s},
+                  {}, voiceFile);
         QCOMPARE(b.exitCode, 0);
+        const Run c
+            = say(options + QStringList {u"--speed"_s, u"2"_s, u"--wav"_s, fastPath, u"7時です"_s}, {}, voiceFile);
+        QCOMPARE(c.exitCode, 0);
+        const QStringList lines = a.err.split(u'\n').filter(u"kanetoki-say:"_s);
+        if (notice.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(a.err));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].contains(notice) && lines[0].contains(voiceFile), qPrintable(a.err));
+        }
 
         const QByteArray shortWav = kanetoki::test::readBytes(shortPath);
         const QByteArray longWav = kanetoki::test::readBytes(longPath);
-        QCOMPARE(shortWav.left(44), AudioOutWav::header(22050, quint32(shortWav.size() - 44)));
-        QCOMPARE(longWav.left(44), AudioOutWav::header(22050, quint32(longWav.size() - 44)));
+        const QByteArray fastWav = kanetoki::test::readBytes(fastPath);
+        QCOMPARE(shortWav.left(44), AudioOutWav::header(rate, quint32(shortWav.size() - 44)));
+        QCOMPARE(longWav.left(44), AudioOutWav::header(rate, quint32(longWav.size() - 44)));
         QVERIFY2(wavSeconds(shortWav) > 0.4 && wavSeconds(shortWav) < 4,
                  qPrintable(QString::number(wavSeconds(shortWav))));
         QVERIFY(wavSeconds(longWav) > wavSeconds(shortWav) * 2);
+        QVERIFY2(wavSeconds(fastWav) < wavSeconds(shortWav) * 0.75,
+                 qPrintable(u"%1 %2"_s.arg(wavSeconds(fastWav)).arg(wavSeconds(shortWav))));
     }
 
     void wavOfNothingToSay()
@@ -133,6 +175,9 @@ private Q_SLOTS:
         QTest::newRow("reading with wav") << QStringList {u"--reading"_s, u"--wav"_s, u"x.wav"_s} << 2 << u"--wav"_s;
         QTest::newRow("wav without file") << QStringList {u"--wav"_s} << 2 << u"wav"_s;
         QTest::newRow("unknown option") << QStringList {u"--loud"_s} << 2 << u"loud"_s;
+        QTest::newRow("unknown voice") << QStringList {u"--voice"_s, u"robot"_s, u"テスト"_s} << 2 << u"robot"_s;
+        QTest::newRow("speed too high") << QStringList {u"--speed"_s, u"2.5"_s, u"テスト"_s} << 2 << u"2.5"_s;
+        QTest::newRow("speed not a number") << QStringList {u"--speed"_s, u"fast"_s, u"テスト"_s} << 2 << u"fast"_s;
     }
 
     void failuresExitNonZero()
@@ -155,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(u"--reading"_s));
         QVERIFY(r.out.contains(u"--wav"_s));
+        QVERIFY(r.out.contains(u"--voice"_s));
+        QVERIFY(r.out.contains(u"--speed"_s));
     }
 };
 
