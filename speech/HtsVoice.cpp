@@ -22,6 +22,11 @@ namespace {
 
 // Pieces are joined with a cross-fade over one frame of the voice (5 ms at 48 kHz).
 constexpr int crossFadeFrames = 1;
+// The voice opens an utterance with about 0.3 s of silence and closes it with 0.5 s: kept this short,
+// so an alarm is heard at its minute and the next text follows without a gap.
+constexpr int leadingSilenceMs = 30;
+constexpr int trailingSilenceMs = 150;
+
 // Labels synthesised beyond a cut between phrases, so both sides of the join are made with the same
 // neighbours. A pause needs none: both pieces hold all of it and meet in its silent middle.
 constexpr int contextLabels = 2;
@@ -45,6 +50,11 @@ QStringView phonemeOf(QStringView label)
     if (caret < 0 || minus < 0 || plus < 0)
         return {};
     return label.sliced(minus + 1, plus - minus - 1);
+}
+
+bool isSilence(QStringView label)
+{
+    return phonemeOf(label) == u"sil";
 }
 
 bool isPause(QStringView label)
@@ -303,8 +313,13 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
             return (start + offsets[std::size_t(label - from + 1)]) / 2;
         };
         // This piece's own part: from the last join to the next, a pause's middle or a phrase's start.
+        const std::size_t rate = std::size_t(sampleRate());
         std::size_t first = c > 0 ? at(begin, isPause(labels[begin])) : 0;
+        if (c == 0 && n > 1 && isSilence(labels[0]))
+            first = offsets[1] - std::min(offsets[1], rate * leadingSilenceMs / 1000);
         std::size_t last = c < cuts.size() ? at(end, isPause(labels[end])) : samples.size();
+        if (c == cuts.size() && n > 1 && isSilence(labels[n - 1]))
+            last = std::min(last, offsets[std::size_t(n - 1 - from)] + rate * trailingSilenceMs / 1000);
         last = std::min(last + (c < cuts.size() ? fade : 0), samples.size());
         first = std::min(first, last);
         std::span<qint16> own(samples.data() + first, last - first);

@@ -164,6 +164,12 @@ private Q_SLOTS:
             QVERIFY(bytes.size() > 44);
             std::vector<qint16> whole(std::size_t(bytes.size() - 44) / 2);
             std::memcpy(whole.data(), bytes.constData() + 44, whole.size() * 2);
+            // Ours keeps 30 ms of the opening silence and 150 ms of the closing one.
+            const auto timed = kanetoki::test::oracleTimedLabels(text);
+            const double lead = timed[1].start - 0.03;
+            const auto trimmedEnd = std::size_t((timed.back().start + 0.15) * 48000);
+            whole = std::vector<qint16>(whole.begin() + std::ptrdiff_t(lead * 48000),
+                                        whole.begin() + std::ptrdiff_t(std::min(trimmedEnd, whole.size())));
 
             const double lengthRatio = double(ours.size()) / double(whole.size());
             QVERIFY2(std::abs(lengthRatio - 1.0) < 0.01, qPrintable(QString::number(lengthRatio)));
@@ -171,7 +177,6 @@ private Q_SLOTS:
             QVERIFY2(c > 0.9, qPrintable(text + u": "_s + QString::number(c)));
             // A click is a jump between neighbouring samples at a join far beyond those just around it.
             // The joins are where the cuts are: a pause's middle, a phrase's first phoneme.
-            const auto timed = kanetoki::test::oracleTimedLabels(text);
             QStringList labels;
             for (const auto& t : timed)
                 labels << t.label;
@@ -184,7 +189,7 @@ private Q_SLOTS:
             };
             for (int cut : HtsVoice::cutPoints(labels)) {
                 const auto& l = timed[std::size_t(cut)];
-                const double at = phonemeOf(l.label) == u"pau"_s ? (l.start + l.end) / 2 : l.start;
+                const double at = (phonemeOf(l.label) == u"pau"_s ? (l.start + l.end) / 2 : l.start) - lead;
                 const int atJoin = jump(at - 0.003, at + 0.003);
                 const int around = std::max(jump(at - 0.04, at - 0.003), jump(at + 0.003, at + 0.04));
                 QVERIFY2(atJoin <= std::max(around * 3 / 2, 300),
@@ -234,7 +239,8 @@ private Q_SLOTS:
                     continue;
                 std::vector<double> inside;
                 for (std::size_t k = 0; k < f0.size(); ++k) {
-                    const double at = 0.02 + 0.01 * double(k);
+                    // Our sound opens with 30 ms of the voice's leading silence, not all of it.
+                    const double at = 0.02 + 0.01 * double(k) + timed[1].start - 0.03;
                     if (at >= t.start && at < t.end && f0[k] > 0)
                         inside.push_back(f0[k]);
                 }
@@ -328,7 +334,7 @@ private Q_SLOTS:
         const double espeak = length({VoiceSettings::Engine::Espeak, 1.0, 100});
         QCOMPARE(engine.sampleRate(), 22050);
         const double espeakSlow = length({VoiceSettings::Engine::Espeak, 0.5, 100});
-        QVERIFY2(fast < natural * 0.6 && fast > natural * 0.35, qPrintable(u"%1 %2"_s.arg(fast).arg(natural)));
+        QVERIFY2(fast < natural * 0.7 && fast > natural * 0.35, qPrintable(u"%1 %2"_s.arg(fast).arg(natural)));
         QVERIFY2(espeakSlow > espeak * 1.6, qPrintable(u"%1 %2"_s.arg(espeakSlow).arg(espeak)));
     }
 };

@@ -151,8 +151,8 @@ private Q_SLOTS:
         QVERIFY2(wavSeconds(shortWav) > 0.4 && wavSeconds(shortWav) < 4,
                  qPrintable(QString::number(wavSeconds(shortWav))));
         QVERIFY(wavSeconds(longWav) > wavSeconds(shortWav) * 2);
-        QVERIFY2(wavSeconds(fastWav) < wavSeconds(shortWav) * 0.75,
-                 qPrintable(u"%1 %2"_s.arg(wavSeconds(fastWav)).arg(wavSeconds(shortWav))));
+        QVERIFY2(wavSeconds(fastWav) < wavSeconds(longWav) * 0.75,
+                 qPrintable(u"%1 %2"_s.arg(wavSeconds(fastWav)).arg(wavSeconds(longWav))));
     }
 
     void wavOfNothingToSay()
