@@ -481,8 +481,7 @@ private Q_SLOTS:
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
 
         QStringList afterCut = log.played;
-        // The cut text, however much of it was heard (the cut may even come before its first sample).
-        afterCut.removeIf([](const QString& p) { return p.startsWith(u"ナガイ"_s) || u"ナガイ"_s.startsWith(p); });
+        afterCut.removeIf([](const QString& p) { return p.startsWith(u"ナガイ"_s); });
         QCOMPARE(afterCut, after);
         QVERIFY(log.events.contains(u"cut"_s));
         QVERIFY(!log.events.contains(u"read:ツギ"_s));
