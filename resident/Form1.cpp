@@ -106,6 +106,11 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
         return minuteOfDay % 60 == 0 && m_tick.hourSignal().enabled()
             && !m_tick.schedule().settings().isQuiet(minuteOfDay);
     });
+    // A minute of the list passed without a tick (the machine slept, the clock jumped forward):
+    // at once, so it is given late or told of.
+    m_plan.addSource([this](const QDateTime& from) {
+        return m_tick.missedPending(from.date(), from.time().toString(QStringLiteral("HH:mm"))) ? from : QDateTime();
+    });
     // A snoozed alarm's minute.
     m_plan.addSource([this](const QDateTime& from) {
         const std::optional<qint64> due = m_tick.schedule().nextSnooze();
@@ -187,6 +192,8 @@ void Form1::Form_Load()
                    "a tray appears (end the program with SIGTERM)\n",
                    stderr);
     m_speech.SpeakText(QStringLiteral("、"));
+    const QDateTime now = QDateTime::currentDateTime();
+    m_tick.noteStart(now.time().toString(QStringLiteral("HH:mm:ss")), now.date());
     m_Timer1.start();
     // Like the spoken warm-up: load the message font soon, once the icon has docked, so the first
     // alarm does not wait for it.

@@ -101,6 +101,15 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
     return missed;
 }
 
+bool AlarmSchedule::anyAlarmBetween(qint64 last, qint64 now) const
+{
+    for (qint64 m = qMax(last + 1, now - missedLookBack); m < now; ++m) {
+        if (m_table.hasAlarmAt(int(m % minutesPerDay)))
+            return true;
+    }
+    return false;
+}
+
 void AlarmSchedule::snooze(const QList<Item>& items, qint64 now)
 {
     for (Item item : items) {

@@ -68,6 +68,9 @@ public:
     };
     Missed missedBetween(qint64 last, qint64 now, GivenMinutes& given) const;
 
+    // Whether the table has an alarm in a minute after last and before now (two days back at most).
+    bool anyAlarmBetween(qint64 last, qint64 now) const;
+
     // The items come again at minute now + the snooze time.
     void snooze(const QList<Item>& items, qint64 now);
     // The snoozed items due at or before minute now, taken out. A clock set back keeps a snooze no

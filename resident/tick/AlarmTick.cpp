@@ -97,6 +97,20 @@ QStringList AlarmTick::messagesOf(QStringView key, QDate date) const
     return messages;
 }
 
+void AlarmTick::noteStart(QStringView clockText, QDate date)
+{
+    if (!m_lastStamp)
+        m_lastStamp = AlarmSchedule::stampOf(date, clockText.left(5));
+}
+
+bool AlarmTick::missedPending(QDate date, QStringView key) const
+{
+    const std::optional<qint64> now = AlarmSchedule::stampOf(date, key);
+    if (!now || !m_lastStamp || *now <= *m_lastStamp + 1)
+        return false;
+    return m_schedule.anyAlarmBetween(*m_lastStamp, *now);
+}
+
 bool AlarmTick::snooze()
 {
     if (!m_Showing || !m_lastStamp || m_givenItems.isEmpty())

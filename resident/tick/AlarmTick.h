@@ -52,6 +52,13 @@ public:
     // the minute the snooze time after this one. False when no alarm is in force.
     bool snooze();
 
+    // The clock when the program started: minutes after it that pass without a tick count as
+    // missed from the start, not only from the first tick.
+    void noteStart(QStringView clockText, QDate date);
+    // Whether a minute of the list has passed since the last tick without one (the clock jumped
+    // over it, the machine slept), as of this clock: the next tick is to come at once.
+    bool missedPending(QDate date, QStringView key) const;
+
     // The rules of the table's records, in their order (a table reloaded gets its rules again).
     void setRules(std::vector<AlarmRule> rules) { m_schedule.setRules(std::move(rules)); }
     // Snooze and grace times and the hour signal's quiet hours, in force from the next tick.

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void schedule_data();
     void schedule();
     void snoozeSurvivesAnEditOfTheList();
+    void missedMinuteAsksForATickAtOnce();
     void quietHours_data();
     void quietHours();
 };
@@ -400,6 +401,10 @@ void TestAlarmTick::schedule_data()
     QTest::newRow("a clock set back gives nothing missed")
         << QStringList {"07:35     起きろ"} << 10 << QStringList {"07:36:00", "07:34:00", "07:35:00"}
         << QStringList {"hide", "hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("late, then the next alarm on time")
+        << QStringList {"07:30     起きろ", "08:00     会議"} << 10
+        << QStringList {"07:25:00", "07:33:00", "07:34:00", "07:59:57", "08:00:00"}
+        << QStringList {"hide", late, "hide", "hide", "show:会議, speak:会議"};
     QTest::newRow("started after the minute: nothing late")
         << wake << 10 << QStringList {"07:31:00", "07:32:00"} << QStringList {"hide", "hide"};
     QTest::newRow("late alarm of an empty message: its time")
@@ -493,6 +498,21 @@ void TestAlarmTick::snoozeSurvivesAnEditOfTheList()
     table.DataSplit({QStringLiteral("12:00     ごはん")}); // the alarm deleted meanwhile
     alarmTick.setRules({});
     QCOMPARE(runTicks(alarmTick, {"07:35:00"}), QStringList {"show:起きろ, speak:起きろ"});
+}
+
+// What the wake-up plan asks: has a minute of the list gone by without a tick?
+void TestAlarmTick::missedMinuteAsksForATickAtOnce()
+{
+    const AlarmTable table = tableOf({QStringLiteral("07:30     起きろ")});
+    AlarmTick alarmTick(table, QStringLiteral("OFF"));
+    QVERIFY(!alarmTick.missedPending(defaultDate, u"07:31")); // nothing known before the start
+    alarmTick.noteStart(u"07:25:10", defaultDate);
+    QVERIFY(!alarmTick.missedPending(defaultDate, u"07:30")); // its own minute is no miss
+    QVERIFY(alarmTick.missedPending(defaultDate, u"07:31"));
+    QVERIFY(alarmTick.missedPending(defaultDate.addDays(1), u"07:00")); // over midnight
+    QVERIFY(!alarmTick.missedPending(defaultDate, u"07:20")); // set back
+    QCOMPARE(runTicks(alarmTick, {"07:33:00"}), QStringList {"show:起きろ\n07:30 の予定, speak:起きろ"});
+    QVERIFY(!alarmTick.missedPending(defaultDate, u"07:34")); // given: asked for no more
 }
 
 void TestAlarmTick::quietHours_data()
