@@ -8,6 +8,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+QString programVersion()
+{
+    return QStringLiteral(KANETOKI_VERSION);
+}
+
 void showAboutBox(QWidget* owner, const QString& applicationText, const QString& otherText, const QIcon& icon)
 {
     const qsizetype hash = applicationText.indexOf(QLatin1Char('#'));
@@ -34,6 +39,10 @@ void showAboutBox(QWidget* owner, const QString& applicationText, const QString&
     bold.setBold(true);
     firstLabel->setFont(bold);
 
+    auto* versionLabel = new QLabel(QStringLiteral("バージョン %1").arg(programVersion()), &box);
+    versionLabel->setObjectName(QStringLiteral("aboutVersion"));
+    versionLabel->setTextFormat(Qt::PlainText);
+
     auto* otherLabel = new QLabel(otherText, &box);
     otherLabel->setObjectName(QStringLiteral("aboutOtherText"));
     otherLabel->setTextFormat(Qt::PlainText);
@@ -44,6 +53,7 @@ void showAboutBox(QWidget* owner, const QString& applicationText, const QString&
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(firstLabel);
+    texts->addWidget(versionLabel);
     texts->addWidget(otherLabel);
     texts->addStretch();
 

@@ -98,9 +98,22 @@ EditorLogic::AddResult EditorLogic::add(const QString& timeText, const QString& 
 EditorLogic::DeleteResult EditorLogic::remove(int row)
 {
     DeleteResult result;
+    const QString entry = m_list.at(row);
+    const AlarmRule rule = m_list.ruleAt(row);
     result.removed = m_list.removeAt(row);
+    if (result.removed)
+        m_removed.emplace_back(entry, rule);
     result.clearBoxes = result.removed && m_variant == EditorVariant::Kotodoke;
     return result;
+}
+
+int EditorLogic::undoRemove()
+{
+    if (m_removed.empty())
+        return -1;
+    auto [entry, rule] = std::move(m_removed.back());
+    m_removed.pop_back();
+    return m_list.insert(entry, rule);
 }
 
 std::optional<EditorLogic::SelectResult> EditorLogic::select(int row) const

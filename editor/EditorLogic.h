@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kanetoki {
 
@@ -70,8 +72,15 @@ public:
         bool removed = false;
         bool clearBoxes = false; // Kotodoke's copy empties the message box, then the time box
     };
-    // row is the selected row, -1 when nothing is selected (then nothing happens).
+    // row is the selected row, -1 when nothing is selected (then nothing happens). A removed
+    // entry, with its rule, can be brought back by undoRemove().
     DeleteResult remove(int row);
+
+    // Whether a removed entry is waiting to be brought back.
+    bool canUndoRemove() const { return !m_removed.empty(); }
+    // Puts the entry removed last back at its sorted place, with its rule, and returns its row;
+    // -1 when nothing was removed. Several removals come back one by one, the last first.
+    int undoRemove();
 
     struct SelectResult
     {
@@ -110,6 +119,8 @@ private:
     EditorVariant m_variant;
     AlarmList m_list;
     QStringList m_timeHistory;
+    // Removed entries with their rules, the last removed at the end.
+    std::vector<std::pair<QString, AlarmRule>> m_removed;
     // The records fill() read, sorted: what the file held when the window opened.
     QStringList m_readRecords;
     bool m_hasRead = false;

@@ -15,12 +15,16 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -81,6 +85,7 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(twipsRect(180, 285, 3735, 1500));
     m_list1->setModel(&m_logic.list());
+    m_list1->setFont(listFont(m_list1->font()));
     m_list1->horizontalHeader()->hide();
     m_list1->horizontalHeader()->setStretchLastSection(false);
     m_list1->horizontalHeader()->setSectionResizeMode(AlarmList::EntryColumn, QHeaderView::Stretch);
@@ -135,6 +140,43 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(twipsRect(2040, 2505 + ruleRowsHeightTwips, 1500, 405));
 
+    // Undo of Delete beside it, shown while there is a deleted entry to bring back; the About box
+    // beside Add, where it can be seen (a double click on the message box's label opens it too).
+    const int buttonSize = twipsSize(360, 360).width();
+    m_undo = new QToolButton(m_frame1);
+    m_undo->setObjectName(QStringLiteral("UndoDelete"));
+    m_undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_undo->setToolTip(QStringLiteral("削除を元に戻す (Ctrl+Z)"));
+    m_undo->setAccessibleName(QStringLiteral("削除を元に戻す"));
+    m_undo->setGeometry(QRect(twipsPoint(150, 2525 + ruleRowsHeightTwips), QSize(buttonSize, buttonSize)));
+    // Off the Tab chain, like a tool bar's buttons: the keys have Ctrl+Z and the list's menu.
+    m_undo->setFocusPolicy(Qt::NoFocus);
+    m_undo->hide();
+
+    m_about = new QToolButton(m_frame1);
+    m_about->setObjectName(QStringLiteral("AboutButton"));
+    m_about->setText(QStringLiteral("?"));
+    m_about->setToolTip(QStringLiteral("バージョン情報"));
+    m_about->setAccessibleName(QStringLiteral("バージョン情報"));
+    m_about->setGeometry(QRect(twipsPoint(3600, 2525 + ruleRowsHeightTwips), QSize(buttonSize, buttonSize)));
+    m_about->setFocusPolicy(Qt::NoFocus);
+
+    // Ctrl+Z in a text box undoes typing there (the box takes it first); elsewhere it undoes Delete.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, &Form10::undoDelete);
+
+    // The list's own menu: Undo while there is something to undo, and the About box.
+    m_list1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        QAction* undo = menu.addAction(QStringLiteral("削除を元に戻す(&U)"), this, &Form10::undoDelete);
+        undo->setShortcut(QKeySequence::Undo);
+        undo->setEnabled(m_logic.canUndoRemove());
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("バージョン情報(&A)"), this, &Form10::Label2_DblClick);
+        menu.exec(m_list1->viewport()->mapToGlobal(pos));
+    });
+
     m_rules = new RuleControls(m_frame1);
     m_rules->placeAt(165, 2460);
 
@@ -166,6 +208,10 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     connect(m_command1, &QPushButton::clicked, this, &Form10::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Form10::Command2_Click);
+    connect(m_undo, &QToolButton::clicked, this, &Form10::undoDelete);
+    connect(m_about, &QToolButton::clicked, this, &Form10::Label2_DblClick);
+    // Enter in the message box adds the entry, as the Add button does.
+    connect(m_text1, &QLineEdit::returnPressed, this, &Form10::Command1_Click);
     connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { List1_Click(selected); });
     connect(m_combo1, &QComboBox::activated, this, &Form10::Combo1_Pick);
@@ -293,10 +339,31 @@ void Form10::Command2_Click()
         m_rules->setRule(AlarmRule());
     }
     m_quietSelection = false;
+    m_undo->setVisible(m_logic.canUndoRemove());
     if (result.clearBoxes) {
         m_text1->clear();
         m_combo1->setEditText(QString());
     }
+}
+
+void Form10::undoDelete()
+{
+    const int row = m_logic.undoRemove();
+    m_undo->setVisible(m_logic.canUndoRemove());
+    if (row < 0)
+        return;
+    selectRowQuietly(row);
+    showRuleOf(row);
+}
+
+QFont Form10::listFont(const QFont& base)
+{
+    // One face for the digits of the time and for the Japanese of the message: with a Latin face
+    // first, "12:00" came in it before a Latin message and in the Japanese fallback before a
+    // Japanese one, so the times of the list did not line up.
+    QFont font = base;
+    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    return font;
 }
 
 void Form10::List1_Click(const QItemSelection& selected)
@@ -430,11 +497,22 @@ void Form10::showEvent(QShowEvent* event)
 bool Form10::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::InputMethod) {
-        const QString composing = static_cast<QInputMethodEvent*>(event)->preeditString();
-        if (watched == m_text1)
+        const auto* im = static_cast<QInputMethodEvent*>(event);
+        const QString composing = im->preeditString();
+        if (watched == m_text1) {
             m_text1Composing = composing;
-        else if (watched == m_combo1 || watched == m_combo1->lineEdit())
+            if (!im->commitString().isEmpty())
+                m_text1Committed.start();
+        } else if (watched == m_combo1 || watched == m_combo1->lineEdit())
             m_combo1Composing = composing;
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_text1) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // The Return that confirms a conversion is the input method's: some pass it on after the
+        // commit, and it must not add the entry the user is still typing.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && (!m_text1Composing.isEmpty() || (m_text1Committed.isValid() && m_text1Committed.elapsed() < 250)))
+            return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_label2) {

@@ -6,6 +6,8 @@
 #include "FileError.h"
 #include "SpeechSink.h"
 
+#include <QElapsedTimer>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QPushButton;
+class QToolButton;
 
 namespace kanetoki {
 
@@ -75,6 +78,11 @@ public:
     QLineEdit* Text1() const { return m_text1; }
     QPushButton* Command1() const { return m_command1; }
     QPushButton* Command2() const { return m_command2; }
+    QToolButton* undoButton() const { return m_undo; }
+    QToolButton* aboutButton() const { return m_about; }
+
+    // The list's font: one face that holds both the times' digits and Japanese.
+    static QFont listFont(const QFont& base);
     RuleControls* rules() const { return m_rules; }
 
     // The selected row, -1 when nothing is selected.
@@ -83,6 +91,8 @@ public:
 public Q_SLOTS:
     void Command1_Click(); // Add
     void Command2_Click(); // Delete
+    // Brings back the entry deleted last (Ctrl+Z, the Undo button, the list's menu).
+    void undoDelete();
 
 protected:
     // Every close request runs these; false keeps the window open (the save failed and was reported).
@@ -123,6 +133,7 @@ private:
     // What the input method is composing in each box: shown there, but not yet part of its text.
     QString m_combo1Composing;
     QString m_text1Composing;
+    QElapsedTimer m_text1Committed; // since the input method last committed text in the message box
 
     QGroupBox* m_frame1;
     QTableView* m_list1;
@@ -132,6 +143,8 @@ private:
     QLineEdit* m_text1;
     QPushButton* m_command2;
     QPushButton* m_command1;
+    QToolButton* m_undo;
+    QToolButton* m_about;
     RuleControls* m_rules;
 
     // How each control follows the window's size: its place at the smallest size, and whether it

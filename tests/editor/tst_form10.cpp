@@ -12,18 +12,23 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -140,6 +145,10 @@ private Q_SLOTS:
     void doubleClickInMessageBox_data();
     void doubleClickInMessageBox();
     void aboutBoxOnLabel2();
+    void enterInMessageBoxAdds_data();
+    void enterInMessageBoxAdds();
+    void deleteCanBeUndone();
+    void timesInOneFaceWhateverTheMessage();
     void closeSavesSortedByteExact();
     void failedSaveKeepsWindowAndList();
     void unreadableFileIsNeverOverwritten();
@@ -723,11 +732,138 @@ void TestForm10::aboutBoxOnLabel2()
     QVERIFY2(about.labels.contains(QStringLiteral("aboutFirstLine=Yoteicho for Kanetoki")),
              qPrintable(about.labels.join('|')));
     QVERIFY(about.labels.contains(QStringLiteral("aboutOtherText=Copyright © 2026 the Kanetoki developers")));
+    QVERIFY2(about.labels.contains(QStringLiteral("aboutVersion=バージョン " KANETOKI_TEST_VERSION)),
+             qPrintable(about.labels.join('|')));
     QVERIFY(answerer.iconShown);
 
     // The other caption is not a way in.
     QTest::mouseDClick(e.form->Label1(), Qt::LeftButton);
     QCOMPARE(answerer.seen.size(), 1);
+
+    // The button beside Add, in plain sight, is.
+    QVERIFY(e.form->aboutButton()->isVisibleTo(e.form.get()));
+    QTest::mouseClick(e.form->aboutButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.last().title, QStringLiteral("Yoteicho のバージョン情報"));
+}
+
+void TestForm10::enterInMessageBoxAdds_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("prompts");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << "7:30" << QStringList {"07:30     起きる"} << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "07:30" << QStringList {"07:30     起きる"} << 0;
+    QTest::newRow("not a time: the prompt, nothing added") << int(Qt::Key_Return) << "7時" << QStringList {} << 1;
+}
+
+void TestForm10::enterInMessageBoxAdds()
+{
+    QFETCH(int, key);
+    QFETCH(QString, time);
+    QFETCH(QStringList, entries);
+    QFETCH(int, prompts);
+    Editor e(EditorVariant::Yoteicho, {});
+    ModalAnswerer answerer;
+    e.form->activateWindow();
+    e.form->Combo1()->setEditText(time);
+    e.form->Text1()->setText(QStringLiteral("起きる"));
+    e.form->Text1()->setFocus();
+    QTest::keyClick(e.form->Text1(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(e.entries(), entries);
+    QCOMPARE(answerer.seen.size(), prompts);
+    if (!entries.isEmpty()) {
+        QVERIFY(e.form->Text1()->text().isEmpty());
+        QCOMPARE(e.form->selectedRow(), 0);
+    }
+}
+
+// Delete can be taken back, entry and rule, one deletion after the other, from the Undo button,
+// Ctrl+Z and the list's menu, which offers it only while there is something to undo; Ctrl+Z in a
+// text box stays the box's own.
+void TestForm10::deleteCanBeUndone()
+{
+    const QStringList lines {"07:30     起きる", "12:00     ごはん"};
+    Editor e(EditorVariant::Yoteicho, lines);
+    const QByteArray before = readBytes(e.dir.alarmFile());
+    AlarmRule weekdays;
+    weekdays.days = AlarmRule::weekdays;
+    QVERIFY(e.form->logic().setRule(0, weekdays));
+    QVERIFY(!e.form->undoButton()->isVisibleTo(e.form.get()));
+
+    e.clickRow(0);
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    e.clickRow(0);
+    QTest::mouseClick(e.form->Command2(), Qt::LeftButton);
+    QCOMPARE(e.entries(), QStringList {});
+    QVERIFY(e.form->undoButton()->isVisibleTo(e.form.get()));
+
+    // Typing undone in the message box is the box's: no entry comes back.
+    e.form->activateWindow();
+    e.form->Text1()->setFocus();
+    QTest::keyClicks(e.form->Text1(), QStringLiteral("abc"));
+    QTest::keyClick(e.form->Text1(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.form->Text1()->text(), QString());
+    QCOMPARE(e.entries(), QStringList {});
+
+    // Ctrl+Z elsewhere brings back the last one deleted, selected.
+    e.form->List1()->setFocus();
+    QTRY_VERIFY(e.form->List1()->hasFocus());
+    QTest::keyClick(e.form->List1(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.entries(), QStringList {"12:00     ごはん"});
+    QCOMPARE(e.form->selectedRow(), 0);
+    QVERIFY(e.form->undoButton()->isVisibleTo(e.form.get()));
+
+    QTest::mouseClick(e.form->undoButton(), Qt::LeftButton);
+    QCOMPARE(e.entries(), lines);
+    QCOMPARE(e.form->logic().list().ruleAt(0), weekdays);
+    QVERIFY(!e.form->undoButton()->isVisibleTo(e.form.get()));
+
+    // The list's menu: Undo greyed now, and the About box.
+    QStringList items;
+    bool undoEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            items << a->text();
+            if (a->text().startsWith(QStringLiteral("削除を元に戻す")))
+                undoEnabled = a->isEnabled();
+        }
+        menu->close();
+    });
+    Q_EMIT e.form->List1()->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(items, (QStringList {"削除を元に戻す(&U)", "バージョン情報(&A)"}));
+    QVERIFY(!undoEnabled);
+
+    QVERIFY(e.form->close());
+    QCOMPARE(readBytes(e.dir.alarmFile()), before);
+}
+
+// The time of every entry is drawn in the same face, whatever script its message starts with.
+void TestForm10::timesInOneFaceWhateverTheMessage()
+{
+    Editor e(EditorVariant::Yoteicho, {});
+    const QFont font = e.form->List1()->font();
+    QSet<QString> faces;
+    for (const QString& entry : {QStringLiteral("12:00     lunch"), QStringLiteral("12:00     あっ！、１２時やで"),
+                                 QStringLiteral("12:00     「会議」"), QStringLiteral("12:00     ")}) {
+        QTextLayout layout(entry, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns(0, 5))
+            faces << run.rawFont().familyName();
+        // The message in that face too, no fallback.
+        for (const QGlyphRun& run : layout.glyphRuns(10, entry.size() - 10))
+            faces << run.rawFont().familyName();
+    }
+    QCOMPARE(faces.size(), 1);
+    QVERIFY2(QFontMetrics(font).inFont(QChar(u'あ')), qPrintable(*faces.begin()));
 }
 
 void TestForm10::closeSavesSortedByteExact()

@@ -460,7 +460,7 @@ void TestForm1::preferenceOnlyAsks()
 void TestForm1::aboutBox()
 {
     Fixture f({});
-    QString title, firstLine, otherText;
+    QString title, firstLine, otherText, version;
     bool hadIcon = false;
     QPoint centre;
     QTimer::singleShot(0, [&] {
@@ -472,6 +472,8 @@ void TestForm1::aboutBox()
             firstLine = l->text();
         if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutOtherText")))
             otherText = l->text();
+        if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutVersion")))
+            version = l->text();
         if (auto* l = box->findChild<QLabel*>(QStringLiteral("aboutIcon")))
             hadIcon = !l->pixmap().isNull();
         box->close();
@@ -480,6 +482,7 @@ void TestForm1::aboutBox()
     QCOMPARE(title, QStringLiteral("Kotodoke のバージョン情報"));
     QCOMPARE(firstLine, QStringLiteral("Kotodoke コトドケ"));
     QCOMPARE(otherText, QStringLiteral("Copyright © 2026 the Kanetoki developers"));
+    QCOMPARE(version, QStringLiteral("バージョン " KANETOKI_TEST_VERSION));
     QVERIFY(hadIcon);
     // The main window is hidden: the box stands in the middle of the screen, not over the hidden
     // window's corner.
