@@ -13,7 +13,6 @@ constexpr qint64 minutesPerDay = 1440;
 // Missed alarms further back than this are not looked for: after days asleep, a notice of every
 // alarm of every day would help nobody.
 constexpr qint64 missedLookBack = 2 * minutesPerDay;
-constexpr int noticeLines = 10;
 
 } // namespace
 
@@ -92,8 +91,14 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
         for (const quint32 i : records) {
             if (!rings(i, date))
                 continue;
-            Item item {key, m_table.row(int(i)).message, late};
-            (late ? missed.late : missed.older).append(item);
+            if (late) {
+                missed.late.append({key, m_table.row(int(i)).message, true});
+            } else {
+                // Only the first few are named; the rest are counted, so days of alarms cost little.
+                if (missed.older.size() < noticeLines)
+                    missed.older.append({key, m_table.row(int(i)).message, false});
+                ++missed.olderCount;
+            }
         }
         if (late)
             given.insert(date, key);
@@ -142,13 +147,13 @@ std::optional<qint64> AlarmSchedule::nextSnooze() const
         ->due;
 }
 
-QString AlarmSchedule::missedNotice(const QList<Item>& older)
+QString AlarmSchedule::missedNotice(const Missed& missed)
 {
     QStringList lines;
-    for (qsizetype i = 0; i < older.size() && i < noticeLines; ++i)
-        lines << older[i].key + QStringLiteral(" ") + older[i].spoken();
-    if (older.size() > noticeLines)
-        lines << QStringLiteral("ほか %1 件").arg(older.size() - noticeLines);
+    for (const Item& item : missed.older)
+        lines << item.key + QStringLiteral(" ") + item.spoken();
+    if (missed.olderCount > missed.older.size())
+        lines << QStringLiteral("ほか %1 件").arg(missed.olderCount - missed.older.size());
     return lines.join(u'\n');
 }
 

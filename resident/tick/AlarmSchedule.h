@@ -64,7 +64,8 @@ public:
     struct Missed
     {
         QList<Item> late;
-        QList<Item> older;
+        QList<Item> older; // the first few of them, for the notice
+        qsizetype olderCount = 0; // all of them
     };
     Missed missedBetween(qint64 last, qint64 now, GivenMinutes& given) const;
 
@@ -81,7 +82,9 @@ public:
     bool hasSnoozes() const { return !m_snoozes.empty(); }
 
     // The notice listing older missed alarms ("07:30 起きろ" a line, at most a few, then how many more).
-    static QString missedNotice(const QList<Item>& older);
+    static QString missedNotice(const Missed& missed);
+    // How many older missed alarms the notice names.
+    static constexpr int noticeLines = 10;
 
 private:
     struct Snooze

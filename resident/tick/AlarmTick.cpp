@@ -72,8 +72,8 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
             m_given.insert(date, key);
         }
     }
-    if (!missed.older.isEmpty())
-        effects.append(TickEffect::notify(AlarmSchedule::missedNotice(missed.older)));
+    if (missed.olderCount > 0)
+        effects.append(TickEffect::notify(AlarmSchedule::missedNotice(missed)));
 
     if (!m_Showing) {
         if (!ended)

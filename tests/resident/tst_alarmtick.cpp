@@ -395,6 +395,13 @@ void TestAlarmTick::schedule_data()
         << QStringList {"2026-12-22 23:00:00", "2026-12-23 07:00:00", "2026-12-23 07:00:30", "2026-12-23 07:01:00"}
         << QStringList {"hide", "show:朝\n06:55 の予定, speak:朝, show:今, speak:今, notify:23:30 夜\n03:00 夜中", "",
                         "hide"};
+    QTest::newRow("a day asleep: the notice names ten and counts the rest")
+        << QStringList {"01:00     a", "02:00     b", "03:00     c", "04:00     d", "05:00     e", "06:00     f",
+                        "07:00     g", "08:00     h", "09:00     i", "10:00     j", "11:00     k", "12:00     l"}
+        << 10 << QStringList {"2026-12-22 00:30:00", "2026-12-22 12:30:00"}
+        << QStringList {"hide",
+                        "notify:01:00 a\n02:00 b\n03:00 c\n04:00 d\n05:00 e\n06:00 f\n07:00 g\n08:00 h\n"
+                        "09:00 i\n10:00 j\nほか 2 件, hide"};
     QTest::newRow("given late once: set back over it, it does not come again")
         << wake << 10 << QStringList {"07:29:59", "07:31:00", "07:29:30", "07:30:00", "07:31:00"}
         << QStringList {"hide", late, "hide", "hide", "hide"};
