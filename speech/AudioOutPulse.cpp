@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,10 +39,113 @@ constexpr int idleAfterMs = 30;
 // The most a sink's own delay is waited for once the stream has played all it was given.
 constexpr int maxSinkDelayMs = 1000;
 
+// The longest a call into the sound server may take before the server is taken not to answer (a
+// stopped or hung process): the connection is given up and the text goes unheard.
+constexpr int connectTimeoutMs = 3000;
+constexpr int callTimeoutMs = 2000;
+
 QString pulseError(const char* what, int error)
 {
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(pa_strerror(error)));
 }
+
+const QString notAnswering
+    = QStringLiteral("the sound server does not answer; alarms are shown but not heard until it answers again");
+
+// One connection's calls into libpulse-simple, run on a thread of their own: the calls block, and
+// against a server that has stopped they block for good. The caller waits at most a timeout; a
+// line whose call did not come back is given up, and its thread ends (closing the connection) once
+// the server answers again. A job only touches the line's own members, never the caller's, so a
+// given-up job can finish at any later time.
+class PulseLine
+{
+public:
+    pa_simple* stream = nullptr;
+    std::vector<qint16> samples; // of the write being made
+    int err = 0;
+    bool ok = false;
+    pa_usec_t latency = 0;
+
+    static std::shared_ptr<PulseLine> open()
+    {
+        auto line = std::make_shared<PulseLine>();
+        std::thread([line] { line->run(); }).detach();
+        return line;
+    }
+
+    // Runs job on the line's thread. False when it did not come back within timeoutMs: the line is
+    // then given up and takes no more calls.
+    bool call(std::function<void(PulseLine&)> job, int timeoutMs)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_givenUp)
+            return false;
+        m_job = std::move(job);
+        m_done = false;
+        m_changed.notify_all();
+        if (m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; }))
+            return true;
+        m_givenUp = true;
+        return false;
+    }
+
+    // Closes the connection on the line's thread and ends it, without waiting.
+    void close(bool discard)
+    {
+        std::lock_guard lock(m_mutex);
+        m_discard = discard;
+        m_quit = true;
+        m_changed.notify_all();
+    }
+
+    // A given-up line whose call has still not come back.
+    bool stuck() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_givenUp && !m_ended;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_quit || m_givenUp || m_job; });
+            if (m_job) {
+                auto job = std::move(m_job);
+                m_job = nullptr;
+                lock.unlock();
+                job(*this);
+                lock.lock();
+                m_done = true;
+                m_changed.notify_all();
+                continue;
+            }
+            break;
+        }
+        const bool discard = m_discard || m_givenUp;
+        lock.unlock();
+        if (stream) {
+            if (discard) {
+                int ignored = 0;
+                pa_simple_flush(stream, &ignored);
+            }
+            pa_simple_free(stream);
+            stream = nullptr;
+        }
+        lock.lock();
+        m_ended = true;
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void(PulseLine&)> m_job;
+    bool m_done = false;
+    bool m_quit = false;
+    bool m_discard = false;
+    bool m_givenUp = false;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -51,7 +158,8 @@ struct AudioOutPulse::Impl
     bool halted() const { return stopped || cutNow; }
 
     // The worker's alone.
-    pa_simple* stream = nullptr;
+    std::shared_ptr<PulseLine> stream; // the connection of the current text
+    std::shared_ptr<PulseLine> stuck; // the last connection given up, while its call has not come back
     int sampleRate = 0;
     QString error;
     std::vector<qint16> scaled;
@@ -61,12 +169,17 @@ struct AudioOutPulse::Impl
     {
         if (!stream)
             return;
-        if (discard) {
-            int ignored = 0;
-            pa_simple_flush(stream, &ignored);
-        }
-        pa_simple_free(stream);
-        stream = nullptr;
+        stream->close(discard);
+        stream.reset();
+    }
+
+    // The server did not answer: this connection is given up, and the text goes unheard.
+    QString giveUp()
+    {
+        stuck = stream;
+        stream.reset();
+        error = notAnswering;
+        return error;
     }
 
     // Hands samples to the server in short pieces; false on stop or failure.
@@ -77,9 +190,18 @@ struct AudioOutPulse::Impl
             if (halted())
                 return false;
             const PcmChunk part = samples.subspan(at, std::min(piece, samples.size() - at));
-            int err = 0;
-            if (pa_simple_write(stream, part.data(), part.size_bytes(), &err) < 0) {
-                error = pulseError("sound output failed", err);
+            stream->samples.assign(part.begin(), part.end());
+            const bool answered = stream->call(
+                [](PulseLine& l) {
+                    l.ok = pa_simple_write(l.stream, l.samples.data(), l.samples.size() * sizeof(qint16), &l.err) >= 0;
+                },
+                callTimeoutMs);
+            if (!answered) {
+                giveUp();
+                return false;
+            }
+            if (!stream->ok) {
+                error = pulseError("sound output failed", stream->err);
                 return false;
             }
             if (firstWrite.load() == Clock::time_point())
@@ -123,12 +245,26 @@ QString AudioOutPulse::begin(int sampleRate)
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
 
-    int err = 0;
-    // A null server means PULSE_SERVER, or the user's default one.
-    d.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleFormat, nullptr, &attr,
-                             &err);
-    if (!d.stream) {
-        d.error = pulseError("no sound output device", err);
+    // A server given up on for a text before has not answered since: no new connection is tried
+    // until it does, so a stopped server costs each later text nothing.
+    if (d.stuck && d.stuck->stuck()) {
+        d.error = notAnswering;
+        return d.error;
+    }
+    d.stuck.reset();
+    d.stream = PulseLine::open();
+    const bool answered = d.stream->call(
+        [sampleFormat, attr](PulseLine& l) {
+            // A null server means PULSE_SERVER, or the user's default one.
+            l.stream = pa_simple_new(nullptr, "Kanetoki", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleFormat, nullptr,
+                                     &attr, &l.err);
+        },
+        connectTimeoutMs);
+    if (!answered)
+        return d.giveUp();
+    if (!d.stream->stream) {
+        d.error = pulseError("no sound output device", d.stream->err);
+        d.close(false);
         return d.error;
     }
     return {};
@@ -178,10 +314,13 @@ QString AudioOutPulse::finish()
             d.close(true);
             return {};
         }
-        int err = 0;
-        const pa_usec_t latency = pa_simple_get_latency(d.stream, &err);
+        const bool answered
+            = d.stream->call([](PulseLine& l) { l.latency = pa_simple_get_latency(l.stream, &l.err); }, callTimeoutMs);
+        if (!answered)
+            return d.giveUp();
+        const pa_usec_t latency = d.stream->latency;
         if (latency == pa_usec_t(-1)) {
-            d.error = pulseError("sound output failed", err);
+            d.error = pulseError("sound output failed", d.stream->err);
             d.close(true);
             return d.error;
         }
