@@ -17,7 +17,6 @@ e2e_fake_clock "$today 07:30:50"
 QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
 e2e_real_clock
 real_of() { echo $(($(date -d "$today $1" +%s) - E2E_CLOCK_OFFSET)); }
-sleep_until() { sleep "$(awk -v t="$1" -v n="$(date +%s.%N)" 'BEGIN { d = t - n; if (d < 0) d = 0; printf "%.3f", d }')"; }
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 sleep_until "$(real_of 07:30:57)"
 

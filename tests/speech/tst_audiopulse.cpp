@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -85,6 +86,57 @@ private Q_SLOTS:
         const QString error = out.finish();
         startServer();
         QVERIFY2(error.startsWith(u"sound output failed: "_s), qPrintable(error));
+    }
+
+    // The server stops answering (SIGSTOP), while a text plays or before one begins: the call
+    // gives up within seconds with the same message, later texts give up at once while it is still
+    // stopped, and once it answers again (SIGCONT) a text is played in full.
+    void frozenServer_data()
+    {
+        QTest::addColumn<bool>("whilePlaying");
+        QTest::newRow("while a text plays") << true;
+        QTest::newRow("before a text begins") << false;
+    }
+
+    void frozenServer()
+    {
+        QFETCH(bool, whilePlaying);
+        const qint64 pid = m_server.processId();
+        QVERIFY(pid > 0);
+        AudioOutPulse out;
+        QString error;
+        QElapsedTimer timer;
+        if (whilePlaying) {
+            QVERIFY(out.begin(rate).isEmpty());
+            QVERIFY(play(out, tone(0.2, 5000)));
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+            timer.start();
+            play(out, tone(1.0, 5000));
+            error = out.finish();
+        } else {
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+            timer.start();
+            error = out.begin(rate);
+            QVERIFY(!out.write(PcmChunk(tone(0.1, 5000))));
+            QCOMPARE(out.finish(), error);
+        }
+        const qint64 gaveUpAfter = timer.elapsed();
+        QVERIFY2(error.startsWith(u"the sound server does not answer"_s), qPrintable(error));
+        QVERIFY2(gaveUpAfter < 8000, "a hang guard, not a speed figure");
+
+        timer.restart();
+        QCOMPARE(out.begin(rate), error);
+        QVERIFY2(timer.elapsed() < 1000, "while it is stopped, no text waits for it again");
+
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QProcess rec;
+        startRecording(rec);
+        // The given-up call comes back soon after the server does.
+        QTRY_VERIFY_WITH_TIMEOUT(out.begin(rate).isEmpty(), 10000);
+        QVERIFY(play(out, tone(0.4, 15000)));
+        QVERIFY(out.finish().isEmpty());
+        const std::vector<Run> runs = stopRecording(rec);
+        QVERIFY2(!runs.empty() && std::abs(runs.back().seconds - 0.4) < 0.06, qPrintable(describe(runs)));
     }
 
     // KANETOKI_AUDIO=qt picks the Qt Multimedia stage; anything else the libpulse one.
