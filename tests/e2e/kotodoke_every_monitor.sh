@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Two monitors as two X screens of one Xephyr server (Qt gives each its QScreen): at the alarm's
+# minute both are covered, black with the message, the second at its own size; one key on the
+# main screen puts both away. Kotodoke speaks the alarm once, not once a monitor.
+. "$(dirname "$0")/lib.sh"
+e2e_begin kotodoke_every_monitor
+kotodoke=$(e2e_program kotodoke)
+if ! command -v Xephyr >/dev/null; then
+    e2e_log "FAIL: Xephyr is missing (package xserver-xephyr; run scripts/install-deps)"
+    exit 1
+fi
+
+Xephyr -displayfd 3 -wr -screen 1280x800 -screen 1024x768 -no-host-grab -nolisten tcp \
+    3>"$E2E_DIR/display2" >"$E2E_DIR/xephyr.log" 2>&1 &
+E2E_PIDS+=("$!")
+display2_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
+e2e_check "the two-screen X server starts" wait_for 20 display2_ready
+d=":$(head -n1 "$E2E_DIR/display2")"
+export DISPLAY="$d.0"
+e2e_check "it answers" wait_for 10 xwininfo -root
+e2e_check "it has two screens" test "$(xdpyinfo | sed -n 's/^number of screens: *//p')" = 2
+
+mkdir -p "$E2E_DIR/icewm2"
+printf 'ShowTaskBar=1\nTaskBarShowClock=0\nTaskBarEnableSystemTray=1\nTaskBarShowTray=1\n' >"$E2E_DIR/icewm2/preferences"
+ICEWM_PRIVCFG="$E2E_DIR/icewm2" e2e_start WM icewm
+tray_owned() { xwininfo -root -tree 2>/dev/null | grep -q '"SystemTray"'; }
+e2e_check "icewm runs on the first screen with its tray" wait_for 20 tray_owned
+
+# The id of the mapped window titled Kotodoke on screen N of the nested server.
+screen_window() {
+    local id
+    for id in $(xwininfo -display "$d.$1" -root -tree 2>/dev/null | awk '/"Kotodoke"/ { print $1 }'); do
+        if xwininfo -display "$d.$1" -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+covered() { screen_window 0 >/dev/null && screen_window 1 >/dev/null; }
+none_covered() { ! screen_window 0 >/dev/null && ! screen_window 1 >/dev/null; }
+geometry_on() { xwininfo -display "$d.$1" -id "$(screen_window "$1")" | awk '/-geometry/ { print $2 }'; }
+
+mkdir -p -m 700 "$E2E_DATA"
+write_cp932 "$E2E_DAT" '07:30     起きろ\n'
+e2e_fake_clock "$(date +%F) 07:29:57"
+QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
+e2e_real_clock
+e2e_check "both monitors are covered at 07:30" wait_for 15 covered
+e2e_check "the first at its size ($(geometry_on 0))" test "$(geometry_on 0)" = "1280x800+0+0"
+e2e_check "the second at its own ($(geometry_on 1))" test "$(geometry_on 1)" = "1024x768+0+0"
+
+shot="$E2E_DIR/second.png"
+xwd -display "$d.1" -root -silent | /usr/bin/convert xwd:- "png:$shot"
+cp "$shot" "$E2E_ARTIFACTS/kotodoke-every-monitor.png" 2>/dev/null
+white_in() { /usr/bin/convert "$shot" -crop "$1" +repage -colorspace Gray -threshold 50% -format '%[fx:mean]' info:; }
+e2e_check "the second shows the message in its middle" \
+    awk -v w="$(white_in 400x200+312+284)" 'BEGIN { exit !(w > 0.001) }'
+e2e_check "and is black in its corners" test "$(white_in 40x40+0+0)$(white_in 40x40+984+0)" = "00"
+e2e_check "the alarm is spoken once" wait_for 10 eval '[ "$(grep -c "speaking: 起きろ " "$E2E_DIR/K.log")" = 1 ]'
+
+focus_window "$(screen_window 0)"
+xdotool key Escape
+e2e_check "one key puts both away" wait_for 5 none_covered
+sleep 1
+e2e_check "still spoken once" test "$(grep -c "speaking: 起きろ " "$E2E_DIR/K.log")" = 1
+e2e_check "Kotodoke keeps running" kill -0 "$K"
+e2e_pass
