@@ -110,7 +110,9 @@ void Kotodoke::loadRules()
         return;
     const QString path = RulesFile::path(m_dataDir);
     const RulesFile::ReadResult read = RulesFile::read(path);
-    RulesFile::Matched matched = RulesFile::match(m_table, read.parsed);
+    // No rules (the usual case): every alarm rings every day, and a long list is not gone through.
+    RulesFile::Matched matched
+        = read.parsed.lines.empty() ? RulesFile::Matched {} : RulesFile::match(m_table, read.parsed);
     const QString problem = read.error ? read.error->message() + QStringLiteral("; every alarm rings every day")
                                        : RulesFile::problemSummary(path, read.parsed.problems + matched.problems);
     if (problem != m_rulesProblem && !problem.isEmpty()) {

@@ -8,11 +8,13 @@ TickTimer::TickTimer(const WakePlan& plan, std::function<bool()> alarmInForce, Q
     , m_alarmInForce(std::move(alarmInForce))
 {
     connect(&m_clock, &WallClockTimer::timeout, this, &TickTimer::fire);
-    // The last tick stays as it was: a clock set back before it counts as no tick (the plan looks
-    // at the minute it lands in), one set forward leaves it in a minute of its own.
+    // The clock was set or the machine woke: one tick at once, which gives what the jump passed
+    // over within the grace time, hides a screen whose minute is gone, and plans from there.
     connect(&m_clock, &WallClockTimer::clockChanged, this, [this] {
-        if (m_active)
-            arm();
+        if (!m_active)
+            return;
+        m_next = QDateTime::currentDateTime();
+        m_clock.arm(m_next);
     });
 }
 

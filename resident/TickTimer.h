@@ -12,7 +12,7 @@ namespace kanetoki {
 
 // Timer1: runs the tick when the wake plan says, and otherwise lets the program sleep. It sleeps
 // on the wall clock itself, so a tick lands a few milliseconds into its minute; a setting of the
-// clock or a wake from suspend makes the plan again at once.
+// clock or a wake from suspend brings a tick at once, and the plan is made again from it.
 class TickTimer : public QObject
 {
     Q_OBJECT

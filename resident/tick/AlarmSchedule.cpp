@@ -33,8 +33,15 @@ AlarmSchedule::AlarmSchedule(const AlarmTable& table)
 
 void AlarmSchedule::setRules(std::vector<AlarmRule> rules)
 {
-    m_anyRule = std::any_of(rules.begin(), rules.end(), [](const AlarmRule& r) { return !r.isEveryDay(); });
-    m_rules = std::move(rules);
+    // Only the records that do not ring every day are kept, by record number: most lists have few
+    // or none, and a million alarms must not carry a rule each.
+    m_rules.clear();
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (!rules[i].isEveryDay())
+            m_rules.push_back({quint32(i), rules[i]});
+    }
+    m_rules.shrink_to_fit();
+    m_anyRule = !m_rules.empty();
 }
 
 std::optional<qint64> AlarmSchedule::stampOf(QDate date, QStringView key)
@@ -59,9 +66,11 @@ QString AlarmSchedule::keyOf(qint64 stamp)
 
 bool AlarmSchedule::rings(quint32 record, QDate date) const
 {
-    if (!m_anyRule || record >= m_rules.size())
+    if (!m_anyRule)
         return true;
-    return m_rules[record].ringsOn(date);
+    const auto it = std::lower_bound(m_rules.begin(), m_rules.end(), record,
+                                     [](const std::pair<quint32, AlarmRule>& r, quint32 i) { return r.first < i; });
+    return it == m_rules.end() || it->first != record || it->second.ringsOn(date);
 }
 
 QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate date) const

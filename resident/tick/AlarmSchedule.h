@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kanetoki {
@@ -94,7 +95,7 @@ private:
     };
 
     const AlarmTable& m_table;
-    std::vector<AlarmRule> m_rules;
+    std::vector<std::pair<quint32, AlarmRule>> m_rules; // the records that do not ring every day, in order
     bool m_anyRule = false;
     ScheduleSettings m_settings;
     std::vector<Snooze> m_snoozes;
