@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QLockFile>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <map>
 
 namespace kanetoki {
 
@@ -41,5 +45,42 @@ private:
     QLockFile m_lock;
     int m_socket = -1;
 };
+
+// Commands from a second copy to the one that runs, over the one-copy socket: a second copy
+// connects, writes one command word and a newline, and the running copy answers "ok" or "unknown".
+// Only a peer of the same user is listened to (the abstract namespace has no file permissions),
+// and the running copy must be of the same user for the second to send anything.
+class CommandReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    // Accepts on the listening socket (SingleInstance::socketFd()); commands not in known are
+    // answered "unknown" and go no further.
+    CommandReceiver(int listeningFd, const QStringList& known, QObject* parent = nullptr);
+    ~CommandReceiver() override;
+
+Q_SIGNALS:
+    void received(const QString& command);
+
+private:
+    struct Connection;
+    void accept();
+    void read(int fd);
+    void drop(int fd);
+
+    int m_fd;
+    QStringList m_known;
+    std::map<int, Connection*> m_connections;
+};
+
+enum class Forwarded
+{
+    Taken, // the running copy took the command
+    NotRunning, // no copy runs for this data directory
+    Refused, // it answered that it does not know the command
+    Failed // a copy seems to run but did not answer in time, or is another user's
+};
+// Hands command to the copy that runs for dataDir, waiting up to timeoutMs for its answer.
+Forwarded forwardCommand(const QString& dataDir, const QString& command, int timeoutMs = 5000);
 
 } // namespace kanetoki

@@ -188,8 +188,8 @@ void Form1::Form_Load()
 {
     m_tray->show();
     if (!m_tray->isTrayAvailable())
-        std::fputs("kotodoke: no system tray found; the alarms still run, but the tray menu can only be reached once "
-                   "a tray appears (end the program with SIGTERM)\n",
+        std::fputs("kotodoke: no system tray found; the alarms still run. Until a tray appears, the menu's items are "
+                   "the commands kotodoke --preference, kotodoke --about and kotodoke --quit\n",
                    stderr);
     m_speech.SpeakText(QStringLiteral("、"));
     const QDateTime now = QDateTime::currentDateTime();

@@ -17,6 +17,8 @@
 
 namespace kanetoki {
 
+const QStringList Kotodoke::commands = {QStringLiteral("preference"), QStringLiteral("about"), QStringLiteral("quit")};
+
 Kotodoke::Kotodoke() = default;
 
 Kotodoke::~Kotodoke()
@@ -63,6 +65,8 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
     m_alarmFileWatcher = std::make_unique<AlarmFileWatcher>(alarmFilePath(m_dataDir));
     connect(m_alarmFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::alarmFileChanged);
     m_alarmFileWatcher->start();
+    m_commands = std::make_unique<CommandReceiver>(m_instance ? m_instance->socketFd() : -1, commands);
+    connect(m_commands.get(), &CommandReceiver::received, this, &Kotodoke::runCommand);
 
     m_rulesFileWatcher = std::make_unique<AlarmFileWatcher>(RulesFile::path(m_dataDir));
     connect(m_rulesFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::loadRules);
@@ -83,6 +87,7 @@ void Kotodoke::unload()
     // while it is open leaves both files as they were.
     delete m_preference.data();
     delete m_loadError.data();
+    m_commands.reset();
     m_alarmFileWatcher.reset();
     m_rulesFileWatcher.reset();
     m_form.reset();
@@ -156,6 +161,27 @@ void Kotodoke::setClock(std::function<QString()> clock)
     m_clock = std::move(clock);
     if (m_preference && m_clock)
         m_preference->setClock(m_clock);
+}
+
+bool Kotodoke::runCommand(const QString& command)
+{
+    if (!commands.contains(command))
+        return false;
+    // Queued: the About box runs a modal loop of its own, and End leaves the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command] {
+            if (!m_form)
+                return;
+            if (command == QLatin1String("preference"))
+                openPreference();
+            else if (command == QLatin1String("about"))
+                m_form->mAbout_Click();
+            else if (command == QLatin1String("quit"))
+                m_form->mEnd_Click();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void Kotodoke::openPreference()

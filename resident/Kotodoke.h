@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@ namespace kanetoki {
 class AlarmFileWatcher;
 class Form1;
 class PreferenceForm;
+class CommandReceiver;
 class SingleInstance;
 class SpeechSink;
 
@@ -70,6 +72,12 @@ public:
     // applyTimeSignalSetting(); until then the ticks go on with the table as it was.
     void openPreference();
 
+    // The commands another copy can pass on (kotodoke --preference, --about, --quit), which the
+    // running one carries out as its tray menu's items would: "preference", "about", "quit".
+    static const QStringList commands;
+    // Carries out one of them, once the event loop runs; false for an unknown one.
+    bool runCommand(const QString& command);
+
     // Reloads table() from the alarm file after another program changed it; a file that cannot be
     // read leaves the alarms in force as they were (a line on stderr says why).
     void alarmFileChanged();
@@ -94,6 +102,7 @@ private:
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
     std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;
+    std::unique_ptr<CommandReceiver> m_commands;
     std::unique_ptr<AlarmFileWatcher> m_rulesFileWatcher;
     QString m_rulesProblem; // the last one told, so a reload does not tell it again
     QPointer<PreferenceForm> m_preference; // deletes itself once closed

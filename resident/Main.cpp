@@ -1,8 +1,12 @@
 #include "Main.h"
 
+#include "AboutBox.h"
+#include "CommandLine.h"
+#include "DataDir.h"
 #include "DesktopSession.h"
 #include "Form1.h"
 #include "Kotodoke.h"
+#include "SingleInstance.h"
 #include "Speaker.h"
 #include "TerminationSignals.h"
 #include "TopMostWindow.h"
@@ -23,10 +27,56 @@ void reportStartupFailure(const FileError& error)
                           QStringLiteral("Kotodoke を起動できませんでした。\n\n%1\n%2").arg(error.path, error.reason));
 }
 
+CommandLine readCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return CommandLine::parse(
+        arguments, QStringLiteral("kotodoke"),
+        QStringLiteral("Kotodoke shows and speaks the alarms of the Kanetoki list at their minutes, from the tray.\n"
+                       "With a command, a copy that already runs carries it out."),
+        {{QStringLiteral("preference"),
+          QStringLiteral("Open the alarm list and settings (as the tray menu's Preference).")},
+         {QStringLiteral("about"), QStringLiteral("Show the About box.")},
+         {QStringLiteral("quit"), QStringLiteral("End the running Kotodoke (as the tray menu's End).")}});
+}
+
 } // namespace
 
 int Main(int argc, char** argv)
 {
+    const CommandLine line = readCommandLine(argc, argv);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(qUtf8Printable(line.text), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line.text));
+        return 1;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    // A command goes to the copy that runs, if one does; only Preference and About start one.
+    if (!line.command.isEmpty()) {
+        switch (forwardCommand(dataDirPath(), line.command)) {
+        case Forwarded::Taken:
+            return 0;
+        case Forwarded::NotRunning:
+            if (line.command == QLatin1String("quit")) {
+                std::fputs("kotodoke: no Kotodoke is running\n", stderr);
+                return 1;
+            }
+            break;
+        case Forwarded::Refused:
+        case Forwarded::Failed:
+            std::fprintf(stderr, "kotodoke: the running Kotodoke did not take --%s\n", qUtf8Printable(line.command));
+            return 1;
+        }
+    }
+
     if (const std::optional<QString> problem = prepareDesktopSession()) {
         std::fprintf(stderr, "kotodoke: cannot start: %s\n", qUtf8Printable(*problem));
         return 1;
@@ -35,12 +85,19 @@ int Main(int argc, char** argv)
     Speaker speaker;
     Kotodoke kotodoke;
     const Kotodoke::Start claim = kotodoke.claimInstance();
-    if (claim == Kotodoke::Start::AnotherCopy)
+    if (claim == Kotodoke::Start::AnotherCopy) {
+        // Started in the same moment as another: the command goes there after all.
+        if (!line.command.isEmpty() && forwardCommand(kotodoke.dataDir(), line.command) != Forwarded::Taken) {
+            std::fprintf(stderr, "kotodoke: the running Kotodoke did not take --%s\n", qUtf8Printable(line.command));
+            return 1;
+        }
         return 0;
+    }
 
     QApplication::setApplicationName(QStringLiteral("kotodoke"));
     QApplication::setOrganizationName(QStringLiteral("kanetoki"));
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Kotodoke"));
+    QApplication::setApplicationVersion(programVersion());
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (runsOnNativeWayland())
@@ -58,6 +115,8 @@ int Main(int argc, char** argv)
 
     int status = 1;
     if (claim == Kotodoke::Start::Running && kotodoke.load(speaker) == Kotodoke::Start::Running) {
+        if (!line.command.isEmpty()) // --preference or --about with no copy running: this one does it
+            kotodoke.runCommand(line.command);
         status = app.exec();
     } else if (kotodoke.error()) {
         reportStartupFailure(*kotodoke.error());

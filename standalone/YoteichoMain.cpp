@@ -1,6 +1,8 @@
 #include "YoteichoMain.h"
 
+#include "AboutBox.h"
 #include "AppIcon.h"
+#include "CommandLine.h"
 #include "DataDir.h"
 #include "DesktopSession.h"
 #include "Form10.h"
@@ -32,15 +34,33 @@ int fail(const QString& what, const FileError& error)
 
 int yoteichoMain(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(
+        arguments, QStringLiteral("yoteicho"),
+        QStringLiteral("Yoteicho edits the Kanetoki alarm list that Kotodoke gives its alarms from."));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(qUtf8Printable(line.text), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line.text));
+        return 1;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     // The window is an ordinary one, but both programs of the pair meet the desktop the same way.
     if (const std::optional<QString> problem = prepareDesktopSession()) {
         std::fprintf(stderr, "yoteicho: cannot start: %s\n", qUtf8Printable(*problem));
         return 1;
     }
 
-    // Qt takes its own options from the command line; everything else on it is ignored.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Yoteicho"));
+    QApplication::setApplicationVersion(programVersion());
     // No display name: Qt would append it to every window title that does not end with it, and
     // the About box must be titled "Yoteicho のバージョン情報" and nothing more.
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Yoteicho"));

@@ -1,8 +1,12 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +17,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -161,6 +166,158 @@ QString SingleInstance::failureReason() const
         break;
     }
     return QString();
+}
+
+// --- commands from a second copy
+
+namespace {
+
+constexpr qsizetype maxCommandLength = 64;
+// A connection that says nothing (the second copy's probe of the name) is let go after this.
+constexpr int idleMs = 2000;
+
+bool sameUser(int fd)
+{
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+} // namespace
+
+struct CommandReceiver::Connection
+{
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+    QByteArray buffer;
+};
+
+CommandReceiver::CommandReceiver(int listeningFd, const QStringList& known, QObject* parent)
+    : QObject(parent)
+    , m_fd(listeningFd)
+    , m_known(known)
+{
+    if (m_fd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &CommandReceiver::accept);
+}
+
+CommandReceiver::~CommandReceiver()
+{
+    while (!m_connections.empty())
+        drop(m_connections.begin()->first);
+}
+
+void CommandReceiver::accept()
+{
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (!sameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    auto* c = new Connection;
+    c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(c->notifier, &QSocketNotifier::activated, this, [this, fd] { read(fd); });
+    c->idle = new QTimer(this);
+    c->idle->setSingleShot(true);
+    connect(c->idle, &QTimer::timeout, this, [this, fd] { drop(fd); });
+    c->idle->start(idleMs);
+    m_connections[fd] = c;
+}
+
+void CommandReceiver::read(int fd)
+{
+    const auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    Connection* c = it->second;
+    char chunk[128];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            drop(fd);
+        return;
+    }
+    c->buffer.append(chunk, qsizetype(n));
+    const qsizetype end = c->buffer.indexOf('\n');
+    if (end < 0) {
+        if (c->buffer.size() > maxCommandLength)
+            drop(fd);
+        return;
+    }
+    const QString command = QString::fromUtf8(c->buffer.left(end)).trimmed();
+    const bool known = m_known.contains(command);
+    const QByteArray answer = known ? "ok\n" : "unknown\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, answer.constData(), size_t(answer.size()));
+    drop(fd);
+    if (known)
+        Q_EMIT received(command);
+}
+
+void CommandReceiver::drop(int fd)
+{
+    const auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    delete it->second->notifier;
+    delete it->second->idle;
+    delete it->second;
+    m_connections.erase(it);
+    ::close(fd);
+}
+
+Forwarded forwardCommand(const QString& dataDir, const QString& command, int timeoutMs)
+{
+    socklen_t length = 0;
+    const sockaddr_un addr = abstractAddress(SingleInstance::socketName(QDir(dataDir).absolutePath()), &length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Forwarded::Failed;
+    const auto finish = [fd](Forwarded result) {
+        ::close(fd);
+        return result;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const auto waitFor = [&](short events) {
+        pollfd p {fd, events, 0};
+        const int left = std::max<qint64>(0, timeoutMs - clock.elapsed());
+        return ::poll(&p, 1, left) == 1 && (p.revents & events);
+    };
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) {
+        if (errno == ECONNREFUSED || errno == ENOENT)
+            return finish(Forwarded::NotRunning);
+        // A full queue: the copy runs but is busy (or hung).
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return finish(Forwarded::Failed);
+        if (!waitFor(POLLOUT))
+            return finish(Forwarded::Failed);
+        int error = 0;
+        socklen_t len = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
+            return finish(error == ECONNREFUSED ? Forwarded::NotRunning : Forwarded::Failed);
+    }
+    if (!sameUser(fd))
+        return finish(Forwarded::Failed);
+    const QByteArray line = command.toUtf8() + '\n';
+    if (::write(fd, line.constData(), size_t(line.size())) != ssize_t(line.size()))
+        return finish(Forwarded::Failed);
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < 32) {
+        if (!waitFor(POLLIN))
+            return finish(Forwarded::Failed);
+        char chunk[32];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        answer.append(chunk, qsizetype(n));
+    }
+    if (answer == "ok\n")
+        return finish(Forwarded::Taken);
+    return finish(answer == "unknown\n" ? Forwarded::Refused : Forwarded::Failed);
 }
 
 } // namespace kanetoki
