@@ -47,7 +47,8 @@ private Q_SLOTS:
     void firstStartCreatesDefaultOnly();
     void endOfSessionSavesSorted_data();
     void endOfSessionSavesSorted();
-    void commandLineIsIgnored();
+    void commandLine_data();
+    void commandLine();
     void dataDirectoryThatCannotBeMade();
     void alarmFileThatCannotBeRead();
     void noDesktopToShowIn();
@@ -91,15 +92,42 @@ void TestYoteicho::endOfSessionSavesSorted()
     QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "23:00     寝る"}));
 }
 
-void TestYoteicho::commandLineIsIgnored()
+// What the command line asks is answered before any window or file: --help and --version print
+// and end, anything else is refused, and the data directory is left alone.
+void TestYoteicho::commandLine_data()
 {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("--help") << QStringList {"--help"} << 0 << "Usage: yoteicho"
+                            << "";
+    QTest::newRow("--version") << QStringList {"--version"} << 0 << "yoteicho " KANETOKI_TEST_VERSION "\n"
+                               << "";
+    QTest::newRow("a file name") << QStringList {"/etc/passwd"} << 1 << ""
+                                 << "yoteicho: unexpected argument '/etc/passwd'";
+    QTest::newRow("an unknown option") << QStringList {"-x"} << 1 << ""
+                                       << "yoteicho --help";
+    QTest::newRow("Kotodoke's command") << QStringList {"--quit"} << 1 << ""
+                                        << "quit";
+}
+
+void TestYoteicho::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
     TempDataDir dir;
-    Run run(dir, {QStringLiteral("--help"), QStringLiteral("/etc/passwd"), QStringLiteral("-x")});
-    QVERIFY(run.process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readBytes(dir.alarmFile()).size() == 50, 10000);
-    QVERIFY(run.process.state() == QProcess::Running);
-    QVERIFY(run.signalAndWait(SIGTERM));
-    QCOMPARE(run.process.exitCode(), 0);
+    Run run(dir, args);
+    QVERIFY(run.process.waitForFinished(15000));
+    QCOMPARE(run.process.exitCode(), status);
+    const QString stdoutText = QString::fromUtf8(run.process.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(run.process.readAllStandardError());
+    QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
+    QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
+    QVERIFY(!QFileInfo::exists(dir.dataDir()));
 }
 
 void TestYoteicho::dataDirectoryThatCannotBeMade()
