@@ -157,9 +157,24 @@ QByteArray format(const QStringList& records, const std::vector<AlarmRule>& rule
                             "# The rule (毎日, 平日, 土日, days such as 月水金, or a date 2026-12-31; 祝休 "
                             "skips holidays), a tab, the alarm.\n");
     const qsizetype n = qMin(records.size(), qsizetype(rules.size()));
+    // Alarms of one time and message take the lines of it in order, so an every-day alarm before
+    // one with a rule of the same time and message needs a line too ("毎日"), or the rule would
+    // move to it when read back.
+    std::vector<AlarmRow> rows;
+    rows.reserve(size_t(n));
+    QHash<MatchKey, qsizetype> lastRuled;
+    for (qsizetype i = 0; i < n; ++i) {
+        rows.push_back(AlarmTable::splitRecord(records[i]));
+        if (!rules[size_t(i)].isEveryDay())
+            lastRuled.insert(matchKey(rows.back().timeKey, rows.back().message), i);
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const AlarmRule& rule = rules[size_t(i)];
-        if (rule.isEveryDay())
+        // A lone surrogate (only a broken UTF-16 list has one) has no UTF-8: its line could never
+        // match again, so that alarm keeps no rule.
+        if (!QStringView(records[i]).isValidUtf16())
+            continue;
+        if (rule.isEveryDay() && lastRuled.value(matchKey(rows[size_t(i)].timeKey, rows[size_t(i)].message), -1) < i)
             continue;
         bytes += rule.words().toUtf8();
         bytes += '\t';

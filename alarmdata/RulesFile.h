@@ -65,7 +65,7 @@ Matched match(const QStringList& records, const Parsed& parsed);
 Matched match(const AlarmTable& table, const Parsed& parsed);
 
 // The file's bytes for these records and their rules (same order and count): a line for each
-// record whose rule is not every day.
+// record whose rule is not every day (and whose text UTF-8 can hold).
 QByteArray format(const QStringList& records, const std::vector<AlarmRule>& rules);
 
 // Writes the rules of the records (atomic). With no rule to keep and no file at path, nothing is

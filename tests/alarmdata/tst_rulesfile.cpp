@@ -62,6 +62,9 @@ void TestRulesFile::matchesAlarmsByTimeAndMessage_data()
                                          << QStringLiteral("平日\t07:30     起きろ\n土日\t07:30     起きろ\n")
                                          << QStringList {QStringLiteral("平日"), QString(), QStringLiteral("土日")}
                                          << 0;
+    QTest::newRow("an every-day duplicate before a ruled one keeps its place")
+        << QStringList {wake, wake} << QStringLiteral("毎日\t07:30     起きろ\n平日\t07:30     起きろ\n")
+        << QStringList {QString(), QStringLiteral("平日")} << 0;
     QTest::newRow("more duplicates than lines")
         << QStringList {wake, wake} << QStringLiteral("月水金\t07:30     起きろ\n")
         << QStringList {QStringLiteral("月水金"), QString()} << 0;
