@@ -307,7 +307,12 @@ void Form1::snooze()
 
 QList<QWidget*> Form1::otherScreens() const
 {
-    return m_others;
+    QList<QWidget*> screens;
+    for (const QPointer<QWidget>& w : m_others) {
+        if (w)
+            screens.append(w);
+    }
+    return screens;
 }
 
 void Form1::coverOtherMonitors()
@@ -329,10 +334,13 @@ void Form1::coverOtherMonitors()
 
 void Form1::removeOtherScreens()
 {
-    for (QWidget* w : std::as_const(m_others))
-        w->deleteLater();
-    for (QWidget* w : std::as_const(m_others))
-        w->hide();
+    // Closed by the window manager, one deletes itself: the pointer then reads null.
+    for (const QPointer<QWidget>& w : std::as_const(m_others)) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
     m_others.clear();
 }
 

@@ -6,6 +6,7 @@
 #include "WakePlan.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -141,7 +142,7 @@ private:
     QPushButton* m_snoozeButton;
     QLabel* m_hint;
     bool m_everyMonitor = true;
-    QList<QWidget*> m_others; // the other monitors' screens while the message shows
+    QList<QPointer<QWidget>> m_others; // the other monitors' screens while the message shows
 };
 
 } // namespace kanetoki

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void everyMonitorCoveredOneDismissalHidesAll_data();
     void everyMonitorCoveredOneDismissalHidesAll();
     void primaryOnly();
+    void otherClosedByTheWindowManager();
 };
 
 void TestMonitors::everyMonitorCoveredOneDismissalHidesAll_data()
@@ -100,6 +101,21 @@ void TestMonitors::primaryOnly()
     f.form->tickAt(QStringLiteral("07:30:00"), today);
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->otherScreens().isEmpty());
+}
+
+// Alt+F4 on the other monitor's screen closes only that one; the alarm goes on as before.
+void TestMonitors::otherClosedByTheWindowManager()
+{
+    Fixture f(true);
+    f.form->tickAt(QStringLiteral("07:30:00"), today);
+    QPointer<QWidget> other = f.form->otherScreens().value(0);
+    QVERIFY(other);
+    other->close();
+    QTRY_VERIFY(!other);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->otherScreens().isEmpty());
+    f.form->tickAt(QStringLiteral("07:31:00"), today);
+    QVERIFY(!f.form->isVisible());
 }
 
 int main(int argc, char** argv)
