@@ -194,7 +194,7 @@ QVariantMap MenuExporter::properties(int id, const QStringList& names) const
             label.replace(u'\x01', u'&');
             props.insert(QStringLiteral("label"), label);
         }
-        if (!a->isEnabled())
+        if (a->isVisible() && !a->isEnabled()) // a hidden action reads as disabled as well
             props.insert(QStringLiteral("enabled"), false);
         if (!a->isVisible())
             props.insert(QStringLiteral("visible"), false);

@@ -100,8 +100,10 @@ check_tree() {
     for entry in "$prefix"/share/applications/org.kanetoki.*.desktop "$etc/$autostart_entry"; do
         [ -f "$entry" ] || continue
         quiet_ok "desktop-file-validate $entry" desktop-file-validate "$entry"
-        exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-        [ -x "$prefix/bin/$exec" ] || fail "$entry starts '$exec', which is not in $prefix/bin"
+        # The entry's own command and its actions' (Preference, End).
+        for exec in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry"); do
+            [ -x "$prefix/bin/$exec" ] || fail "$entry starts '$exec', which is not in $prefix/bin"
+        done
         icon=$(sed -n 's/^Icon=//p' "$entry")
         [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
             fail "$entry names the icon '$icon', which the tree does not hold"
