@@ -17,10 +17,14 @@ soak_clock_env
 soak_clock_set "2026-12-22 06:10:00"
 e2e_start K env "${SOAK_CLOCK_ENV[@]}" "$kotodoke"
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
-sleep 3 # the warm-up speech
-
 # Wake-ups of all its threads: sleeps it was woken from, as the kernel counts them.
 wakeups() { cat /proc/"$K"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s }'; }
+# The warm-up speech and the font loading first: until a second passes without a wake-up.
+for _ in $(seq 20); do
+    w=$(wakeups)
+    sleep 1
+    [ "$(wakeups)" = "$w" ] && break
+done
 w0=$(wakeups)
 sleep 6
 w1=$(wakeups)
