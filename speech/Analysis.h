@@ -26,7 +26,8 @@ struct Word
     int accent = -1; // accent nucleus, counted in morae from the start; 0 = flat; -1 = not known
     int moras = 0; // the dictionary's mora count; 0 when not known
     QString chainRule; // how the word changes the accent of the phrase it joins: "C3", "名詞%F1/動詞%F2@0", "*"
-    int chainFlag = -1; // 1: joins the phrase before it, 0: starts a phrase, -1: left to the rules
+    int chainFlag
+        = -1; // 1: joins the phrase before it, 0: starts a phrase, -1: left to the rules (the dictionary has none)
 
     QChar pause; // 、 (short pause), 。 (sentence end) or ？ (question); null for a word
 

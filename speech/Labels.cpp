@@ -189,6 +189,8 @@ bool joinsPrevious(const Word& w, const Word* previous)
     const QString prevPos1 = previous->pos.value(1);
     if (prevPos == u"接頭詞"_qs)
         return true;
+    if (w.chainFlag >= 0) // the reader knows (the parts of a number)
+        return w.chainFlag == 1;
     if (pos == u"助詞"_qs || pos == u"助動詞"_qs || pos1 == u"接尾"_qs || pos == u"フィラー"_qs)
         return true;
     if (pos == u"動詞"_qs) {
@@ -206,13 +208,16 @@ bool joinsPrevious(const Word& w, const Word* previous)
         static const QStringList heads = {u"一般"_qs,   u"サ変接続"_qs, u"数"_qs,   u"固有名詞"_qs,
                                           u"代名詞"_qs, u"非自立"_qs,   u"接尾"_qs, u"ナイ形容詞語幹"_qs};
         static const QStringList tails
-            = {u"一般"_qs, u"サ変接続"_qs, u"非自立"_qs, u"固有名詞"_qs, u"ナイ形容詞語幹"_qs};
+            = {u"一般"_qs, u"サ変接続"_qs, u"非自立"_qs, u"固有名詞"_qs, u"ナイ形容詞語幹"_qs, u"数"_qs};
         if (!heads.contains(prevPos1) || !tails.contains(pos1))
             return false;
         if (prevPos1 == u"接尾"_qs)
             return pos1 == u"非自立"_qs;
+        // Numerals join into a number, but a digit after a unit starts a phrase (十|二時, 二千|二十|六年).
+        if (pos1 == u"数"_qs && prevPos1 == u"数"_qs)
+            return !(u"十百千万億兆"_qs.contains(previous->surface) && u"一二三四五六七八九"_qs.contains(w.surface));
         if (pos1 == u"数"_qs)
-            return prevPos1 == u"数"_qs;
+            return false;
         return true;
     }
     return false;

@@ -183,7 +183,21 @@ struct CountedWords
     QString number;
     QString counter;
     const Counter* row = nullptr;
+    std::uint64_t value = 0; // 0 for 何
 };
+
+// A number's leading part said as a phrase of its own, before the digit that follows a unit
+// (ジュー|イチジ, ニジュー|ゴフン, セン|ゴヒャクエン): its accent, as the voice was trained to say it.
+int leadingNumberAccent(const QString& said, int fallback)
+{
+    static const QHash<QString, int> accents = {
+        {u"ジュー"_qs, 0},       {u"ニジュー"_qs, 1},   {u"サンジュー"_qs, 1}, {u"ヨンジュー"_qs, 1},
+        {u"ゴジュー"_qs, 0},     {u"ロクジュー"_qs, 0}, {u"ナナジュー"_qs, 1}, {u"ハチジュー"_qs, 0},
+        {u"キュージュー"_qs, 1}, {u"ヒャク"_qs, 0},     {u"ニヒャク"_qs, 0},   {u"サンビャク"_qs, 1},
+        {u"セン"_qs, 1},
+    };
+    return accents.value(said, fallback);
+}
 
 struct Reader::Impl
 {
@@ -199,6 +213,7 @@ struct Reader::Impl
     // Made once when the reader opens: every counted number up to 100 (and 何) by its reading, and
     // the dictionary's entries for the counters, the digits and 後/前 after a span of time.
     QHash<QString, CountedWords> counted;
+    QHash<QString, Analysis> dictionaryCounted; // 四月, 十二月: counted numbers the dictionary has as words
     qsizetype longestCounted = 0;
     QHash<const Counter*, Word> counterWords;
     QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
@@ -207,7 +222,7 @@ struct Reader::Impl
 
     Analysis parse(const QString& text); // any thread: the lattices are shared under their mutex
     void learnNumbers();
-    void splitNumbers(Analysis& words) const;
+    void splitNumbers(Analysis& words);
 
     ~Impl()
     {
@@ -561,20 +576,38 @@ void Reader::Impl::learnNumbers()
         counterWords.insert(&row, word);
 
         const QStringList forms = {row.afterSmallTsu, row.afterNForm, row.reading};
-        const auto add = [&](const QString& said) {
+        const auto add = [&](const QString& said, std::uint64_t n) {
             for (const QString& form : forms) {
                 if (!form.isEmpty() && said.endsWith(form) && said.size() > form.size()) {
                     if (!counted.contains(said))
-                        counted.insert(said, {said.chopped(form.size()), form, &row});
+                        counted.insert(said, {said.chopped(form.size()), form, &row, n});
                     longestCounted = std::max(longestCounted, said.size());
                     return;
                 }
             }
         };
+        // Hours, minutes and counts, and the round sums prices and distances are written in.
         for (std::uint64_t n = 0; n <= 100; ++n)
-            add(numbers::countedNumber(n, row, false));
+            add(numbers::countedNumber(n, row, false), n);
+        for (std::uint64_t scale : {100ULL, 1000ULL, 10000ULL}) {
+            for (std::uint64_t k = 1; k <= 99; ++k)
+                add(numbers::countedNumber(k * scale, row, false), k * scale);
+        }
+        // Where the dictionary has the counted number as its own words (四月 シガツ, 十二月), its
+        // words are the better guide to the accent.
+        static const QStringList kanji = {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs,   u"六"_qs,
+                                          u"七"_qs, u"八"_qs, u"九"_qs, u"十"_qs, u"十一"_qs, u"十二"_qs};
+        for (qsizetype n = 0; n < kanji.size() && !spelling.isEmpty(); ++n) {
+            const QString said = numbers::countedNumber(std::uint64_t(n + 1), row, false);
+            const Analysis words = parse(kanji[n] + spelling);
+            QString joined;
+            for (const Word& w : words)
+                joined += w.pronunciation;
+            if (joined == said && words.size() == 1 && words[0].pos.value(0) == u"名詞"_qs)
+                dictionaryCounted.insert(said, words);
+        }
         if (row.howMany)
-            add(numbers::howManyCounted(row));
+            add(numbers::howManyCounted(row), 0);
     }
     for (const QString& numeral : {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs, u"六"_qs, u"七"_qs, u"八"_qs,
                                    u"九"_qs, u"十"_qs, u"百"_qs, u"何"_qs}) {
@@ -589,7 +622,7 @@ void Reader::Impl::learnNumbers()
 // Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)
 // become the number and counter words the dictionary has for them (七+時, 三十+分), with its
 // accents and parts of speech; the pronunciation stays exactly as it was.
-void Reader::Impl::splitNumbers(Analysis& words) const
+void Reader::Impl::splitNumbers(Analysis& words)
 {
     const auto asWritten
         = [](const Word& w) { return !w.isPause() && !w.pronunciation.isEmpty() && w.surface == w.pronunciation; };
@@ -606,27 +639,78 @@ void Reader::Impl::splitNumbers(Analysis& words) const
         Analysis split;
         qsizetype p = 0;
         while (p < run.size()) {
+            // The longest counted number here, the dictionary's own words first where as long.
             const CountedWords* found = nullptr;
-            qsizetype length = std::min(longestCounted, run.size() - p);
-            for (; length >= 2 && !found; --length) {
-                if (const auto it = counted.constFind(run.mid(p, length)); it != counted.cend())
-                    found = &*it;
+            const Analysis* whole = nullptr;
+            for (qsizetype length = std::min(longestCounted, run.size() - p); length >= 2 && !found && !whole;
+                 --length) {
+                const QString key = run.mid(p, length);
+                if (const auto it = dictionaryCounted.constFind(key); it != dictionaryCounted.cend())
+                    whole = &*it;
+                else if (const auto c = counted.constFind(key); c != counted.cend())
+                    found = &*c;
+            }
+            if (whole) {
+                split << *whole;
+                for (const Word& w : *whole)
+                    p += w.pronunciation.size();
+                continue;
             }
             if (!found)
                 break;
-            Word number = numberWords.value(found->number);
-            if (number.pronunciation.isEmpty()) {
-                number.pos = QStringList {u"名詞"_qs, u"数"_qs, u"*"_qs, u"*"_qs};
-                number.chainRule = u"C3"_qs;
-                number.accent = 0;
+            // The number as its numerals (三+十), and a digit after a unit starting a phrase of its
+            // own (十|一時, 千|五百円): each part before the last stands alone.
+            QList<QStringList> phrases = {{found->number}};
+            if (found->value > 10) {
+                const QList<numbers::Word> parts = numbers::numberWords(found->value);
+                QStringList texts;
+                QString before;
+                for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+                    texts << parts[k].text;
+                    before += parts[k].text;
+                }
+                if (found->number.startsWith(before) && found->number.size() > before.size()) {
+                    texts << found->number.mid(before.size()); // the last numeral as the counter changes it
+                    phrases = {{}};
+                    for (qsizetype k = 0; k < parts.size(); ++k) {
+                        if (k > 0 && parts[k].digit > 0 && parts[k - 1].unit != numbers::Unit::None
+                            && found->counter != u"ガツ"_qs) // 十二月 is one name
+                            phrases.append(QStringList());
+                        phrases.back() << texts[k];
+                    }
+                }
             }
-            number.surface = number.pronunciation = found->number;
-            number.marked.clear();
+            for (qsizetype ph = 0; ph < phrases.size(); ++ph) {
+                const bool last = ph + 1 == phrases.size();
+                for (qsizetype k = 0; k < phrases[ph].size(); ++k) {
+                    const QString& said = phrases[ph][k];
+                    Word numeral = numberWords.value(said);
+                    if (numeral.pronunciation.isEmpty()) {
+                        numeral.chainRule = u"C3"_qs;
+                        numeral.accent = 0;
+                    }
+                    numeral.pos = QStringList {u"名詞"_qs, u"数"_qs, u"*"_qs, u"*"_qs}; // 何 too, before a counter
+                    numeral.surface = numeral.pronunciation = said;
+                    numeral.marked.clear();
+                    numeral.chainFlag = k == 0 ? 0 : 1;
+                    if (!last) {
+                        // A part standing alone has the accent the voice knows for it (ニ\ジュー).
+                        if (k == 0)
+                            numeral.accent = leadingNumberAccent(phrases[ph].join(QString()), numeral.accent);
+                        else
+                            numeral.chainRule = u"C5"_qs; // the accent stays where the first part put it
+                    } else if (k > 0) {
+                        numeral.chainRule = u"C3"_qs;
+                    }
+                    split << numeral;
+                    p += said.size();
+                }
+            }
             Word counter = counterWords.value(found->row);
             counter.surface = counter.pronunciation = found->counter;
             counter.marked.clear();
-            split << number << counter;
-            p += found->number.size() + found->counter.size();
+            split << counter;
+            p += found->counter.size();
             for (const Word* span : {&after, &before}) {
                 if (found->row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
                     split << *span;
@@ -643,6 +727,19 @@ void Reader::Impl::splitNumbers(Analysis& words) const
         }
         if (p > 0) {
             const qsizetype replaced = boundaries.indexOf(p) + 1;
+            // 後 after a span of time, which the dictionary took together with the kana after it
+            // as one unknown word (ゴに): 後, then those kana read again.
+            if (p == run.size() && end < words.size() && !split.isEmpty() && split.back().pos.value(1) == u"接尾"_qs
+                && words[end].pos.isEmpty() && words[end].surface.size() > 1 && words[end].surface.front() == u'ゴ'
+                && text::inHiraganaBlock(words[end].surface[1])) {
+                const Analysis tail = parse(words[end].surface.mid(1));
+                if (!after.pronunciation.isEmpty() && !tail.isEmpty()) {
+                    words.removeAt(end);
+                    split << after;
+                    for (qsizetype k = 0; k < tail.size(); ++k)
+                        words.insert(end + k, tail[k]);
+                }
+            }
             words.remove(i, replaced);
             for (qsizetype k = 0; k < split.size(); ++k)
                 words.insert(i + k, split[k]);

@@ -37,8 +37,10 @@ int main()
         std::printf("label agreement: not measured: %s\n", qPrintable(missing));
         return 0;
     }
-    for (const char* file :
-         std::initializer_list<const char*> {"labels-daily.txt", "labels-manpages-ja.txt", nullptr}) {
+    // The whole corpus is the everyday and the manual-page sentences; the sentences full of numbers
+    // are measured apart, as the part the label maker does least well, with their misses.
+    for (const char* file : std::initializer_list<const char*> {"labels-daily.txt", "labels-manpages-ja.txt",
+                                                                "labels-numbers.txt", nullptr}) {
         QStringList sentences;
         if (file) {
             sentences = corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + QLatin1String(file));
@@ -54,7 +56,7 @@ int main()
                     "%.1f %% (target >= 98 %%)\n",
                     file ? file : "whole corpus", result.sentences, result.sameReading, result.identical,
                     result.agreement());
-        if (file)
+        if (file && QLatin1String(file) != QLatin1String("labels-numbers.txt"))
             continue;
         std::printf("misses by cause:\n");
         for (auto it = result.causes.cbegin(); it != result.causes.cend(); ++it) {

@@ -108,6 +108,13 @@ private Q_SLOTS:
         QTest::newRow("te kudasai") << u"薬を飲んでください"_qs << u"kUsurio(4_4) noNde(3_1) kudasai(4_3)"_qs;
         // Particles after numbers and counters.
         QTest::newRow("counted things") << u"一つ、二つ、三つ。"_qs << u"hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)"_qs;
+        // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
+        QTest::newRow("a time") << u"7時30分に起きる"_qs << u"shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)"_qs;
+        QTest::newRow("a digit after ten") << u"十一時に"_qs << u"juu(2_2) ichijini(4_2)"_qs;
+        QTest::newRow("a price") << u"千五百円"_qs << u"seN(2_1) gohyakueN(5_3)"_qs;
+        QTest::newRow("how many") << u"何個"_qs << u"naNko(3_1)"_qs;
+        QTest::newRow("after a span, then a particle") << u"3分後は"_qs << u"saNpuNgowa(6_4)"_qs;
+        QTest::newRow("a month is one name") << u"十二月"_qs << u"juunigatsu(5_5)"_qs;
         // ッ and ン are morae of their own; long vowels too.
         QTest::newRow("small tsu") << u"切手を買った"_qs << u"kiclteo(4_4) kaclta(3_3)"_qs;
         QTest::newRow("n") << u"新聞を読む"_qs << u"shiNbuNo(5_5) yomu(2_1)"_qs;
