@@ -50,13 +50,18 @@ bool looksLikeDate(QStringView w)
 
 bool AlarmRule::ringsOn(QDate day) const
 {
+    return ringsOn(day, skipHolidays && !date.isValid() && JapaneseHolidays::isHoliday(day));
+}
+
+bool AlarmRule::ringsOn(QDate day, bool holiday) const
+{
     if (date.isValid())
         return day == date;
     if (!day.isValid()) // no day known: only the day of the week cannot be told
         return true;
     if (!(days & dayBit(day.dayOfWeek())))
         return false;
-    return !(skipHolidays && JapaneseHolidays::isHoliday(day));
+    return !(skipHolidays && holiday);
 }
 
 QString AlarmRule::mark() const

@@ -28,6 +28,8 @@ struct AlarmRule
 
     // The repeat decision: does an alarm with this rule ring on day (the day of the minute it is due)?
     bool ringsOn(QDate day) const;
+    // The same, with whether day is a holiday already known (for many alarms of one day).
+    bool ringsOn(QDate day, bool holiday) const;
 
     // A one-date alarm whose day is over: it will not ring again.
     bool isPast(QDate today) const { return date.isValid() && date < today; }

@@ -130,30 +130,39 @@ void benchTick()
             }
         }
         std::printf("-- the same table, every alarm with a rule (the target: a tick <= 1 ms)\n");
-        int second = 0;
-        const Figures f = timeEach(600, [&] {
+        // Each run on a state of its own, made beforehand, so only the tick is timed.
+        std::vector<double> giving;
+        for (int run = 0; run < 200; ++run) {
             AlarmTick tick(table, QStringLiteral("ON"));
             tick.setRules(rules);
-            tick.tick(QStringLiteral("07:30:%1").arg(second++ % 60, 2, 10, QLatin1Char('0')), day);
-        });
-        std::printf("tick giving the minute's alarms (with the rules' copy): median %8.1f us  p95 %8.1f us\n",
-                    f.median / 1e3, f.p95 / 1e3);
+            QElapsedTimer timer;
+            timer.start();
+            tick.tick(QStringLiteral("07:30:%1").arg(run % 60, 2, 10, QLatin1Char('0')), day);
+            giving.push_back(double(timer.nsecsElapsed()));
+        }
+        const Figures f = figures(giving);
+        std::printf("tick giving the minute's alarms: median %8.1f us  p95 %8.1f us\n", f.median / 1e3, f.p95 / 1e3);
         AlarmTick idle(table, QStringLiteral("ON"));
         idle.setRules(rules);
         idle.tick(u"07:30:00", day);
         const Figures g = timeEach(20000, [&] { idle.tick(u"07:30:30", day); });
         std::printf("tick while an alarm is in force:  median %8.3f us  p95 %8.3f us\n", g.median / 1e3, g.p95 / 1e3);
         // Woken after a night asleep: the minutes of eight hours looked through at once, those within
-        // the grace time given late, the ~10 700 older ones counted for one notice.
-        const Figures h = timeEach(200, [&] {
+        // the grace time given late, the ~10 700 older ones counted for one notice. Only the tick on
+        // waking is timed; each run has a state of its own, made beforehand.
+        std::vector<double> times;
+        for (int run = 0; run < 60; ++run) {
             AlarmTick tick(table, QStringLiteral("ON"));
             tick.setRules(rules);
             tick.tick(u"23:00:00", day);
+            QElapsedTimer timer;
+            timer.start();
             tick.tick(u"07:00:00", day.addDays(1));
-        });
-        std::printf("tick after 8 hours asleep (with the tick before it and the rules' copy): median %8.1f us  "
-                    "p95 %8.1f us\n",
-                    h.median / 1e3, h.p95 / 1e3);
+            times.push_back(double(timer.nsecsElapsed()));
+        }
+        const Figures h = figures(times);
+        std::printf("tick on waking after 8 hours asleep: median %8.1f us  p95 %8.1f us\n", h.median / 1e3,
+                    h.p95 / 1e3);
     }
 
     // A million alarms read from a file as Kotodoke reads it: 999 999 outside 07:00-07:59 and the

@@ -2,6 +2,7 @@
 
 #include "AlarmTable.h"
 #include "GivenMinutes.h"
+#include "JapaneseHolidays.h"
 
 #include <algorithm>
 
@@ -42,6 +43,28 @@ void AlarmSchedule::setRules(std::vector<AlarmRule> rules)
     }
     m_rules.shrink_to_fit();
     m_anyRule = !m_rules.empty();
+    // Where many alarms have a rule, a record's rule is looked up by an index (4 bytes a record,
+    // less than the rules themselves take) instead of a search: a tick after a night asleep looks
+    // at thousands of alarms.
+    m_ruleIndex.clear();
+    if (m_rules.size() * 8 > rules.size()) {
+        m_ruleIndex.assign(rules.size(), 0);
+        for (size_t k = 0; k < m_rules.size(); ++k)
+            m_ruleIndex[m_rules[k].first] = quint32(k + 1);
+    }
+    m_ruleIndex.shrink_to_fit();
+}
+
+const AlarmRule* AlarmSchedule::ruleOf(quint32 record) const
+{
+    if (!m_ruleIndex.empty()) {
+        if (record >= m_ruleIndex.size() || m_ruleIndex[record] == 0)
+            return nullptr;
+        return &m_rules[m_ruleIndex[record] - 1].second;
+    }
+    const auto it = std::lower_bound(m_rules.begin(), m_rules.end(), record,
+                                     [](const std::pair<quint32, AlarmRule>& r, quint32 i) { return r.first < i; });
+    return it == m_rules.end() || it->first != record ? nullptr : &it->second;
 }
 
 std::optional<qint64> AlarmSchedule::stampOf(QDate date, QStringView key)
@@ -68,9 +91,16 @@ bool AlarmSchedule::rings(quint32 record, QDate date) const
 {
     if (!m_anyRule)
         return true;
-    const auto it = std::lower_bound(m_rules.begin(), m_rules.end(), record,
-                                     [](const std::pair<quint32, AlarmRule>& r, quint32 i) { return r.first < i; });
-    return it == m_rules.end() || it->first != record || it->second.ringsOn(date);
+    const AlarmRule* rule = ruleOf(record);
+    return !rule || rule->ringsOn(date);
+}
+
+bool AlarmSchedule::rings(quint32 record, QDate date, bool holiday) const
+{
+    if (!m_anyRule)
+        return true;
+    const AlarmRule* rule = ruleOf(record);
+    return !rule || rule->ringsOn(date, holiday);
 }
 
 QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate date) const
@@ -97,8 +127,9 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
         if (given.contains(date, key))
             continue;
         const bool late = grace > 0 && now - m <= grace;
+        const bool holiday = m_anyRule && JapaneseHolidays::isHoliday(date);
         for (const quint32 i : records) {
-            if (!rings(i, date))
+            if (!rings(i, date, holiday))
                 continue;
             if (late) {
                 missed.late.append({key, m_table.row(int(i)).message, true});

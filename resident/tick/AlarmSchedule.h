@@ -54,6 +54,8 @@ public:
 
     // Does record i of the table ring on date?
     bool rings(quint32 record, QDate date) const;
+    // The same, with whether date is a holiday known already (for the many alarms of one day).
+    bool rings(quint32 record, QDate date, bool holiday) const;
 
     // The alarms of records whose key is this key and that ring on date, in table order.
     QList<Item> alarmsWithKey(QStringView key, QDate date) const;
@@ -95,7 +97,10 @@ private:
     };
 
     const AlarmTable& m_table;
+    const AlarmRule* ruleOf(quint32 record) const; // null for every day
+
     std::vector<std::pair<quint32, AlarmRule>> m_rules; // the records that do not ring every day, in order
+    std::vector<quint32> m_ruleIndex; // record -> place in m_rules + 1 (0: every day); only where rules are many
     bool m_anyRule = false;
     ScheduleSettings m_settings;
     std::vector<Snooze> m_snoozes;

@@ -423,6 +423,10 @@ void TestAlarmTick::schedule_data()
     const QStringList noHolidays {"平日 祝休\t07:30     起きろ"};
     QTest::newRow("weekdays: silent on Saturday")
         << weekdays << 10 << QStringList {"2026-12-26 07:30:00", "2026-12-26 07:31:00"} << QStringList {"hide", "hide"};
+    QTest::newRow("one rule among many alarms: only that one keeps silent")
+        << QStringList {"01:00     a", "02:00     b", "03:00     c", "04:00     d",    "05:00     e",
+                        "06:00     f", "07:00     g", "08:00     h", "07:30     毎日", "平日\t07:30     起きろ"}
+        << 10 << QStringList {"2026-12-26 07:30:00"} << QStringList {"show:毎日, speak:毎日"};
     QTest::newRow("weekdays: rings on Monday")
         << weekdays << 10 << QStringList {"2026-12-28 07:30:00"} << QStringList {"show:起きろ, speak:起きろ"};
     QTest::newRow("weekdays: rings on a holiday")
