@@ -1,23 +1,30 @@
 #pragma once
 
 #include "Form10.h"
+#include "VoiceSettings.h"
 
 #include <QString>
 
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace kanetoki {
 
 class AlarmTable;
 
-// Kotodoke's Preference dialog: the editor window with the hour-signal switch and a button that
-// speaks the current hour. Closing it saves the list, rebuilds the running program's alarm table
-// from the file and writes the switch to the settings file; the new switch is handed back through
-// timeSignalApplied() so it is in force from then on, not only after the next start.
+// Kotodoke's Preference dialog: the editor window with the hour-signal switch, the voice (which
+// one, how fast, how loud) and a button that speaks the current hour with the voice as set in the
+// dialog. Closing it saves the list, rebuilds the running program's alarm table from the file and
+// writes the switch and the voice to the settings file; they are handed back through
+// timeSignalApplied() and voiceApplied() so they are in force from then on, not only after the
+// next start.
 class PreferenceForm : public Form10
 {
     Q_OBJECT
@@ -33,6 +40,10 @@ public:
     void CharaSet() override;
 
     void setClock(ClockText clock) { m_clock = std::move(clock); }
+    // The voice in force, which the dialog shows when it is loaded; the default until set.
+    void setVoiceSettings(const VoiceSettings& voice) { m_voice = voice; }
+    // The voice as the dialog's controls have it now.
+    VoiceSettings chosenVoice() const;
 
     // What Test speaks at that clock: the hour without a leading zero, then "時です".
     static QString testText(const QString& clockText);
@@ -40,6 +51,10 @@ public:
     QGroupBox* Frame2() const { return m_frame2; }
     QCheckBox* Check1() const { return m_check1; }
     QPushButton* Command4() const { return m_command4; }
+    QGroupBox* voiceFrame() const { return m_voiceFrame; }
+    QComboBox* voiceCombo() const { return m_voiceCombo; }
+    QDoubleSpinBox* speedBox() const { return m_speedBox; }
+    QSpinBox* volumeBox() const { return m_volumeBox; }
 
 public Q_SLOTS:
     void Command4_Click(); // Test
@@ -47,6 +62,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // After a successful close: the switch as written, "ON" or "OFF".
     void timeSignalApplied(const QString& setting);
+    // After a successful close: the voice as chosen (and written, when it could be).
+    void voiceApplied(const kanetoki::VoiceSettings& voice);
 
 protected:
     bool closeSteps() override;
@@ -58,6 +75,14 @@ private:
     QGroupBox* m_frame2;
     QCheckBox* m_check1;
     QPushButton* m_command4;
+    VoiceSettings m_voice;
+    QGroupBox* m_voiceFrame;
+    QLabel* m_voiceLabel;
+    QComboBox* m_voiceCombo;
+    QLabel* m_speedLabel;
+    QDoubleSpinBox* m_speedBox;
+    QLabel* m_volumeLabel;
+    QSpinBox* m_volumeBox;
 };
 
 } // namespace kanetoki

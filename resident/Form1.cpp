@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "SpeechAhead.h"
+
 #include "AboutBox.h"
 #include "AlarmTable.h"
 #include "AppIcon.h"
@@ -209,6 +211,23 @@ void Form1::setTimeSignalSetting(const QString& setting)
 {
     m_tick.setTimeSignalSetting(setting);
     m_Timer1.replan();
+    prepareSpeech(QDateTime::currentDateTime());
+}
+
+void Form1::alarmsChanged()
+{
+    m_Timer1.replan();
+    prepareSpeech(QDateTime::currentDateTime());
+}
+
+void Form1::prepareSpeech(const QDateTime& now)
+{
+    m_preparedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const SpeechAhead ahead = SpeechAhead::after(now, m_plan, m_tick);
+    if (ahead.texts == m_preparedTexts)
+        return;
+    m_preparedTexts = ahead.texts;
+    m_speech.prepare(ahead.texts);
 }
 
 void Form1::Timer1_Timer()
@@ -225,6 +244,11 @@ void Form1::tickAt(const QString& clockText, QDate date)
     m_ticking = true;
     apply(m_tick.tick(clockText, date));
     m_ticking = false;
+    // Once a minute at most: while an alarm is in force the ticks come every second.
+    const QDateTime now(date.isValid() ? date : QDate::currentDate(),
+                        QTime::fromString(clockText, QStringLiteral("HH:mm:ss")));
+    if (now.isValid() && QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())) != m_preparedAt)
+        prepareSpeech(now);
 }
 
 void Form1::tableReloaded()
@@ -284,6 +308,7 @@ void Form1::setScheduleSettings(const ScheduleSettings& settings)
 {
     m_tick.setScheduleSettings(settings);
     m_Timer1.replan();
+    prepareSpeech(QDateTime::currentDateTime());
     m_everyMonitor = settings.everyMonitor;
     m_hint->setText(hintText(settings.snoozeMinutes));
     placeSnoozeControls();

@@ -6,6 +6,7 @@
 #include "WakePlan.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -76,7 +77,7 @@ public:
     void setTimeSignalSetting(const QString& setting);
 
     // The alarm list changed: the next tick is decided again, the current minute included.
-    void alarmsChanged() { m_Timer1.replan(); }
+    void alarmsChanged();
 
     // Applies LabelCenter: the label in the middle of the window as it is now.
     void LabelCenter();
@@ -111,6 +112,9 @@ protected:
 
 private:
     void apply(const TickEffects& effects);
+    // Names the texts of the next minute with something to say to the speech side, to be rendered
+    // ahead; again whenever they change (a new minute, a new list, a new switch).
+    void prepareSpeech(const QDateTime& now);
     void showMessage(const QString& message);
     // Wraps (and if need be shrinks) the message for a window of this size.
     void layOutMessage(QSize area);
@@ -137,6 +141,8 @@ private:
     QSize m_laidOutFor; // the window size the message was last laid out for
     bool m_drawn = false;
     bool m_alarmSpoken = false; // an alarm's message went to speech and has not been silenced since
+    QStringList m_preparedTexts; // named to the speech side to render ahead
+    QDateTime m_preparedAt; // the minute they were looked for in
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
     QPushButton* m_snoozeButton;

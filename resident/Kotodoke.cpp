@@ -73,6 +73,9 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
     m_rulesFileWatcher->start();
 
     m_speech = &speech;
+    // Before the warm-up text, so the voice that will speak the alarms is the one loaded.
+    m_voice = readVoiceSettings(m_dataDir);
+    speech.setVoice(m_voice);
     m_form = std::make_unique<Form1>(m_table, m_TimeSignalSetting, speech);
     connect(m_form.get(), &Form1::preferenceRequested, this, &Kotodoke::openPreference);
     loadScheduleSettings();
@@ -141,6 +144,13 @@ void Kotodoke::loadScheduleSettings()
     m_form->setScheduleSettings(settings);
 }
 
+void Kotodoke::applyVoiceSettings(const VoiceSettings& voice)
+{
+    m_voice = voice;
+    if (m_speech)
+        m_speech->setVoice(voice);
+}
+
 void Kotodoke::applyTimeSignalSetting(const QString& setting)
 {
     m_TimeSignalSetting = setting;
@@ -201,6 +211,8 @@ void Kotodoke::openPreference()
     if (m_clock)
         dialog->setClock(m_clock);
     connect(dialog, &PreferenceForm::timeSignalApplied, this, &Kotodoke::applyTimeSignalSetting);
+    dialog->setVoiceSettings(m_voice);
+    connect(dialog, &PreferenceForm::voiceApplied, this, &Kotodoke::applyVoiceSettings);
 
     if (MaybeError error = dialog->load()) {
         // A list that could not be read is not shown: saved, it would replace the file's alarms.

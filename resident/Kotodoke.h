@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VoiceSettings.h"
+
 #include "AlarmTable.h"
 #include "FileError.h"
 
@@ -65,6 +67,9 @@ public:
     // A new value of the hour-signal switch (the Preference dialog's close): in force from the
     // next tick, and what the next opening of the dialog shows.
     void applyTimeSignalSetting(const QString& setting);
+    // The voice as the Preference dialog leaves it: every later text is spoken with it.
+    void applyVoiceSettings(const VoiceSettings& voice);
+    const VoiceSettings& voiceSettings() const { return m_voice; }
 
     // Preference from the tray menu: opens the editor dialog, modeless, filled from the alarm file
     // and showing the switch in force. While it is open, another Preference only brings it to the
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     AlarmTable m_table;
     QString m_TimeSignalSetting;
+    VoiceSettings m_voice;
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
     std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;

@@ -79,8 +79,10 @@ public:
     qint16 ShowTicks() const { return m_ShowTicks; }
     const HourSignal& hourSignal() const { return m_hourSignal; }
 
-private:
+    // What the alarms of a minute (its key "HH:MM") on a date speak, in table order.
     QStringList messagesOf(QStringView key, QDate date) const;
+
+private:
 
     const AlarmTable& m_table;
     QString m_ShownTime; // key of the alarm in force; set when an alarm is given, never cleared

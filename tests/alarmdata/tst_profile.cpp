@@ -50,6 +50,10 @@ private Q_SLOTS:
     void writeDoesNotReplaceWhatItCannotRead();
     void writeRefusesLineBreaksAndUnstorableText();
     void unreadableFileIsOffAndNeverReplaced();
+    void voiceSettings_data();
+    void voiceSettings();
+    void voiceWriteKeepsEveryOtherLine_data();
+    void voiceWriteKeepsEveryOtherLine();
 };
 
 void TestProfile::lookup_data()
@@ -331,6 +335,83 @@ void TestProfile::unreadableFileIsOffAndNeverReplaced()
         UNPRIV_CHECK(readBytes(file) == expected);
         return {};
     });
+}
+
+// The [Voice] section: each value that is missing or cannot be used is its default, alone.
+void TestProfile::voiceSettings_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("volume");
+    const int hts = int(VoiceSettings::Engine::Natural);
+    const int espeak = int(VoiceSettings::Engine::Espeak);
+    const QString sound = u("[Sound Effect]\r\nTimeSignal=ON\r\n");
+    const auto voice = [&sound](const char* lines) -> QString { return sound + u("[Voice]\r\n") + u(lines); };
+    QTest::newRow("no file content") << QString() << hts << 1.0 << 100;
+    QTest::newRow("no section") << sound << hts << 1.0 << 100;
+    QTest::newRow("empty section") << voice("") << hts << 1.0 << 100;
+    QTest::newRow("all three") << voice("Engine=espeak\r\nSpeed=1.25\r\nVolume=40\r\n") << espeak << 1.25 << 40;
+    QTest::newRow("names in any case, quoted")
+        << u("[voice]\r\nengine=\"ESPEAK\"\r\nSPEED = 0.5 \r\nvolume=0\r\n") << espeak << 0.5 << 0;
+    QTest::newRow("limits") << voice("Engine=hts\r\nSpeed=2.0\r\nVolume=100\r\n") << hts << 2.0 << 100;
+    QTest::newRow("unknown engine") << voice("Engine=robot\r\n") << hts << 1.0 << 100;
+    QTest::newRow("speed too fast") << voice("Speed=2.01\r\n") << hts << 1.0 << 100;
+    QTest::newRow("speed too slow") << voice("Speed=0.49\r\n") << hts << 1.0 << 100;
+    QTest::newRow("speed with a comma") << voice("Speed=1,5\r\n") << hts << 1.0 << 100;
+    QTest::newRow("speed not a number") << voice("Speed=fast\r\nVolume=70\r\n") << hts << 1.0 << 70;
+    QTest::newRow("speed nan") << voice("Speed=nan\r\n") << hts << 1.0 << 100;
+    QTest::newRow("speed inf") << voice("Speed=inf\r\n") << hts << 1.0 << 100;
+    QTest::newRow("volume too loud") << voice("Volume=101\r\n") << hts << 1.0 << 100;
+    QTest::newRow("volume negative") << voice("Volume=-1\r\nSpeed=0.8\r\n") << hts << 0.8 << 100;
+    QTest::newRow("volume with a sign") << voice("Volume=50%\r\n") << hts << 1.0 << 100;
+    QTest::newRow("volume huge") << voice("Volume=99999999999999999999\r\n") << hts << 1.0 << 100;
+    QTest::newRow("keys in another section") << QString(sound + u("Engine=espeak\r\nSpeed=2\r\n")) << hts << 1.0 << 100;
+}
+
+void TestProfile::voiceSettings()
+{
+    QFETCH(QString, content);
+    QFETCH(int, engine);
+    QFETCH(double, speed);
+    QFETCH(int, volume);
+    const VoiceSettings expected {VoiceSettings::Engine(engine), speed, volume};
+    QCOMPARE(voiceSettingsFrom(content), expected);
+
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(writeBytes(tmp.settingsFile(), cp932(content)));
+    QCOMPARE(readVoiceSettings(tmp.dataDir()), expected);
+}
+
+// Writing the voice changes [Voice] alone: the Windows programs' lines keep their bytes and places,
+// a missing section is added at the end, values are replaced where they stand.
+void TestProfile::voiceWriteKeepsEveryOtherLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no file") << QByteArray() << QByteArray("[Voice]\r\nEngine=espeak\r\nSpeed=0.75\r\nVolume=60\r\n");
+    QTest::newRow("the default file") << defaultIni()
+                                      << defaultIni() + "[Voice]\r\nEngine=espeak\r\nSpeed=0.75\r\nVolume=60\r\n";
+    QTest::newRow("values replaced in place, the rest as it was")
+        << QByteArray("; \x83\x81\x83\x82\r\n[Voice]\r\nVolume = 5\r\n\r\n[Sound Effect]\nTimeSignal=ON")
+        << QByteArray("; \x83\x81\x83\x82\r\n[Voice]\r\nVolume = 60\r\nEngine=espeak\r\nSpeed=0.75\r\n\r\n"
+                      "[Sound Effect]\nTimeSignal=ON");
+}
+
+void TestProfile::voiceWriteKeepsEveryOtherLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    if (!before.isEmpty())
+        QVERIFY(writeBytes(tmp.settingsFile(), before));
+    const VoiceSettings voice {VoiceSettings::Engine::Espeak, 0.75, 60};
+    QVERIFY(!writeVoiceSettings(tmp.dataDir(), voice));
+    QCOMPARE(readBytes(tmp.settingsFile()), after);
+    QCOMPARE(readVoiceSettings(tmp.dataDir()), voice);
+    QCOMPARE(IniRead(tmp.dataDir()), before.isEmpty() ? u("OFF") : u("ON"));
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

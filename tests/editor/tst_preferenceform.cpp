@@ -14,10 +14,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -30,12 +32,14 @@ namespace {
 
 struct Dialog
 {
-    explicit Dialog(const QString& setting, const QStringList& lines = {"07:30     起きる", "12:00     昼"})
+    explicit Dialog(const QString& setting, const QStringList& lines = {"07:30     起きる", "12:00     昼"},
+                    const VoiceSettings& voice = {})
     {
         dir.makeDataDir();
         writeBytes(dir.alarmFile(), crlfLines(lines));
         table.DataLoad(dir.alarmFile());
         form = std::make_unique<PreferenceForm>(speech, dir.dataDir(), table, setting);
+        form->setVoiceSettings(voice);
         error = form->load();
         form->show();
     }
@@ -72,6 +76,10 @@ private Q_SLOTS:
     void closeCreatesMissingSettingsFile();
     void closeKeepsRestOfSettingsFile();
     void failedSaveChangesNothingElse();
+    void voiceShowsSettingInForce_data();
+    void voiceShowsSettingInForce();
+    void testSpeaksWithTheVoiceAsSet();
+    void closeWritesAndAppliesTheVoice();
 };
 
 void TestPreferenceForm::layout()
@@ -79,11 +87,13 @@ void TestPreferenceForm::layout()
     Dialog d(QStringLiteral("OFF"));
     PreferenceForm* f = d.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Kanetoki Setting"));
-    QCOMPARE(f->size(), QSize(294, 307)); // 4410 x 4605 twips: the list window's, the rule rows included
+    QCOMPARE(f->size(), QSize(294, 380)); // 4410 x 5700 twips: the list window's, the rule rows and the voice included
     QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
     QCOMPARE(f->Frame2()->geometry(), QRect(13, 254, 270, 45));
     QCOMPARE(f->Check1()->geometry(), QRect(17, 18, 69, 17));
     QCOMPARE(f->Command4()->geometry(), QRect(204, 19, 48, 18));
+    QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 303, 270, 69));
+    QCOMPARE(f->voiceCombo()->count(), 2);
     QCOMPARE(f->Frame2()->title(), QStringLiteral("Effect"));
     QCOMPARE(f->Check1()->text(), QStringLiteral("時報"));
     QCOMPARE(f->Command4()->text(), QStringLiteral("Test"));
@@ -93,6 +103,7 @@ void TestPreferenceForm::layout()
     f->resize(f->width(), f->height() + 50);
     QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 299));
     QCOMPARE(f->Frame2()->geometry(), QRect(13, 304, 270, 45));
+    QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 353, 270, 69));
 }
 
 void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
@@ -106,7 +117,8 @@ void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
     QList<QWidget*> order;
     for (int d = 1; d <= 7; ++d)
         order << f->rules()->dayButton(d);
-    order << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command4() << f->Check1() << f->List1();
+    order << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command4() << f->Check1() << f->voiceCombo()
+          << f->speedBox() << f->volumeBox() << f->List1();
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -250,6 +262,65 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
     QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "12:00|昼"}));
     QCOMPARE(readBytes(d.dir.settingsFile()), settings);
     QCOMPARE(applied.size(), 0);
+}
+
+void TestPreferenceForm::voiceShowsSettingInForce_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("default") << int(VoiceSettings::Engine::Natural) << 1.0 << 100;
+    QTest::newRow("espeak, slow, quiet") << int(VoiceSettings::Engine::Espeak) << 0.5 << 0;
+    QTest::newRow("natural, fast") << int(VoiceSettings::Engine::Natural) << 2.0 << 35;
+}
+
+void TestPreferenceForm::voiceShowsSettingInForce()
+{
+    QFETCH(int, engine);
+    QFETCH(double, speed);
+    QFETCH(int, volume);
+    const VoiceSettings voice {VoiceSettings::Engine(engine), speed, volume};
+    Dialog d(QStringLiteral("OFF"), {"07:30     起きる"}, voice);
+    QCOMPARE(d.form->voiceCombo()->currentIndex(), engine);
+    QCOMPARE(d.form->speedBox()->value(), speed);
+    QCOMPARE(d.form->volumeBox()->value(), volume);
+    QCOMPARE(d.form->chosenVoice(), voice);
+}
+
+// Test speaks with the controls as they are, before the dialog is closed, and the voice in force
+// stays as it was until then.
+void TestPreferenceForm::testSpeaksWithTheVoiceAsSet()
+{
+    Dialog d(QStringLiteral("OFF"));
+    d.form->setClock([] { return QStringLiteral("07:00:00"); });
+    d.form->voiceCombo()->setCurrentIndex(1);
+    d.form->speedBox()->setValue(1.5);
+    d.form->volumeBox()->setValue(40);
+    QTest::mouseClick(d.form->Command4(), Qt::LeftButton);
+    QCOMPARE(d.speech.spoken, QStringList {QStringLiteral("7時です")});
+    QCOMPARE(d.speech.spokenWith, (QList<VoiceSettings> {{VoiceSettings::Engine::Espeak, 1.5, 40}}));
+    QCOMPARE(d.speech.voice, VoiceSettings {});
+}
+
+// The close writes [Voice] (only when the voice changed, the rest of the file byte for byte) and
+// hands the voice back to be in force.
+void TestPreferenceForm::closeWritesAndAppliesTheVoice()
+{
+    Dialog d(QStringLiteral("ON"));
+    const QByteArray original = "; mine\r\n[Sound Effect]\r\nTimeSignal=ON\r\n[Voice]\r\nSpeed=fast\r\n";
+    QVERIFY(writeBytes(d.dir.settingsFile(), original));
+    QSignalSpy applied(d.form.get(), &PreferenceForm::voiceApplied);
+    d.form->voiceCombo()->setCurrentIndex(1);
+    d.form->speedBox()->setValue(0.75);
+    d.form->volumeBox()->setValue(60);
+    QVERIFY(d.form->close());
+    QCOMPARE(readBytes(d.dir.settingsFile()),
+             QByteArray("; mine\r\n[Sound Effect]\r\nTimeSignal=ON\r\n[Voice]\r\nSpeed=0.75\r\nEngine=espeak\r\n"
+                        "Volume=60\r\n"));
+    const VoiceSettings chosen {VoiceSettings::Engine::Espeak, 0.75, 60};
+    QCOMPARE(readVoiceSettings(d.dir.dataDir()), chosen);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.first().first().value<VoiceSettings>(), chosen);
 }
 
 QTEST_MAIN(TestPreferenceForm)

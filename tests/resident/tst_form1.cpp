@@ -108,6 +108,9 @@ private Q_SLOTS:
     void snoozeOrDismiss();
     void hintLineSaysHowToSnooze();
     void lateAlarmShowsItsTime();
+    void speechRenderedAhead_data();
+    void speechRenderedAhead();
+    void aMillionAlarmsRenderOnlyTheNext();
 };
 
 void TestForm1::coversTheScreenAndIsDrawnBeforeSpeaking()
@@ -587,6 +590,72 @@ void TestForm1::lateAlarmShowsItsTime()
     form.tickAt(QStringLiteral("07:33:30"), today);
     form.tickAt(QStringLiteral("07:34:00"), today);
     QCOMPARE(f.speech.spoken.size(), 1);
+}
+
+// What is due next is named to the speech side to be rendered ahead: the next minute's alarms, then
+// its hour signal, again after every minute that gave something and whatever the clock.
+void TestForm1::speechRenderedAhead_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("tick");
+    QTest::addColumn<QStringList>("prepared");
+    const QStringList day {QStringLiteral("07:30     起きろ"), QStringLiteral("08:00     出発"),
+                           QStringLiteral("08:00     鍵を持つ")};
+    QTest::newRow("before the first") << day << "OFF"
+                                      << "07:29:10" << QStringList {"起きろ"};
+    QTest::newRow("at an alarm: the next") << day << "OFF"
+                                           << "07:30:00" << QStringList {"出発", "鍵を持つ"};
+    QTest::newRow("with the hour signal") << day << "ON"
+                                          << "07:30:00" << QStringList {"出発", "鍵を持つ", "8時です"};
+    QTest::newRow("the hour signal alone") << QStringList() << "ON"
+                                           << "10:15:00" << QStringList {"11時です"};
+    QTest::newRow("past midnight") << QStringList {QStringLiteral("06:00     朝")} << "OFF"
+                                   << "23:59:30" << QStringList {"朝"};
+    QTest::newRow("the same minute tomorrow") << QStringList {QStringLiteral("06:00     朝")} << "OFF"
+                                              << "06:00:00" << QStringList {"朝"};
+}
+
+void TestForm1::speechRenderedAhead()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QString, setting);
+    QFETCH(QString, tick);
+    QFETCH(QStringList, prepared);
+    Fixture f(records, setting);
+    f.form->tickAt(tick, today);
+    QVERIFY(!f.speech.prepared.isEmpty());
+    QCOMPARE(f.speech.prepared.last(), prepared);
+    // The ticks of the same minute name nothing again.
+    const int calls = int(f.speech.prepared.size());
+    f.form->tickAt(tick.left(6) + QStringLiteral("59"), today);
+    QCOMPARE(f.speech.prepared.size(), calls);
+}
+
+void TestForm1::aMillionAlarmsRenderOnlyTheNext()
+{
+    QByteArray file;
+    file.reserve(30'000'000);
+    for (int i = 0; i < 1'000'000; ++i) {
+        const int minute = (i * 7) % 1440;
+        file += QStringLiteral("%1:%2     alarm %3\r\n")
+                    .arg(minute / 60, 2, 10, QLatin1Char('0'))
+                    .arg(minute % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i)
+                    .toLatin1();
+    }
+    Fixture f({});
+    f.table.loadBytes(file);
+    QCOMPARE(f.table.DataCount(), 1'000'000);
+    f.form->tickAt(QStringLiteral("12:00:30"), today);
+    QVERIFY(!f.speech.prepared.isEmpty());
+    const QStringList texts = f.speech.prepared.last();
+    // 12:01 is minute 721: the records i with 7 i = 721 (mod 1440), the first of them in file order.
+    QCOMPARE(texts.size(), 8);
+    for (const QString& t : texts) {
+        const int i = t.mid(6).toInt();
+        QCOMPARE((i * 7) % 1440, 721);
+    }
 }
 
 QTEST_MAIN(TestForm1)

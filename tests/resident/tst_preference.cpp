@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void secondPreferenceRaisesTheOpenDialog();
     void endWithTheDialogOpenWritesNothing();
     void unreadableListIsNotOpened();
+    void voiceFromTheFileAndFromTheClose_data();
+    void voiceFromTheFileAndFromTheClose();
 };
 
 void TestPreference::testSpeaksTheHourOfTheGivenClock_data()
@@ -393,6 +396,47 @@ void TestPreference::unreadableListIsNotOpened()
     QCOMPARE(reports, 1);
     k.kotodoke->unload();
     QVERIFY(!last);
+}
+
+// The voice in force at start-up is the file's (its default where a value is missing or bad); the
+// dialog shows it and its close puts the chosen one in force at once.
+void TestPreference::voiceFromTheFileAndFromTheClose_data()
+{
+    QTest::addColumn<QByteArray>("voiceSection");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("none") << QByteArray() << int(VoiceSettings::Engine::Natural) << 1.0 << 100;
+    QTest::newRow("all set") << QByteArray("[Voice]\r\nEngine=espeak\r\nSpeed=1.5\r\nVolume=30\r\n")
+                             << int(VoiceSettings::Engine::Espeak) << 1.5 << 30;
+    QTest::newRow("bad values") << QByteArray("[Voice]\r\nEngine=robot\r\nSpeed=9\r\nVolume=-4\r\n")
+                                << int(VoiceSettings::Engine::Natural) << 1.0 << 100;
+}
+
+void TestPreference::voiceFromTheFileAndFromTheClose()
+{
+    QFETCH(QByteArray, voiceSection);
+    QFETCH(int, engine);
+    QFETCH(double, speed);
+    QFETCH(int, volume);
+    Running k({"07:30     起きる"}, "[Sound Effect]\r\nTimeSignal=OFF\r\n" + voiceSection);
+    QVERIFY(k.started);
+    const VoiceSettings fromFile {VoiceSettings::Engine(engine), speed, volume};
+    QCOMPARE(k.speech.voice, fromFile);
+
+    PreferenceForm* dialog = k.preference();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->chosenVoice(), fromFile);
+    dialog->volumeBox()->setValue(volume == 100 ? 50 : 100);
+    // Not in force while the dialog is open.
+    QCOMPARE(k.speech.voice, fromFile);
+    QVERIFY(dialog->close());
+    VoiceSettings chosen = fromFile;
+    chosen.volume = volume == 100 ? 50 : 100;
+    QCOMPARE(k.speech.voice, chosen);
+    QCOMPARE(readVoiceSettings(k.data.dataDir()), chosen);
+    QTRY_VERIFY(!k.kotodoke->preference());
+    QCOMPARE(k.preference()->chosenVoice(), chosen);
 }
 
 QTEST_MAIN(TestPreference)

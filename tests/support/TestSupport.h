@@ -77,6 +77,13 @@ public:
         events.append(QStringLiteral("speak ") + purposeName(purpose) + QStringLiteral(":") + text);
     }
     void silence(Purpose purpose) override { events.append(QStringLiteral("silence ") + purposeName(purpose)); }
+    void speakWith(const QString& text, const VoiceSettings& voice) override
+    {
+        SpeakText(text);
+        spokenWith.append(voice);
+    }
+    void setVoice(const VoiceSettings& v) override { voice = v; }
+    void prepare(const QStringList& texts) override { prepared.append(texts); }
 
     static QString purposeName(Purpose purpose)
     {
@@ -93,6 +100,9 @@ public:
 
     QStringList spoken;
     QStringList events; // "speak alarm:起きろ", "silence alarm"..., in order (not SpeakText's)
+    QList<VoiceSettings> spokenWith; // the voice of each speakWith
+    VoiceSettings voice; // the last set
+    QList<QStringList> prepared; // each call of prepare
 };
 
 } // namespace kanetoki::test
