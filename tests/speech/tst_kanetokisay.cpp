@@ -1,4 +1,5 @@
 #include "AudioOutWav.h"
+#include "Labels.h"
 #include "Reader.h"
 #include "TestSupport.h"
 
@@ -101,6 +102,24 @@ private Q_SLOTS:
         QVERIFY(expected.at(1).isEmpty()); // a lone comma reads as nothing, still one line
     }
 
+    // The labels the library makes, each text's ended by an empty line (none for a lone comma).
+    void labelsPerText()
+    {
+        const QStringList texts {u"7時です"_s, u"、"_s, u"雨ですか？"_s};
+        const Run r = say(QStringList {u"--labels"_s} + texts, QByteArray());
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QString expected;
+        for (const QString& t : texts) {
+            for (const QString& label : makeLabels(m_reader->analyse(normalise(t))))
+                expected += label + u'\n';
+            expected += u'\n';
+        }
+        QCOMPARE(r.out, expected);
+        QVERIFY(r.out.startsWith(u"xx^xx-sil+sh=I/A:xx"_s)); // シチジ: its シ devoiced
+        QVERIFY(r.out.contains(u"\n\n\nxx^xx-sil+a=m/"_s));
+    }
+
     // The voice and the speed chosen, the natural voice by default; espeak-ng, with one line naming
     // the package to install, when the natural voice's file is missing.
     void wavHoldsTheSpeech_data()
@@ -173,6 +192,7 @@ private Q_SLOTS:
                                         << u"/nonexistent/dir/x.wav"_s;
         QTest::newRow("no sound device") << QStringList {u"テスト"_s, u"二つ目"_s, u"三つ目"_s} << 1 << u"sound"_s;
         QTest::newRow("reading with wav") << QStringList {u"--reading"_s, u"--wav"_s, u"x.wav"_s} << 2 << u"--wav"_s;
+        QTest::newRow("labels with reading") << QStringList {u"--labels"_s, u"--reading"_s} << 2 << u"--labels"_s;
         QTest::newRow("wav without file") << QStringList {u"--wav"_s} << 2 << u"wav"_s;
         QTest::newRow("unknown option") << QStringList {u"--loud"_s} << 2 << u"loud"_s;
         QTest::newRow("unknown voice") << QStringList {u"--voice"_s, u"robot"_s, u"テスト"_s} << 2 << u"robot"_s;
