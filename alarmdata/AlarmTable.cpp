@@ -2,6 +2,8 @@
 
 #include "RecordReader.h"
 
+#include <type_traits>
+
 namespace kanetoki {
 
 namespace {
@@ -125,22 +127,30 @@ template<typename View> void AlarmTable::index(View text, qsizetype offset)
         at += count[size_t(m)];
     }
     first[minutesPerDay] = at;
-    std::vector<Span> records;
-    records.reserve(total);
+    constexpr bool inBytes = std::is_same_v<View, QByteArrayView>;
+    std::vector<quint32> starts;
+    std::vector<quint32> lengths;
+    starts.reserve(total);
+    if (!inBytes)
+        lengths.reserve(total);
     std::vector<quint32> byMinute(at);
     std::vector<quint32> other;
     other.reserve(count[minutesPerDay]);
     std::array<quint32, minutesPerDay> filled {};
     forEachRecordIn(text, [&](qsizetype start, qsizetype len, qsizetype) {
-        const quint32 i = quint32(records.size());
-        records.push_back({quint32(offset + start), quint32(len)});
+        const quint32 i = quint32(starts.size());
+        starts.push_back(quint32(offset + start));
+        if (!inBytes)
+            lengths.push_back(quint32(len));
         const int m = minuteAt(start, len);
         if (m < 0)
             other.push_back(i);
         else
             byMinute[first[size_t(m)] + filled[size_t(m)]++] = i;
     });
-    m_records = std::move(records);
+    m_starts = std::move(starts);
+    m_lengths = std::move(lengths);
+    m_bytesEnd = inBytes ? offset + text.size() - (text.endsWith(char(0x1A)) ? 1 : 0) : 0;
     m_byMinute = std::move(byMinute);
     m_minuteStart = first;
     m_otherKeys = std::move(other);
@@ -172,14 +182,17 @@ void AlarmTable::DataSplit(const QStringList& records)
     for (const QString& record : records)
         total += record.size() + 1;
     text.reserve(total);
-    std::vector<Span> spans;
+    std::vector<quint32> starts;
+    std::vector<quint32> lengths;
     std::vector<quint32> byMinute;
     std::vector<quint32> other;
-    spans.reserve(size_t(records.size()));
+    starts.reserve(size_t(records.size()));
+    lengths.reserve(size_t(records.size()));
     std::array<std::vector<quint32>, minutesPerDay> perMinute;
     for (const QString& record : records) {
-        const quint32 i = quint32(spans.size());
-        spans.push_back({quint32(text.size()), quint32(record.size())});
+        const quint32 i = quint32(starts.size());
+        starts.push_back(quint32(text.size()));
+        lengths.push_back(quint32(record.size()));
         text += record;
         const int m = record.size() >= timeKeyLength ? minuteOf(record.utf16()) : -1;
         if (m < 0)
@@ -195,7 +208,9 @@ void AlarmTable::DataSplit(const QStringList& records)
     start[minutesPerDay] = quint32(byMinute.size());
     m_bytes = QByteArray();
     m_text = std::move(text);
-    m_records = std::move(spans);
+    m_starts = std::move(starts);
+    m_lengths = std::move(lengths);
+    m_bytesEnd = 0;
     m_byMinute = std::move(byMinute);
     m_minuteStart = start;
     m_otherKeys = std::move(other);
@@ -212,7 +227,9 @@ void AlarmTable::clear()
 {
     m_bytes = QByteArray();
     m_text = QString();
-    m_records.clear();
+    m_starts.clear();
+    m_lengths.clear();
+    m_bytesEnd = 0;
     m_byMinute.clear();
     m_minuteStart = {};
     m_otherKeys.clear();
@@ -220,10 +237,15 @@ void AlarmTable::clear()
 
 QString AlarmTable::DataLine(int i) const
 {
-    const Span s = m_records[size_t(i)];
-    if (!m_bytes.isNull())
-        return TextFile::decodeAs(QByteArrayView(m_bytes).sliced(s.start, s.length), m_encoding);
-    return QStringView(m_text).sliced(s.start, s.length).toString();
+    const qsizetype start = m_starts[size_t(i)];
+    if (!m_bytes.isNull()) {
+        const char* const b = m_bytes.constData();
+        qsizetype end = start;
+        while (end < m_bytesEnd && b[end] != '\r' && b[end] != '\n')
+            ++end;
+        return TextFile::decodeAs(QByteArrayView(b + start, end - start), m_encoding);
+    }
+    return QStringView(m_text).sliced(start, m_lengths[size_t(i)]).toString();
 }
 
 QStringList AlarmTable::DataLines() const

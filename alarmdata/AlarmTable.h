@@ -61,7 +61,7 @@ public:
 
     void clear();
 
-    int DataCount() const { return static_cast<int>(m_records.size()); }
+    int DataCount() const { return static_cast<int>(m_starts.size()); }
     // Record i, as the file holds it.
     QString DataLine(int i) const;
     // Every record in file order: the list the editor shows.
@@ -77,19 +77,17 @@ public:
     std::vector<quint32> recordsWithKey(QStringView key) const;
 
 private:
-    struct Span
-    {
-        quint32 start;
-        quint32 length;
-    };
-
     template<typename View> void index(View text, qsizetype offset);
 
     // Exactly one of the two buffers holds the records.
     QByteArray m_bytes; // the file's bytes in m_encoding (CP932 or UTF-8)
     QString m_text; // the decoded records, where the bytes could not be kept
     TextFile::Encoding m_encoding = TextFile::Encoding::Cp932;
-    std::vector<Span> m_records;
+    // Where each record begins in the buffer. A record of the bytes ends at the next line end (or
+    // at m_bytesEnd), so only the decoded text needs its lengths kept.
+    std::vector<quint32> m_starts;
+    std::vector<quint32> m_lengths; // for m_text only
+    qsizetype m_bytesEnd = 0; // where the records of m_bytes end: its size, less a closing Ctrl-Z
     // Record numbers by minute: those of minute m are m_byMinute[m_minuteStart[m] .. m_minuteStart[m + 1]).
     std::vector<quint32> m_byMinute;
     std::array<quint32, minutesPerDay + 1> m_minuteStart {};
