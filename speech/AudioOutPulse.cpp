@@ -89,8 +89,8 @@ public:
         return false;
     }
 
-    // Closes the connection on the line's thread and ends it, without waiting.
-    void close(bool discard)
+    // Closes the connection on the line's thread and ends the thread, without waiting.
+    void quit(bool discard)
     {
         std::lock_guard lock(m_mutex);
         m_discard = discard;
@@ -158,19 +158,45 @@ struct AudioOutPulse::Impl
     bool halted() const { return stopped || cutNow; }
 
     // The worker's alone.
-    std::shared_ptr<PulseLine> stream; // the connection of the current text
+    std::shared_ptr<PulseLine> stream; // the line with the current text's connection
+    std::shared_ptr<PulseLine> idle; // the line kept for the next text
     std::shared_ptr<PulseLine> stuck; // the last connection given up, while its call has not come back
     int sampleRate = 0;
     QString error;
     std::vector<qint16> scaled;
     std::atomic<Clock::time_point> firstWrite {};
 
+    // Closes the current text's connection; the line stays for the next text.
     void close(bool discard)
     {
         if (!stream)
             return;
-        stream->close(discard);
-        stream.reset();
+        const bool answered = stream->call(
+            [discard](PulseLine& l) {
+                if (!l.stream)
+                    return;
+                if (discard) {
+                    int ignored = 0;
+                    pa_simple_flush(l.stream, &ignored);
+                }
+                pa_simple_free(l.stream);
+                l.stream = nullptr;
+            },
+            callTimeoutMs);
+        if (!answered) {
+            giveUp();
+            return;
+        }
+        idle = std::move(stream);
+    }
+
+    ~Impl()
+    {
+        close(true);
+        if (idle)
+            idle->quit(false);
+        if (stream)
+            stream->quit(true);
     }
 
     // The server did not answer: this connection is given up, and the text goes unheard.
@@ -217,10 +243,7 @@ AudioOutPulse::AudioOutPulse(float volume)
     m_impl->volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-AudioOutPulse::~AudioOutPulse()
-{
-    m_impl->close(true);
-}
+AudioOutPulse::~AudioOutPulse() = default;
 
 QString AudioOutPulse::begin(int sampleRate)
 {
@@ -252,7 +275,7 @@ QString AudioOutPulse::begin(int sampleRate)
         return d.error;
     }
     d.stuck.reset();
-    d.stream = PulseLine::open();
+    d.stream = d.idle ? std::move(d.idle) : PulseLine::open();
     const bool answered = d.stream->call(
         [sampleFormat, attr](PulseLine& l) {
             // A null server means PULSE_SERVER, or the user's default one.
