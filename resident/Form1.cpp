@@ -269,22 +269,20 @@ void Form1::apply(const TickEffects& effects)
             showMessage(effect.text);
             break;
         case TickEffect::Kind::Speak:
+            cutEndedAlarm();
             m_speech.speakFor(SpeechSink::Purpose::AlarmMessage, effect.text);
             m_alarmSpoken = true;
             break;
         case TickEffect::Kind::Announce:
+            cutEndedAlarm();
             m_speech.speakFor(SpeechSink::Purpose::HourSignal, effect.text);
             break;
         case TickEffect::Kind::Notify:
             MissedNotice::tell(effect.text);
             break;
         case TickEffect::Kind::Hide:
-            // The alarm's minute is over: what is left of its speech, and of its hour's, would only
-            // hold up the next minute's.
-            if (m_alarmSpoken) {
-                silenceAlarm();
-                m_speech.silence(SpeechSink::Purpose::HourSignal);
-            }
+            if (m_alarmSpoken)
+                m_alarmEnded = true;
             if (isVisible())
                 hide();
             break;
@@ -460,9 +458,21 @@ void Form1::resizeEvent(QResizeEvent*)
     placeSnoozeControls();
 }
 
+// An alarm whose minute is over is spoken to its end (sixty alarms of one minute are all heard),
+// unless something new is to be said: what is left of it, and of its hour's text, would only hold
+// the new alarm or hour back.
+void Form1::cutEndedAlarm()
+{
+    if (!m_alarmEnded)
+        return;
+    silenceAlarm();
+    m_speech.silence(SpeechSink::Purpose::HourSignal);
+}
+
 void Form1::silenceAlarm()
 {
     m_alarmSpoken = false;
+    m_alarmEnded = false;
     m_speech.silence(SpeechSink::Purpose::AlarmMessage);
 }
 

@@ -28,7 +28,8 @@ class TrayIcon;
 // and the speech control. Shown, it is the message screen: black over the whole primary screen,
 // above every other window, the alarm's message centred in large white letters. A click, a key or
 // a mouse button on the black area hides it at once, pointer movement there from the second tick
-// on; the first tick of the next minute hides it in any case. Hiding it, either way, cuts its speech.
+// on; the first tick of the next minute hides it in any case. A dismissal cuts its speech, and so
+// does the next alarm or hour text to be spoken.
 // The S key or the small snooze button puts the alarm away until the snooze time has passed; a hint
 // line at the bottom says so. With several monitors, each gets a black screen of its own with the
 // message (unless the settings ask for the primary one only); one dismissal hides them all.
@@ -122,6 +123,7 @@ private:
     void waitUntilDrawn();
     void dismiss();
     void silenceAlarm();
+    void cutEndedAlarm();
     void placeSnoozeControls();
     // One black screen with the message for each monitor but the one this window covers.
     void coverOtherMonitors();
@@ -141,6 +143,7 @@ private:
     QSize m_laidOutFor; // the window size the message was last laid out for
     bool m_drawn = false;
     bool m_alarmSpoken = false; // an alarm's message went to speech and has not been silenced since
+    bool m_alarmEnded = false; // and that alarm is no longer in force
     QStringList m_preparedTexts; // named to the speech side to render ahead
     QDateTime m_preparedAt; // the minute they were looked for in
     bool m_ticking = false; // a tick is running (it may wait for a frame)

@@ -12,13 +12,13 @@ write_cp932 "$E2E_INI" '[Sound Effect]\nTimeSignal=ON\n'
 today=$(date +%F)
 due=$(date -d "$today 08:00:00" +%s)
 
-e2e_fake_clock "$today 07:59:54"
+e2e_fake_clock "$today 07:59:48"
 faked_start=$E2E_CLOCK_OFFSET
 # Every text spoken is logged with its reading, in the order spoken.
 QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
 e2e_real_clock
-e2e_check "the 07:59 alarm is shown" wait_for 5 has_mapped_window Kotodoke
-"$E2E_XWATCH" maps Kotodoke 12 >"$E2E_DIR/maps.out" 2>/dev/null &
+e2e_check "the 07:59 alarm is shown" wait_for 9 has_mapped_window Kotodoke
+"$E2E_XWATCH" maps Kotodoke 18 >"$E2E_DIR/maps.out" 2>/dev/null &
 E2E_PIDS+=("$!")
 e2e_check "the map watcher listens" wait_for 5 grep -q ready "$E2E_DIR/maps.out"
 
@@ -26,7 +26,7 @@ e2e_check "the map watcher listens" wait_for 5 grep -q ready "$E2E_DIR/maps.out"
 mapped_after_due() {
     awk -v d="$due" -v o="$faked_start" 'NR > 1 && $1 + o >= d - 1 { printf "%.3f\n", $1 + o; exit }' "$E2E_DIR/maps.out" | grep .
 }
-e2e_check "the 08:00 alarm's screen comes" wait_for 12 mapped_after_due
+e2e_check "the 08:00 alarm's screen comes" wait_for 18 mapped_after_due
 shown=$(mapped_after_due)
 e2e_log "mapped again at $(date -d "@$shown" +%T.%N) faked time"
 e2e_check "at 08:00, not before" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n >= d) }'

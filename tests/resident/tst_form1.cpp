@@ -359,9 +359,17 @@ void TestForm1::speechEndsWithItsScreen_data()
         << QStringList {"07:30     長い伝言", "07:31     次"} << "OFF"
         << QStringList {"07:30:00", "07:30:30", "07:31:00"}
         << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour", "speak alarm:次"};
-    QTest::newRow("the next minute without an alarm: cut once")
+    // Sixty alarms of one minute take longer than the minute to say: all are heard.
+    QTest::newRow("the next minute without anything to say: spoken to the end")
         << QStringList {"07:30     長い伝言"} << "OFF" << QStringList {"07:30:00", "07:31:00", "07:31:01", "07:32:00"}
-        << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour"};
+        << QStringList {"speak alarm:長い伝言"};
+    QTest::newRow("an alarm minutes later still cuts what is left")
+        << QStringList {"07:30     長い伝言", "07:34     次"} << "OFF"
+        << QStringList {"07:30:00", "07:31:00", "07:34:00"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour", "speak alarm:次"};
+    QTest::newRow("the next hour cuts what is left")
+        << QStringList {"07:59     長い伝言"} << "ON" << QStringList {"07:59:00", "08:00:00"}
+        << QStringList {"speak alarm:長い伝言", "silence alarm", "silence hour", "speak hour:8時です"};
     QTest::newRow("dismissed by a click")
         << QStringList {"07:30     長い伝言"} << "OFF" << QStringList {"07:30:00", "click", "07:30:01", "07:31:00"}
         << QStringList {"speak alarm:長い伝言", "silence alarm"};
