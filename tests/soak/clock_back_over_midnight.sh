@@ -18,14 +18,15 @@ soak_clock_set "2026-12-22 23:59:54"
 e2e_start K env "${SOAK_CLOCK_ENV[@]}" "$kotodoke"
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 shown() { test "$(soak_map_count "$maps")" = "$1"; }
+# Streams of sound: the start-up pause makes no sound, so it opens none.
 spoken() { test "$(soak_stream_count "$streams")" = "$1"; }
 e2e_check "23:59 is shown" wait_for 10 shown 1
 e2e_check "00:00 is shown" wait_for 10 shown 2
-e2e_check "23:59 and 00:00 are spoken, and midnight announced" wait_for 20 spoken 4
+e2e_check "23:59 and 00:00 are spoken, and midnight announced" wait_for 20 spoken 3
 soak_clock_set "2026-12-22 23:59:50"
 sleep 14
 e2e_check "back over midnight: 23:59 and 00:00 not shown twice ($(soak_map_count "$maps") showings)" shown 2
-e2e_check "nor spoken twice ($(soak_stream_count "$streams") streams)" spoken 4
+e2e_check "nor spoken twice ($(soak_stream_count "$streams") streams)" spoken 3
 e2e_check "Kotodoke is still running" kill -0 "$K"
 kill -TERM "$K"
 e2e_wait_exit "$K" 10

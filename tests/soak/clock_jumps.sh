@@ -19,29 +19,30 @@ env "${SOAK_CLOCK_ENV[@]}" true # the library loads and reads the file
 e2e_start K env "${SOAK_CLOCK_ENV[@]}" "$kotodoke"
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 shown() { test "$(soak_map_count "$maps")" = "$1"; }
+# Streams of sound: the start-up pause makes no sound, so it opens none.
 spoken() { test "$(soak_stream_count "$streams")" = "$1"; }
 e2e_check "10:17 is shown" wait_for 10 shown 1
-e2e_check "and spoken" wait_for 10 spoken 2
+e2e_check "and spoken" wait_for 10 spoken 1
 
 soak_clock_set "2026-12-22 09:17:05"
 e2e_check "back an hour: 09:17, not given yet, is shown" wait_for 5 shown 2
-e2e_check "and spoken" wait_for 10 spoken 3
+e2e_check "and spoken" wait_for 10 spoken 2
 soak_clock_set "2026-12-22 10:17:30"
 sleep 4
 e2e_check "forward an hour into 10:17 again: not shown twice" shown 2
-e2e_check "nor spoken twice" spoken 3
+e2e_check "nor spoken twice" spoken 2
 soak_clock_set "2026-12-22 09:17:40"
 sleep 4
 e2e_check "back an hour into 09:17 again: not shown twice" shown 2
-e2e_check "nor spoken twice" spoken 3
+e2e_check "nor spoken twice" spoken 2
 
 # Across midnight: 23:59, then the new day's hour signal, then 00:01.
 soak_clock_set "2026-12-22 23:59:56"
 e2e_check "23:59 is shown" wait_for 5 shown 3
-e2e_check "23:59 is spoken, then midnight announced" wait_for 15 spoken 5
+e2e_check "23:59 is spoken, then midnight announced" wait_for 15 spoken 4
 soak_clock_set "2026-12-23 00:01:00"
 e2e_check "00:01 of the new day is shown" wait_for 5 shown 4
-e2e_check "and spoken" wait_for 10 spoken 6
+e2e_check "and spoken" wait_for 10 spoken 5
 e2e_check "Kotodoke is still running" kill -0 "$K"
 kill -TERM "$K"
 e2e_wait_exit "$K" 10
