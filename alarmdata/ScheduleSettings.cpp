@@ -107,18 +107,22 @@ ScheduleSettings ScheduleSettings::read(const QString& settingsFile, QStringList
     return fromText(file.decoded.text, problems);
 }
 
-MaybeError ScheduleSettings::write(const QString& settingsFile) const
+MaybeError ScheduleSettings::write(const QString& settingsFile, const ScheduleSettings* before) const
 {
     const TextFile::RawResult old = TextFile::readRaw(settingsFile);
     // A file that exists but cannot be read is never replaced: its other lines would be lost.
     if (old.error && !old.missing)
         return old.error;
     QByteArray bytes = old.bytes;
-    bytes = Profile::setValue(bytes, section, snoozeKey, QString::number(snoozeMinutes));
-    bytes = Profile::setValue(bytes, section, graceKey, QString::number(graceMinutes));
-    bytes = Profile::setValue(bytes, section, quietKey, quietHoursText());
-    bytes = Profile::setValue(bytes, section, monitorsKey,
-                              everyMonitor ? QStringLiteral("every") : QStringLiteral("primary"));
+    if (!before || before->snoozeMinutes != snoozeMinutes)
+        bytes = Profile::setValue(bytes, section, snoozeKey, QString::number(snoozeMinutes));
+    if (!before || before->graceMinutes != graceMinutes)
+        bytes = Profile::setValue(bytes, section, graceKey, QString::number(graceMinutes));
+    if (!before || before->quietHoursText() != quietHoursText())
+        bytes = Profile::setValue(bytes, section, quietKey, quietHoursText());
+    if (!before || before->everyMonitor != everyMonitor)
+        bytes = Profile::setValue(bytes, section, monitorsKey,
+                                  everyMonitor ? QStringLiteral("every") : QStringLiteral("primary"));
     return TextFile::writeBytes(settingsFile, bytes);
 }
 

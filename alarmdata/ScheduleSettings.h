@@ -42,8 +42,9 @@ struct ScheduleSettings
     // Reads the settings file; a missing or unreadable file gives the defaults.
     static ScheduleSettings read(const QString& settingsFile, QStringList* problems = nullptr);
 
-    // Writes the four keys into the settings file, every other line kept as it was (atomic).
-    MaybeError write(const QString& settingsFile) const;
+    // Writes the four keys into the settings file, every other line kept as it was (atomic). Given
+    // the settings before, only the keys whose values differ from them are written.
+    MaybeError write(const QString& settingsFile, const ScheduleSettings* before = nullptr) const;
 
     bool operator==(const ScheduleSettings&) const = default;
 };

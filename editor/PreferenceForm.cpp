@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTime>
+#include <QTimeEdit>
+
+#include <algorithm>
 
 namespace kanetoki {
 
@@ -24,7 +27,28 @@ namespace {
 // The voice's frame, below the hour signal's.
 constexpr int voiceFrameTopTwips = 3825;
 constexpr int voiceFrameHeightTwips = 1035;
-constexpr int preferenceClientHeightTwips = 3885 + voiceFrameHeightTwips + 60 + Form10::ruleRowsHeightTwips;
+// The schedule's frame, below the voice's.
+constexpr int scheduleFrameTopTwips = voiceFrameTopTwips + voiceFrameHeightTwips + 60;
+constexpr int scheduleFrameHeightTwips = 1410;
+constexpr int preferenceClientHeightTwips
+    = 3885 + voiceFrameHeightTwips + 60 + scheduleFrameHeightTwips + 60 + Form10::ruleRowsHeightTwips;
+
+// The controls' ranges; a value in force beyond them (a hand edit) is still shown as it is, and
+// kept unless the user changes it.
+constexpr int maxSnoozeControl = 60;
+constexpr int maxGraceControl = 120;
+
+const QString hhmmFormat = QStringLiteral("HH:mm");
+
+QTime timeOfMinute(int minute)
+{
+    return QTime(minute / 60, minute % 60);
+}
+
+int minuteOfTime(QTime t)
+{
+    return t.hour() * 60 + t.minute();
+}
 
 } // namespace
 
@@ -79,14 +103,60 @@ PreferenceForm::PreferenceForm(SpeechSink& speech, const QString& dataDir, Alarm
     m_volumeBox->setSuffix(QStringLiteral(" %"));
     m_volumeLabel->setBuddy(m_volumeBox);
 
+    m_scheduleFrame = new QGroupBox(this);
+    m_scheduleFrame->setObjectName(QStringLiteral("ScheduleFrame"));
+    m_scheduleFrame->setGeometry(
+        twipsRect(195, scheduleFrameTopTwips + ruleRowsHeightTwips, 4050, scheduleFrameHeightTwips));
+    m_snoozeLabel = new QLabel(m_scheduleFrame);
+    m_snoozeLabel->setGeometry(twipsRect(250, 285, 900, 270));
+    m_snoozeBox = new QSpinBox(m_scheduleFrame);
+    m_snoozeBox->setObjectName(QStringLiteral("SnoozeBox"));
+    m_snoozeBox->setGeometry(twipsRect(1200, 270, 800, 300));
+    m_snoozeBox->setRange(1, maxSnoozeControl);
+    m_snoozeBox->setSuffix(QStringLiteral(" 分"));
+    m_snoozeLabel->setBuddy(m_snoozeBox);
+    m_graceLabel = new QLabel(m_scheduleFrame);
+    m_graceLabel->setGeometry(twipsRect(2100, 285, 900, 270));
+    m_graceBox = new QSpinBox(m_scheduleFrame);
+    m_graceBox->setObjectName(QStringLiteral("GraceBox"));
+    m_graceBox->setGeometry(twipsRect(2980, 270, 800, 300));
+    m_graceBox->setRange(0, maxGraceControl);
+    m_graceBox->setSuffix(QStringLiteral(" 分"));
+    m_graceLabel->setBuddy(m_graceBox);
+    m_quietCheck = new QCheckBox(m_scheduleFrame);
+    m_quietCheck->setObjectName(QStringLiteral("QuietCheck"));
+    m_quietCheck->setGeometry(twipsRect(250, 660, 1600, 270));
+    m_quietFromEdit = new QTimeEdit(m_scheduleFrame);
+    m_quietFromEdit->setObjectName(QStringLiteral("QuietFromEdit"));
+    m_quietFromEdit->setGeometry(twipsRect(1900, 645, 800, 300));
+    m_quietFromEdit->setDisplayFormat(hhmmFormat);
+    m_quietDash = new QLabel(QStringLiteral("〜"), m_scheduleFrame);
+    m_quietDash->setGeometry(twipsRect(2740, 660, 200, 270));
+    m_quietToEdit = new QTimeEdit(m_scheduleFrame);
+    m_quietToEdit->setObjectName(QStringLiteral("QuietToEdit"));
+    m_quietToEdit->setGeometry(twipsRect(2980, 645, 800, 300));
+    m_quietToEdit->setDisplayFormat(hhmmFormat);
+    m_everyMonitorCheck = new QCheckBox(m_scheduleFrame);
+    m_everyMonitorCheck->setObjectName(QStringLiteral("EveryMonitorCheck"));
+    m_everyMonitorCheck->setGeometry(twipsRect(250, 1035, 3500, 270));
+    connect(m_quietCheck, &QCheckBox::toggled, m_quietFromEdit, &QWidget::setEnabled);
+    connect(m_quietCheck, &QCheckBox::toggled, m_quietToEdit, &QWidget::setEnabled);
+
     keepBelowList(m_frame2);
     keepBelowList(m_voiceFrame);
+    keepBelowList(m_scheduleFrame);
 
     setTabOrder(rules()->dateEdit(), m_command4);
     setTabOrder(m_command4, m_check1);
     setTabOrder(m_check1, m_voiceCombo);
     setTabOrder(m_voiceCombo, m_speedBox);
     setTabOrder(m_speedBox, m_volumeBox);
+    setTabOrder(m_volumeBox, m_snoozeBox);
+    setTabOrder(m_snoozeBox, m_graceBox);
+    setTabOrder(m_graceBox, m_quietCheck);
+    setTabOrder(m_quietCheck, m_quietFromEdit);
+    setTabOrder(m_quietFromEdit, m_quietToEdit);
+    setTabOrder(m_quietToEdit, m_everyMonitorCheck);
 
     connect(m_command4, &QPushButton::clicked, this, &PreferenceForm::Command4_Click);
 }
@@ -98,7 +168,39 @@ MaybeError PreferenceForm::load()
     m_voiceCombo->setCurrentIndex(m_voice.engine == VoiceSettings::Engine::Espeak ? 1 : 0);
     m_speedBox->setValue(m_voice.speed);
     m_volumeBox->setValue(m_voice.volume);
+    showSchedule();
     return error;
+}
+
+void PreferenceForm::showSchedule()
+{
+    // A hand-edited value beyond a control's range widens it, so what is shown is what is in force.
+    m_snoozeBox->setMaximum(std::max(maxSnoozeControl, m_schedule.snoozeMinutes));
+    m_snoozeBox->setValue(m_schedule.snoozeMinutes);
+    m_graceBox->setMaximum(std::max(maxGraceControl, m_schedule.graceMinutes));
+    m_graceBox->setValue(m_schedule.graceMinutes);
+    m_quietCheck->setChecked(m_schedule.hasQuietHours());
+    m_quietFromEdit->setEnabled(m_schedule.hasQuietHours());
+    m_quietToEdit->setEnabled(m_schedule.hasQuietHours());
+    // With none, the boxes offer the usual night.
+    m_quietFromEdit->setTime(timeOfMinute(m_schedule.hasQuietHours() ? m_schedule.quietFrom : 23 * 60));
+    m_quietToEdit->setTime(timeOfMinute(m_schedule.hasQuietHours() ? m_schedule.quietTo : 6 * 60 + 59));
+    m_everyMonitorCheck->setChecked(m_schedule.everyMonitor);
+}
+
+ScheduleSettings PreferenceForm::chosenSchedule() const
+{
+    ScheduleSettings s = m_schedule;
+    s.snoozeMinutes = m_snoozeBox->value();
+    s.graceMinutes = m_graceBox->value();
+    if (m_quietCheck->isChecked()) {
+        s.quietFrom = minuteOfTime(m_quietFromEdit->time());
+        s.quietTo = minuteOfTime(m_quietToEdit->time());
+    } else {
+        s.quietFrom = s.quietTo = -1;
+    }
+    s.everyMonitor = m_everyMonitorCheck->isChecked();
+    return s;
 }
 
 VoiceSettings PreferenceForm::chosenVoice() const
@@ -122,6 +224,12 @@ void PreferenceForm::CharaSet()
     m_voiceCombo->addItems({QStringLiteral("自然な声"), QStringLiteral("espeak-ng")});
     m_speedLabel->setText(QStringLiteral("速さ(&P)"));
     m_volumeLabel->setText(QStringLiteral("音量(&U)"));
+    m_scheduleFrame->setTitle(QStringLiteral("Schedule"));
+    m_snoozeLabel->setText(QStringLiteral("スヌーズ(&N)"));
+    m_graceLabel->setText(QStringLiteral("遅れ許容(&G)"));
+    m_graceBox->setSpecialValueText(QStringLiteral("遅れない"));
+    m_quietCheck->setText(QStringLiteral("時報を休む(&Q)"));
+    m_everyMonitorCheck->setText(QStringLiteral("すべての画面に表示(&M)"));
 }
 
 QString PreferenceForm::testText(const QString& clockText)
@@ -171,6 +279,18 @@ bool PreferenceForm::closeSteps()
         }
     }
     Q_EMIT voiceApplied(m_voice);
+
+    const ScheduleSettings schedule = chosenSchedule();
+    if (schedule != m_schedule) {
+        const ScheduleSettings before = m_schedule;
+        m_schedule = schedule;
+        if (MaybeError error = m_schedule.write(settingsFilePath(dataDir()), &before)) {
+            reportFileError(
+                QStringLiteral("スケジュールの設定を保存できませんでした。次に起動したときは元の設定に戻ります。"),
+                "cannot save the schedule settings", *error);
+        }
+    }
+    Q_EMIT scheduleApplied(m_schedule);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form10.h"
+#include "ScheduleSettings.h"
 #include "VoiceSettings.h"
 
 #include <QString>
@@ -14,17 +15,18 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QTimeEdit;
 
 namespace kanetoki {
 
 class AlarmTable;
 
 // Kotodoke's Preference dialog: the editor window with the hour-signal switch, the voice (which
-// one, how fast, how loud) and a button that speaks the current hour with the voice as set in the
-// dialog. Closing it saves the list, rebuilds the running program's alarm table from the file and
-// writes the switch and the voice to the settings file; they are handed back through
-// timeSignalApplied() and voiceApplied() so they are in force from then on, not only after the
-// next start.
+// one, how fast, how loud), the schedule (snooze, how late a missed alarm is still given, the hour
+// signal's quiet hours, which monitors the message covers) and a button that speaks the current hour with the voice as
+// set in the dialog. Closing it saves the list, rebuilds the running program's alarm table from the file and writes the
+// switch, the voice and the schedule to the settings file; they are handed back through timeSignalApplied(),
+// voiceApplied() and scheduleApplied() so they are in force from then on, not only after the next start.
 class PreferenceForm : public Form10
 {
     Q_OBJECT
@@ -44,6 +46,10 @@ public:
     void setVoiceSettings(const VoiceSettings& voice) { m_voice = voice; }
     // The voice as the dialog's controls have it now.
     VoiceSettings chosenVoice() const;
+    // The schedule in force, which the dialog shows when it is loaded; the defaults until set.
+    void setScheduleSettings(const ScheduleSettings& schedule) { m_schedule = schedule; }
+    // The schedule as the dialog's controls have it now.
+    ScheduleSettings chosenSchedule() const;
 
     // What Test speaks at that clock: the hour without a leading zero, then "時です".
     static QString testText(const QString& clockText);
@@ -55,6 +61,13 @@ public:
     QComboBox* voiceCombo() const { return m_voiceCombo; }
     QDoubleSpinBox* speedBox() const { return m_speedBox; }
     QSpinBox* volumeBox() const { return m_volumeBox; }
+    QGroupBox* scheduleFrame() const { return m_scheduleFrame; }
+    QSpinBox* snoozeBox() const { return m_snoozeBox; }
+    QSpinBox* graceBox() const { return m_graceBox; }
+    QCheckBox* quietCheck() const { return m_quietCheck; }
+    QTimeEdit* quietFromEdit() const { return m_quietFromEdit; }
+    QTimeEdit* quietToEdit() const { return m_quietToEdit; }
+    QCheckBox* everyMonitorCheck() const { return m_everyMonitorCheck; }
 
 public Q_SLOTS:
     void Command4_Click(); // Test
@@ -64,11 +77,15 @@ Q_SIGNALS:
     void timeSignalApplied(const QString& setting);
     // After a successful close: the voice as chosen (and written, when it could be).
     void voiceApplied(const kanetoki::VoiceSettings& voice);
+    // After a successful close: the schedule as chosen (and written, when it could be).
+    void scheduleApplied(const kanetoki::ScheduleSettings& schedule);
 
 protected:
     bool closeSteps() override;
 
 private:
+    void showSchedule();
+
     AlarmTable& m_table;
     QString m_timeSignalSetting;
     ClockText m_clock;
@@ -83,6 +100,17 @@ private:
     QDoubleSpinBox* m_speedBox;
     QLabel* m_volumeLabel;
     QSpinBox* m_volumeBox;
+    ScheduleSettings m_schedule;
+    QGroupBox* m_scheduleFrame;
+    QLabel* m_snoozeLabel;
+    QSpinBox* m_snoozeBox;
+    QLabel* m_graceLabel;
+    QSpinBox* m_graceBox;
+    QCheckBox* m_quietCheck;
+    QTimeEdit* m_quietFromEdit;
+    QLabel* m_quietDash;
+    QTimeEdit* m_quietToEdit;
+    QCheckBox* m_everyMonitorCheck;
 };
 
 } // namespace kanetoki

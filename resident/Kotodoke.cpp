@@ -141,7 +141,15 @@ void Kotodoke::loadScheduleSettings()
         std::fprintf(stderr, "kotodoke: %s: [Schedule] %s; the default is used\n",
                      qUtf8Printable(settingsFilePath(m_dataDir)), qUtf8Printable(p));
     std::fflush(stderr);
+    m_schedule = settings;
     m_form->setScheduleSettings(settings);
+}
+
+void Kotodoke::applyScheduleSettings(const ScheduleSettings& schedule)
+{
+    m_schedule = schedule;
+    if (m_form)
+        m_form->setScheduleSettings(schedule);
 }
 
 void Kotodoke::applyVoiceSettings(const VoiceSettings& voice)
@@ -213,6 +221,8 @@ void Kotodoke::openPreference()
     connect(dialog, &PreferenceForm::timeSignalApplied, this, &Kotodoke::applyTimeSignalSetting);
     dialog->setVoiceSettings(m_voice);
     connect(dialog, &PreferenceForm::voiceApplied, this, &Kotodoke::applyVoiceSettings);
+    dialog->setScheduleSettings(m_schedule);
+    connect(dialog, &PreferenceForm::scheduleApplied, this, &Kotodoke::applyScheduleSettings);
 
     if (MaybeError error = dialog->load()) {
         // A list that could not be read is not shown: saved, it would replace the file's alarms.

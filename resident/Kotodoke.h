@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScheduleSettings.h"
 #include "VoiceSettings.h"
 
 #include "AlarmTable.h"
@@ -92,6 +93,9 @@ public:
     // and its alarms ring every day.
     void loadRules();
     void loadScheduleSettings();
+    // The schedule as the Preference dialog leaves it: in force from the next tick.
+    void applyScheduleSettings(const ScheduleSettings& schedule);
+    const ScheduleSettings& scheduleSettings() const { return m_schedule; }
 
     // The open Preference dialog, null when there is none.
     PreferenceForm* preference() const;
@@ -105,6 +109,7 @@ private:
     AlarmTable m_table;
     QString m_TimeSignalSetting;
     VoiceSettings m_voice;
+    ScheduleSettings m_schedule;
     SpeechSink* m_speech = nullptr;
     std::unique_ptr<Form1> m_form;
     std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;

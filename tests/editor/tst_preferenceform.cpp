@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void voiceShowsSettingInForce();
     void testSpeaksWithTheVoiceAsSet();
     void closeWritesAndAppliesTheVoice();
+    void scheduleShownWrittenAndApplied_data();
+    void scheduleShownWrittenAndApplied();
 };
 
 void TestPreferenceForm::layout()
@@ -87,13 +90,16 @@ void TestPreferenceForm::layout()
     Dialog d(QStringLiteral("OFF"));
     PreferenceForm* f = d.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Kanetoki Setting"));
-    QCOMPARE(f->size(), QSize(294, 380)); // 4410 x 5700 twips: the list window's, the rule rows and the voice included
+    // 4410 x 7170 twips: the list window's, the rule rows, the voice and the schedule included
+    QCOMPARE(f->size(), QSize(294, 478));
     QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
     QCOMPARE(f->Frame2()->geometry(), QRect(13, 254, 270, 45));
     QCOMPARE(f->Check1()->geometry(), QRect(17, 18, 69, 17));
     QCOMPARE(f->Command4()->geometry(), QRect(204, 19, 48, 18));
     QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 303, 270, 69));
     QCOMPARE(f->voiceCombo()->count(), 2);
+    QCOMPARE(f->scheduleFrame()->geometry(), QRect(13, 376, 270, 94));
+    QCOMPARE(f->everyMonitorCheck()->geometry().bottom() < f->scheduleFrame()->height(), true);
     QCOMPARE(f->Frame2()->title(), QStringLiteral("Effect"));
     QCOMPARE(f->Check1()->text(), QStringLiteral("時報"));
     QCOMPARE(f->Command4()->text(), QStringLiteral("Test"));
@@ -104,6 +110,7 @@ void TestPreferenceForm::layout()
     QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 299));
     QCOMPARE(f->Frame2()->geometry(), QRect(13, 304, 270, 45));
     QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 353, 270, 69));
+    QCOMPARE(f->scheduleFrame()->geometry(), QRect(13, 426, 270, 94));
 }
 
 void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
@@ -118,7 +125,8 @@ void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
     for (int d = 1; d <= 7; ++d)
         order << f->rules()->dayButton(d);
     order << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command4() << f->Check1() << f->voiceCombo()
-          << f->speedBox() << f->volumeBox() << f->List1();
+          << f->speedBox() << f->volumeBox() << f->snoozeBox() << f->graceBox() << f->quietCheck()
+          << f->everyMonitorCheck() << f->List1(); // the quiet hours' times are off while the box is
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -321,6 +329,98 @@ void TestPreferenceForm::closeWritesAndAppliesTheVoice()
     QCOMPARE(readVoiceSettings(d.dir.dataDir()), chosen);
     QCOMPARE(applied.size(), 1);
     QCOMPARE(applied.first().first().value<VoiceSettings>(), chosen);
+}
+
+// The schedule the dialog shows is the one in force (as Kotodoke read it from the file); the close
+// writes only the keys the user changed, every other byte kept, and hands the chosen schedule back.
+// Whatever the file holds, the settings read back from it are the ones handed back.
+void TestPreferenceForm::scheduleShownWrittenAndApplied_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("shown"); // snooze|grace|quiet hours|every or primary
+    QTest::addColumn<QString>("set"); // the same, what the controls are set to before the close
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray head = "; mine\r\n[Sound Effect]\r\nTimeSignal=ON\r\n";
+    const QByteArray bad = head
+        + "[Schedule]\r\nSnoozeMinutes=abc\r\nGraceMinutes=-3\r\nQuietHours=25:00-07:00\r\n"
+          "Monitors=some\r\n";
+    const QByteArray hand = head + "[Schedule]\r\nSnoozeMinutes=300\r\nQuietHours=22:30-07:00\r\nMonitors=primary\r\n";
+    QTest::newRow("no section, untouched") << head << "5|10||every"
+                                           << "5|10||every" << head;
+    QTest::newRow("no section, all changed")
+        << head << "5|10||every"
+        << "1|0|23:00-06:59|primary"
+        << head + "[Schedule]\r\nSnoozeMinutes=1\r\nGraceMinutes=0\r\nQuietHours=23:00-06:59\r\nMonitors=primary\r\n";
+    QTest::newRow("bad values are the defaults, kept untouched") << bad << "5|10||every"
+                                                                 << "5|10||every" << bad;
+    QTest::newRow("bad values, one changed") << bad << "5|10||every"
+                                             << "60|10||every"
+                                             << head
+            + "[Schedule]\r\nSnoozeMinutes=60\r\nGraceMinutes=-3\r\nQuietHours=25:00-07:00\r\n"
+              "Monitors=some\r\n";
+    QTest::newRow("hand edit beyond the controls, untouched") << hand << "300|10|22:30-07:00|primary"
+                                                              << "300|10|22:30-07:00|primary" << hand;
+    QTest::newRow("quiet hours off, every monitor")
+        << hand << "300|10|22:30-07:00|primary"
+        << "300|120||every"
+        << head + "[Schedule]\r\nSnoozeMinutes=300\r\nQuietHours=\r\nMonitors=every\r\nGraceMinutes=120\r\n";
+}
+
+void TestPreferenceForm::scheduleShownWrittenAndApplied()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, shown);
+    QFETCH(QString, set);
+    QFETCH(QByteArray, written);
+
+    TempDataDir dir;
+    dir.makeDataDir();
+    writeBytes(dir.alarmFile(), crlfLines({"07:30     起きる"}));
+    QVERIFY(writeBytes(dir.settingsFile(), original));
+    FakeSpeech speech;
+    AlarmTable table;
+    table.DataLoad(dir.alarmFile());
+    PreferenceForm form(speech, dir.dataDir(), table, QStringLiteral("ON"));
+    form.setScheduleSettings(ScheduleSettings::read(dir.settingsFile()));
+    QVERIFY(!form.load());
+    form.show();
+
+    auto controls = [&] {
+        QString quiet;
+        if (form.quietCheck()->isChecked())
+            quiet = form.quietFromEdit()->time().toString(u"HH:mm") + u'-'
+                + form.quietToEdit()->time().toString(u"HH:mm");
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(form.snoozeBox()->value())
+            .arg(form.graceBox()->value())
+            .arg(quiet, form.everyMonitorCheck()->isChecked() ? QStringLiteral("every") : QStringLiteral("primary"));
+    };
+    QCOMPARE(controls(), shown);
+    QCOMPARE(form.quietFromEdit()->isEnabled(), form.quietCheck()->isChecked());
+
+    const QStringList parts = set.split(u'|');
+    form.snoozeBox()->setValue(parts[0].toInt());
+    form.graceBox()->setValue(parts[1].toInt());
+    form.quietCheck()->setChecked(!parts[2].isEmpty());
+    if (!parts[2].isEmpty()) {
+        form.quietFromEdit()->setTime(QTime::fromString(parts[2].left(5), u"HH:mm"));
+        form.quietToEdit()->setTime(QTime::fromString(parts[2].mid(6), u"HH:mm"));
+    }
+    form.everyMonitorCheck()->setChecked(parts[3] == u"every");
+    QCOMPARE(controls(), set);
+    QCOMPARE(form.graceBox()->text(), parts[1] == u"0" ? QStringLiteral("遅れない") : parts[1] + QStringLiteral(" 分"));
+
+    QSignalSpy applied(&form, &PreferenceForm::scheduleApplied);
+    QVERIFY(form.close());
+    QCOMPARE(readBytes(dir.settingsFile()), written);
+    QCOMPARE(applied.size(), 1);
+    const ScheduleSettings inForce = applied.first().first().value<ScheduleSettings>();
+    QCOMPARE(inForce, ScheduleSettings::read(dir.settingsFile()));
+    QCOMPARE(inForce.snoozeMinutes, parts[0].toInt());
+    QCOMPARE(inForce.graceMinutes, parts[1].toInt());
+    QCOMPARE(inForce.quietHoursText(), parts[2]);
+    QCOMPARE(inForce.everyMonitor, parts[3] == u"every");
 }
 
 QTEST_MAIN(TestPreferenceForm)

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void unreadableListIsNotOpened();
     void voiceFromTheFileAndFromTheClose_data();
     void voiceFromTheFileAndFromTheClose();
+    void scheduleInForceAfterTheClose();
 };
 
 void TestPreference::testSpeaksTheHourOfTheGivenClock_data()
@@ -437,6 +439,36 @@ void TestPreference::voiceFromTheFileAndFromTheClose()
     QCOMPARE(readVoiceSettings(k.data.dataDir()), chosen);
     QTRY_VERIFY(!k.kotodoke->preference());
     QCOMPARE(k.preference()->chosenVoice(), chosen);
+}
+
+// The dialog shows the [Schedule] read at start-up (a bad value as its default); its close puts the
+// chosen schedule in force in the tick and the message screen at once, and the next opening shows it.
+void TestPreference::scheduleInForceAfterTheClose()
+{
+    Running k({"07:30     起きる"},
+              "[Sound Effect]\r\nTimeSignal=OFF\r\n[Schedule]\r\nSnoozeMinutes=many\r\nGraceMinutes=30\r\n");
+    QVERIFY(k.started);
+    PreferenceForm* dialog = k.preference();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->snoozeBox()->value(), 5);
+    QCOMPARE(dialog->graceBox()->value(), 30);
+    dialog->snoozeBox()->setValue(12);
+    dialog->quietCheck()->setChecked(true);
+    // Not in force while the dialog is open.
+    QCOMPARE(k.form()->alarmTick().schedule().settings().snoozeMinutes, 5);
+    QVERIFY(dialog->close());
+
+    ScheduleSettings chosen;
+    chosen.snoozeMinutes = 12;
+    chosen.graceMinutes = 30;
+    chosen.quietFrom = 23 * 60;
+    chosen.quietTo = 6 * 60 + 59;
+    QCOMPARE(k.kotodoke->scheduleSettings(), chosen);
+    QCOMPARE(k.form()->alarmTick().schedule().settings(), chosen);
+    QVERIFY(k.form()->hintLabel()->text().contains(QStringLiteral("12")));
+    QCOMPARE(ScheduleSettings::read(settingsFilePath(k.data.dataDir())), chosen);
+    QTRY_VERIFY(!k.kotodoke->preference());
+    QCOMPARE(k.preference()->chosenSchedule(), chosen);
 }
 
 QTEST_MAIN(TestPreference)
