@@ -101,27 +101,7 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     , m_speech(speech)
     , m_Timer1(m_plan, [this] { return m_tick.Showing(); })
 {
-    // What the ticks have to look at: the minutes of the list and, when it is on, every full hour.
-    m_plan.addDaily([&table](int minuteOfDay) { return table.hasAlarmAt(minuteOfDay); });
-    // Not in the quiet hours: their end is the next full hour to wake for.
-    m_plan.addDaily([this](int minuteOfDay) {
-        return minuteOfDay % 60 == 0 && m_tick.hourSignal().enabled()
-            && !m_tick.schedule().settings().isQuiet(minuteOfDay);
-    });
-    // A minute of the list passed without a tick (the machine slept, the clock jumped forward):
-    // at once, so it is given late or told of.
-    m_plan.addSource([this](const QDateTime& from) {
-        return m_tick.missedPending(from.date(), from.time().toString(QStringLiteral("HH:mm"))) ? from : QDateTime();
-    });
-    // A snoozed alarm's minute.
-    m_plan.addSource([this](const QDateTime& from) {
-        const std::optional<qint64> due = m_tick.schedule().nextSnooze();
-        if (!due)
-            return QDateTime();
-        const int minute = int(*due % 1440);
-        const QDateTime at(AlarmSchedule::dateOf(*due), QTime(minute / 60, minute % 60));
-        return at < from ? from : at;
-    });
+    m_tick.feed(m_plan);
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kotodoke"));

@@ -103,6 +103,20 @@ bool AlarmSchedule::rings(quint32 record, QDate date, bool holiday) const
     return !rule || rule->ringsOn(date, holiday);
 }
 
+bool AlarmSchedule::anyRingsAt(int minuteOfDay, QDate date) const
+{
+    const std::span<const quint32> records = m_table.recordsAt(minuteOfDay);
+    if (records.empty())
+        return false;
+    if (!m_anyRule)
+        return true;
+    if (date != m_holidayDate) {
+        m_holidayDate = date;
+        m_holiday = JapaneseHolidays::isHoliday(date);
+    }
+    return std::any_of(records.begin(), records.end(), [&](quint32 i) { return rings(i, date, m_holiday); });
+}
+
 QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate date) const
 {
     QList<Item> items;

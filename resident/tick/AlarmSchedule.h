@@ -57,6 +57,10 @@ public:
     // The same, with whether date is a holiday known already (for the many alarms of one day).
     bool rings(quint32 record, QDate date, bool holiday) const;
 
+    // Whether an alarm of the table at this minute of the day rings on date (the holiday of the
+    // last date asked is kept, for the many minutes of one day).
+    bool anyRingsAt(int minuteOfDay, QDate date) const;
+
     // The alarms of records whose key is this key and that ring on date, in table order.
     QList<Item> alarmsWithKey(QStringView key, QDate date) const;
 
@@ -104,6 +108,8 @@ private:
     bool m_anyRule = false;
     ScheduleSettings m_settings;
     std::vector<Snooze> m_snoozes;
+    mutable QDate m_holidayDate; // the last date anyRingsAt was asked about
+    mutable bool m_holiday = false; // whether it is a holiday
 };
 
 } // namespace kanetoki

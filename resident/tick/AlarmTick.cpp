@@ -1,5 +1,7 @@
 #include "AlarmTick.h"
 
+#include "WakePlan.h"
+
 #include "AlarmTable.h"
 
 #include <limits>
@@ -85,6 +87,31 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
     if (std::optional<QString> hour = m_hourSignal.Jihou(clockText, date))
         effects.append(TickEffect::announce(*hour));
     return effects;
+}
+
+void AlarmTick::feed(WakePlan& plan) const
+{
+    // An alarm's minute only on the days its rule rings.
+    plan.addDated([this](QDate date, int minuteOfDay) { return m_schedule.anyRingsAt(minuteOfDay, date); },
+                  [this] { return m_table.DataCount() > 0; });
+    // Not in the quiet hours: their end is the next full hour to wake for.
+    plan.addDaily([this](int minuteOfDay) {
+        return minuteOfDay % 60 == 0 && m_hourSignal.enabled() && !m_schedule.settings().isQuiet(minuteOfDay);
+    });
+    // A minute of the list passed without a tick (the machine slept, the clock jumped forward):
+    // at once, so it is given late or told of.
+    plan.addSource([this](const QDateTime& from) {
+        return missedPending(from.date(), from.time().toString(QStringLiteral("HH:mm"))) ? from : QDateTime();
+    });
+    // A snoozed alarm's minute.
+    plan.addSource([this](const QDateTime& from) {
+        const std::optional<qint64> due = m_schedule.nextSnooze();
+        if (!due)
+            return QDateTime();
+        const int minute = int(*due % 1440);
+        const QDateTime at(AlarmSchedule::dateOf(*due), QTime(minute / 60, minute % 60));
+        return at < from ? from : at;
+    });
 }
 
 QStringList AlarmTick::messagesOf(QStringView key, QDate date) const

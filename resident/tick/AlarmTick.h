@@ -13,6 +13,7 @@
 namespace kanetoki {
 
 class AlarmTable;
+class WakePlan;
 
 // The once-a-second rule of the resident: compares the clock with the alarm table, says what the
 // message screen and the speech control are to do, and keeps the state of the alarm in force.
@@ -79,11 +80,16 @@ public:
     qint16 ShowTicks() const { return m_ShowTicks; }
     const HourSignal& hourSignal() const { return m_hourSignal; }
 
+    // Tells the plan what the ticks have to look at: the minutes of the list on the days their
+    // rules ring, every full hour outside the quiet hours while the hour signal is on, a minute of
+    // the list passed without a tick, a snoozed alarm's minute. Read at every plan, so they follow
+    // the list, the rules and the settings; the tick is to outlive the plan.
+    void feed(WakePlan& plan) const;
+
     // What the alarms of a minute (its key "HH:MM") on a date speak, in table order.
     QStringList messagesOf(QStringView key, QDate date) const;
 
 private:
-
     const AlarmTable& m_table;
     QString m_ShownTime; // key of the alarm in force; set when an alarm is given, never cleared
     bool m_Showing = false; // an alarm for m_ShownTime is in force

@@ -1,5 +1,7 @@
 #include "WakePlan.h"
 
+#include <algorithm>
+
 namespace kanetoki {
 
 namespace {
@@ -19,13 +21,23 @@ int minuteOfDay(const QDateTime& t)
 
 } // namespace
 
-bool WakePlan::isDue(const QDateTime& minuteStart) const
+bool WakePlan::dueAt(QDate date, int minuteOfDay) const
 {
-    const int m = minuteOfDay(minuteStart);
     for (const DailyMinutes& due : m_daily) {
-        if (due(m))
+        if (due(minuteOfDay))
             return true;
     }
+    for (const Dated& dated : m_dated) {
+        if (dated.due(date, minuteOfDay))
+            return true;
+    }
+    return false;
+}
+
+bool WakePlan::isDue(const QDateTime& minuteStart) const
+{
+    if (dueAt(minuteStart.date(), minuteOfDay(minuteStart)))
+        return true;
     for (const NextDue& next : m_sources) {
         const QDateTime at = next(minuteStart);
         if (at.isValid() && startOfMinute(at) == minuteStart)
@@ -48,19 +60,26 @@ QDateTime WakePlan::nextTick(const QDateTime& now, const QDateTime& lastTick, bo
         return now;
 
     // The day's minutes come round again after a day, so looking one day ahead finds the next one
-    // of every daily input. Counted on the clock face rather than by adding seconds, so a day with
-    // a change of summer time still meets each minute by its name.
+    // of every daily input; those of some days only are looked for further, each minute on its own
+    // day. Counted on the clock face rather than by adding seconds, so a day with a change of
+    // summer time still meets each minute by its name.
     QDateTime next;
     const int m0 = minuteOfDay(now);
-    for (int k = 1; k <= minutesPerDay && !next.isValid(); ++k) {
+    const int horizon = (m_dated.empty() ? 1 : lookAheadDays) * minutesPerDay;
+    for (int k = 1; k <= horizon; ++k) {
         const int m = (m0 + k) % minutesPerDay;
-        for (const DailyMinutes& due : m_daily) {
-            if (due(m)) {
-                next = QDateTime(now.date().addDays((m0 + k) / minutesPerDay), QTime(m / 60, m % 60), now.timeSpec());
-                break;
-            }
+        const QDate day = now.date().addDays((m0 + k) / minutesPerDay);
+        if (k <= minutesPerDay ? dueAt(day, m) : std::any_of(m_dated.begin(), m_dated.end(), [&](const Dated& d) {
+                return d.due(day, m);
+            })) {
+            next = QDateTime(day, QTime(m / 60, m % 60), now.timeSpec());
+            break;
         }
     }
+    // None within the days looked at, but some may come later (a date further off, a run of
+    // holidays): the plan is made again at the start of the last day looked at.
+    if (!next.isValid() && std::any_of(m_dated.begin(), m_dated.end(), [](const Dated& d) { return d.any(); }))
+        next = QDateTime(now.date().addDays(lookAheadDays), QTime(0, 0), now.timeSpec());
     const QDateTime from = minute.addSecs(60);
     for (const NextDue& source : m_sources) {
         QDateTime at = source(from);

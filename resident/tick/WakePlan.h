@@ -14,6 +14,10 @@ namespace kanetoki {
 // tick of this minute has looked at yet (the list was just edited, the clock was set, the machine
 // woke). With nothing to do at all it does not wake.
 //
+// Something due on some days only (an alarm of weekdays, of one date, not on holidays) is looked
+// for on the day of each minute, so its minute on another day wakes nothing; up to lookAheadDays
+// ahead, and when there is none by then, the plan is made again at the start of that day.
+//
 // The clock is an input, so the decision can be tested without waiting.
 class WakePlan
 {
@@ -22,14 +26,22 @@ public:
     // that timer slack never lands it just before the second.
     static constexpr int leadMs = 3;
 
+    // How many days ahead minutes due on some days only are looked for.
+    static constexpr int lookAheadDays = 8;
+
     // Minutes of the day (0..1439) on which something is due every day.
     using DailyMinutes = std::function<bool(int minuteOfDay)>;
+    // Whether something is due at this minute of the day on date.
+    using DatedMinutes = std::function<bool(QDate date, int minuteOfDay)>;
+    // Whether anything at all may still be due on some day (a list with alarms).
+    using AnyDue = std::function<bool()>;
     // Something due at times of its own: the start of the first minute at or after from that has
     // something to do, or an invalid QDateTime when there is none.
     using NextDue = std::function<QDateTime(const QDateTime& from)>;
 
     void addDaily(DailyMinutes due) { m_daily.push_back(std::move(due)); }
     void addSource(NextDue next) { m_sources.push_back(std::move(next)); }
+    void addDated(DatedMinutes due, AnyDue any) { m_dated.push_back({std::move(due), std::move(any)}); }
 
     // The wall-clock time of the next tick (now itself when it is due at once), or an invalid
     // QDateTime when nothing is ever due. now is the local wall clock; lastTick the clock at the
@@ -41,7 +53,15 @@ public:
     bool isDue(const QDateTime& minuteStart) const;
 
 private:
+    bool dueAt(QDate date, int minuteOfDay) const;
+
+    struct Dated
+    {
+        DatedMinutes due;
+        AnyDue any;
+    };
     std::vector<DailyMinutes> m_daily;
+    std::vector<Dated> m_dated;
     std::vector<NextDue> m_sources;
 };
 

@@ -1,7 +1,14 @@
 #include "WakePlan.h"
 
-#include <QSet>
+#include "AlarmTick.h"
+
+#include "AlarmRule.h"
+#include "AlarmTable.h"
+#include "ScheduleSettings.h"
+
 #include <QTest>
+
+#include <memory>
 
 using namespace kanetoki;
 
@@ -15,10 +22,31 @@ QDateTime at(const char* text)
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-int minuteOf(const QString& key)
+// The resident's ticks over a list of "HH:MM" or "HH:MM rule words" ("07:30 平日 祝休",
+// "07:30 2026-12-31"), feeding a plan as the resident's does.
+struct Planned
 {
-    return key.left(2).toInt() * 60 + key.mid(3, 2).toInt();
-}
+    Planned(const QStringList& alarms, bool hourSignal, const QString& quietHours = {})
+    {
+        QStringList records;
+        std::vector<AlarmRule> rules;
+        for (const QString& alarm : alarms) {
+            records << alarm.left(5) + QStringLiteral("     鳴る");
+            const QString words = alarm.mid(6);
+            rules.push_back(words.isEmpty() ? AlarmRule {} : AlarmRule::fromWords(words).value());
+        }
+        table.DataSplit(records);
+        tick = std::make_unique<AlarmTick>(table, hourSignal ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        tick->setRules(std::move(rules));
+        tick->setScheduleSettings(
+            ScheduleSettings::fromText(QStringLiteral("[Schedule]\nQuietHours=") + quietHours + u'\n'));
+        tick->feed(plan);
+    }
+
+    AlarmTable table;
+    std::unique_ptr<AlarmTick> tick;
+    WakePlan plan;
+};
 
 } // namespace
 
@@ -29,6 +57,8 @@ class TestWakePlan : public QObject
 private Q_SLOTS:
     void nextTick_data();
     void nextTick();
+    void nextTickOnTheDaysAlarmsRing_data();
+    void nextTickOnTheDaysAlarmsRing();
 };
 
 void TestWakePlan::nextTick_data()
@@ -147,16 +177,12 @@ void TestWakePlan::nextTick()
     QFETCH(bool, inForce);
     QFETCH(QDateTime, expected);
 
-    QSet<int> minutes;
-    for (const QString& key : alarms)
-        minutes.insert(minuteOf(key));
     std::vector<QDateTime> times;
     for (const QString& t : others)
         times.push_back(at(qPrintable(t)));
 
-    WakePlan plan;
-    plan.addDaily([&minutes](int m) { return minutes.contains(m); });
-    plan.addDaily([hourSignal](int m) { return hourSignal && m % 60 == 0; });
+    Planned planned(alarms, hourSignal);
+    WakePlan& plan = planned.plan;
     plan.addSource([&times](const QDateTime& from) {
         QDateTime first;
         for (const QDateTime& t : times) {
@@ -166,6 +192,98 @@ void TestWakePlan::nextTick()
         return first;
     });
     QCOMPARE(plan.nextTick(now, lastTick, inForce), expected);
+}
+
+// An alarm that rings on some days only wakes the resident on those days alone: a weekday alarm
+// not at the weekend, one kept off holidays not on a holiday, a dated one on its date; the hour
+// signal not in the quiet hours.
+void TestWakePlan::nextTickOnTheDaysAlarmsRing_data()
+{
+    QTest::addColumn<QStringList>("alarms"); // "HH:MM rule words"
+    QTest::addColumn<bool>("hourSignal");
+    QTest::addColumn<QString>("quietHours");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("lastTick"); // invalid: the plan was made again
+    QTest::addColumn<QDateTime>("expected");
+
+    const QStringList weekday {QStringLiteral("07:30 平日")};
+    const QStringList weekdayNoHoliday {QStringLiteral("07:30 平日 祝休")};
+    const QStringList dated {QStringLiteral("07:30 2026-12-31")};
+    // 2026-12-25 is a Friday; 2027-01-01 (New Year's Day) and 2027-01-11 (Coming of Age Day) are holidays.
+    QTest::newRow("weekday alarm, Friday's last minute: Monday")
+        << weekday << false << QString() << at("2026-12-25 23:59:00.003") << at("2026-12-25 23:59:00.003")
+        << at("2026-12-28 07:30:00.003");
+    QTest::newRow("weekday alarm, Saturday before its minute: Monday")
+        << weekday << false << QString() << at("2026-12-26 07:29:30.000") << at("2026-12-26 07:29:00.003")
+        << at("2026-12-28 07:30:00.003");
+    QTest::newRow("weekday alarm, Saturday in its minute, plan made again: Monday")
+        << weekday << false << QString() << at("2026-12-26 07:30:20.000") << QDateTime()
+        << at("2026-12-28 07:30:00.003");
+    QTest::newRow("weekday alarm, Friday: the same day")
+        << weekday << false << QString() << at("2026-12-25 07:00:00.003") << at("2026-12-25 07:00:00.003")
+        << at("2026-12-25 07:30:00.003");
+    QTest::newRow("weekday and every-day alarm on a Saturday: the every-day one")
+        << QStringList {QStringLiteral("07:30 平日"), QStringLiteral("09:00")} << false << QString()
+        << at("2026-12-26 07:00:00.003") << at("2026-12-26 07:00:00.003") << at("2026-12-26 09:00:00.003");
+    QTest::newRow("clock set back from Monday to Saturday: Monday again")
+        << weekday << false << QString() << at("2026-12-26 10:00:00.000") << at("2026-12-28 07:30:00.003")
+        << at("2026-12-28 07:30:00.003");
+    QTest::newRow("weekday alarm rings on a holiday") << weekday << false << QString() << at("2026-12-31 08:00:00.003")
+                                                      << at("2026-12-31 08:00:00.003") << at("2027-01-01 07:30:00.003");
+    QTest::newRow("kept off holidays, over New Year's Day and the weekend")
+        << weekdayNoHoliday << false << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
+        << at("2027-01-04 07:30:00.003");
+    QTest::newRow("Monday alarm kept off holidays, on the morning of Coming of Age Day: the week after")
+        << QStringList {QStringLiteral("07:30 月 祝休")} << false << QString() << at("2027-01-11 07:00:00.003")
+        << at("2027-01-11 07:00:00.003") << at("2027-01-18 07:30:00.003");
+    QTest::newRow("dated alarm, days before its date")
+        << dated << false << QString() << at("2026-12-29 08:00:00.003") << at("2026-12-29 08:00:00.003")
+        << at("2026-12-31 07:30:00.003");
+    QTest::newRow("dated alarm, on its date before its minute")
+        << dated << false << QString() << at("2026-12-31 07:00:00.003") << at("2026-12-31 07:00:00.003")
+        << at("2026-12-31 07:30:00.003");
+    QTest::newRow("dated alarm, after its date: only a look again days later")
+        << dated << false << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
+        << at("2027-01-08 00:00:00.003");
+    QTest::newRow("dated alarm, after its date, with the hour signal: the hour")
+        << dated << true << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
+        << at("2026-12-31 09:00:00.003");
+    QTest::newRow("dated alarm months ahead: a look again days later")
+        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2026-12-22 08:00:00.003")
+        << at("2026-12-22 08:00:00.003") << at("2026-12-30 00:00:00.003");
+    QTest::newRow("dated alarm months ahead, days before it")
+        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2027-02-24 00:00:00.003")
+        << QDateTime() << at("2027-03-01 07:30:00.003");
+    QTest::newRow("dated alarm at midnight on New Year's Day")
+        << QStringList {QStringLiteral("00:00 2027-01-01")} << false << QString() << at("2026-12-31 23:59:30.000")
+        << at("2026-12-31 23:59:00.003") << at("2027-01-01 00:00:00.003");
+
+    // The hour signal keeps quiet in the quiet hours; their end is the next hour to wake for.
+    QTest::newRow("quiet hours across midnight")
+        << QStringList() << true << QStringLiteral("23:00-06:59") << at("2026-12-22 22:10:00.003")
+        << at("2026-12-22 22:10:00.003") << at("2026-12-23 07:00:00.003");
+    QTest::newRow("quiet hours at noon") << QStringList() << true << QStringLiteral("12:00-12:59")
+                                         << at("2026-12-22 11:30:00.003") << at("2026-12-22 11:30:00.003")
+                                         << at("2026-12-22 13:00:00.003");
+    QTest::newRow("quiet hours, an alarm in them rings")
+        << QStringList {QStringLiteral("06:00")} << true << QStringLiteral("23:00-06:59")
+        << at("2026-12-22 22:10:00.003") << at("2026-12-22 22:10:00.003") << at("2026-12-23 06:00:00.003");
+    QTest::newRow("quiet hours and a weekday alarm in them, on a Saturday night: the hour after")
+        << QStringList {QStringLiteral("06:00 平日")} << true << QStringLiteral("23:00-06:59")
+        << at("2026-12-26 22:10:00.003") << at("2026-12-26 22:10:00.003") << at("2026-12-27 07:00:00.003");
+}
+
+void TestWakePlan::nextTickOnTheDaysAlarmsRing()
+{
+    QFETCH(QStringList, alarms);
+    QFETCH(bool, hourSignal);
+    QFETCH(QString, quietHours);
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, lastTick);
+    QFETCH(QDateTime, expected);
+
+    Planned planned(alarms, hourSignal, quietHours);
+    QCOMPARE(planned.plan.nextTick(now, lastTick, false), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWakePlan)
