@@ -298,6 +298,44 @@ void benchStartAndShow()
     }
 }
 
+// What making the wake plan costs with a million alarms whose rules skip days: it looks through
+// the minutes ahead on their own days until one rings, so a weekend with only weekday alarms is
+// looked through whole, once, on Friday's last tick.
+void benchPlan()
+{
+    std::printf("-- wake plan, 1000000 alarms over every minute of the day\n");
+    AlarmTable million;
+    million.DataSplit(records(1000000));
+    const QDate friday(2026, 12, 25);
+    struct Case
+    {
+        const char* what;
+        AlarmRule rule;
+        QDateTime now;
+    };
+    AlarmRule weekdays;
+    weekdays.days = AlarmRule::weekdays;
+    weekdays.skipHolidays = true;
+    AlarmRule past;
+    past.date = friday.addDays(-1);
+    const Case cases[] = {
+        {"weekday alarms, on a Friday afternoon (the next minute)", weekdays, QDateTime(friday, QTime(15, 0, 0, 3))},
+        {"weekday alarms, Friday's last minute (the weekend looked through)", weekdays,
+         QDateTime(friday, QTime(23, 59, 0, 3))},
+        {"alarms of a date gone by (eight days looked through)", past, QDateTime(friday, QTime(15, 0, 0, 3))},
+    };
+    for (const Case& c : cases) {
+        AlarmTick tick(million, QStringLiteral("OFF"));
+        tick.setRules(std::vector<AlarmRule>(1000000, c.rule));
+        WakePlan plan;
+        tick.feed(plan);
+        QDateTime next;
+        const Figures f = timeEach(5, [&] { next = plan.nextTick(c.now, c.now, false); });
+        std::printf("%-68s median %9.1f us  max %9.1f us  -> %s\n", c.what, f.median / 1e3, f.max / 1e3,
+                    qPrintable(next.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,6 +346,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     benchTick();
+    benchPlan();
     benchStartAndShow();
     benchTimer(app);
     return 0;
