@@ -1,8 +1,8 @@
 # Helpers for the soak, load and fault tests, on top of tests/e2e/lib.sh (source that first).
 
-# Counts the sound streams the programs open on the session's sound server: every text spoken is
-# one new sink input. Each "new" event is written to FILE as "<real epoch seconds> <index>".
-# The server sees nothing of the texts themselves, so a count and the times are what there is.
+# Counts the sound streams the programs open on the session's sound server. Each "new" event is
+# written to FILE as "<real epoch seconds> <index>". One stream may carry several texts, so this
+# shows the output was opened, not how many texts were said: count those with soak_spoken_heard.
 soak_streams_start() {
     local file=$1
     : >"$file"
@@ -18,6 +18,53 @@ soak_streams_start() {
     sleep 0.3
 }
 soak_stream_count() { wc -l <"$1" | tr -d ' '; }
+
+# What users get from the speech: the texts Kotodoke says it speaks (its speech log, started with
+# QT_LOGGING_RULES="kanetoki.speech.debug=true"; the warm-up pause left out), each of them heard at
+# the sink. Start the recorder with sound_events_start before the first text.
+soak_spoken_count() { spoken_texts "${1:-$E2E_DIR/K.log}" | wc -l | tr -d ' '; }
+
+# Waits up to SECONDS until the log shows N texts spoken, noting the real time each first showed.
+# A text is logged as its speaking begins, so its sound must reach the sink between that moment
+# and the moment the next one showed (the last: within 6 s after). Fails when fewer than N come,
+# or when one of them was logged but never heard, and logs which. Texts seen before this call are
+# not looked at again.
+soak_spoken_heard() {
+    local n=$1 seconds=$2 end count seen at i
+    local -a times=()
+    end=$(awk -v s="$seconds" -v t="$EPOCHREALTIME" 'BEGIN { printf "%.3f", t + s }')
+    seen=$(soak_spoken_count)
+    while :; do
+        at=$EPOCHREALTIME
+        count=$(soak_spoken_count)
+        while [ "$seen" -lt "$count" ] && [ "$seen" -lt "$n" ]; do
+            times+=("$at")
+            seen=$((seen + 1))
+        done
+        [ "$count" -ge "$n" ] && break
+        if awk -v e="$end" -v t="$EPOCHREALTIME" 'BEGIN { exit !(t > e) }'; then
+            e2e_log "$count texts logged, not $n"
+            return 1
+        fi
+        sleep 0.05
+    done
+    for ((i = 0; i < ${#times[@]}; i++)); do
+        if ((i + 1 < ${#times[@]})); then
+            sound_between "${times[i]}" "${times[i + 1]}" && continue
+        else
+            wait_for 6 sound_between "${times[i]}" 99999999999 && continue
+        fi
+        e2e_log "text $((n - ${#times[@]} + i + 1)) ($(spoken_texts | sed -n "$((n - ${#times[@]} + i + 1))p")) logged but not heard"
+        return 1
+    done
+}
+
+# Succeeds when the sink has been silent for the last SECONDS (a text just logged has been heard
+# out): the last sound event is an end, that long ago.
+soak_quiet_for() {
+    awk -v d="$1" -v t="$EPOCHREALTIME" '{ w = $1; at = $2 } END { exit !(NR == 0 || (w == "off" && t - at >= d)) }' \
+        "$E2E_SOUNDS_FILE"
+}
 
 # Times (real epoch seconds, one a line) at which a window titled TITLE is mapped, into FILE.
 soak_maps_start() {
