@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
+#include <future>
 
 #include <locale.h>
 #include <signal.h>
@@ -22,10 +24,8 @@ namespace {
 
 // Pieces are joined with a cross-fade over one frame of the voice (5 ms at 48 kHz).
 constexpr int crossFadeFrames = 1;
-// The voice opens an utterance with about 0.3 s of silence and closes it with 0.5 s: kept this short,
-// so an alarm is heard at its minute and the next text follows without a gap.
-constexpr int leadingSilenceMs = 30;
-constexpr int trailingSilenceMs = 150;
+// A short fade-in where the opening silence is cut off.
+constexpr int fadeInMs = 2;
 
 // Labels synthesised beyond a cut between phrases, so both sides of the join are made with the same
 // neighbours. A pause needs none: both pieces hold all of it and meet in its silent middle.
@@ -167,49 +167,79 @@ private:
     locale_t m_previous;
 };
 
-} // namespace
+// The samples of labels [from, to) of an utterance; offsets[k] is where label from+k starts.
+struct Piece
+{
+    bool ok = false;
+    std::vector<qint16> samples;
+    std::vector<std::size_t> offsets;
+};
 
-struct HtsVoice::Impl
+Piece render(HTS_Engine& engine, const std::vector<QByteArray>& labels, int from, int to)
+{
+    Piece piece;
+    std::vector<char*> lines;
+    lines.reserve(std::size_t(to - from));
+    for (int i = from; i < to; ++i)
+        lines.push_back(const_cast<char*>(labels[std::size_t(i)].constData()));
+    piece.ok = HTS_Engine_synthesize_from_strings(&engine, lines.data(), lines.size());
+    if (piece.ok) {
+        const std::size_t n = HTS_Engine_get_nsamples(&engine);
+        piece.samples.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            piece.samples[i] = toSample(HTS_Engine_get_generated_speech(&engine, i));
+        const std::size_t states = HTS_Engine_get_nstate(&engine);
+        const std::size_t period = HTS_Engine_get_fperiod(&engine);
+        piece.offsets.assign(std::size_t(to - from) + 1, 0);
+        std::size_t at = 0;
+        for (int k = 0; k < to - from; ++k) {
+            piece.offsets[std::size_t(k)] = std::min(at, n);
+            for (std::size_t s = 0; s < states; ++s)
+                at += HTS_Engine_get_state_duration(&engine, std::size_t(k) * states + s) * period;
+        }
+        piece.offsets.back() = n;
+    }
+    HTS_Engine_refresh(&engine);
+    return piece;
+}
+
+// A voice loaded into an engine of its own.
+struct LoadedEngine
 {
     HTS_Engine engine {};
     bool loaded = false;
 
-    ~Impl()
+    LoadedEngine() = default;
+    LoadedEngine(const LoadedEngine&) = delete;
+    LoadedEngine& operator=(const LoadedEngine&) = delete;
+    ~LoadedEngine()
     {
         if (loaded)
             HTS_Engine_clear(&engine);
     }
 
-    int framePeriod() { return int(HTS_Engine_get_fperiod(&engine)); }
-
-    // Synthesises labels [from, to) and returns their samples; offsets[k] is where label from+k starts.
-    bool render(const std::vector<QByteArray>& labels, int from, int to, std::vector<qint16>& samples,
-                std::vector<std::size_t>& offsets)
+    bool load(const QByteArray& path)
     {
-        std::vector<char*> lines;
-        lines.reserve(std::size_t(to - from));
-        for (int i = from; i < to; ++i)
-            lines.push_back(const_cast<char*>(labels[std::size_t(i)].constData()));
-        const bool ok = HTS_Engine_synthesize_from_strings(&engine, lines.data(), lines.size());
-        if (ok) {
-            const std::size_t n = HTS_Engine_get_nsamples(&engine);
-            samples.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                samples[i] = toSample(HTS_Engine_get_generated_speech(&engine, i));
-            const std::size_t states = HTS_Engine_get_nstate(&engine);
-            const std::size_t period = HTS_Engine_get_fperiod(&engine);
-            offsets.assign(std::size_t(to - from) + 1, 0);
-            std::size_t at = 0;
-            for (int k = 0; k < to - from; ++k) {
-                offsets[std::size_t(k)] = std::min(at, n);
-                for (std::size_t s = 0; s < states; ++s)
-                    at += HTS_Engine_get_state_duration(&engine, std::size_t(k) * states + s) * period;
-            }
-            offsets.back() = n;
-        }
-        HTS_Engine_refresh(&engine);
-        return ok;
+        HTS_Engine_initialize(&engine);
+        char* voices[] = {const_cast<char*>(path.constData())};
+        loaded = HTS_Engine_load(&engine, voices, 1);
+        if (!loaded)
+            HTS_Engine_clear(&engine);
+        return loaded;
     }
+};
+
+} // namespace
+
+// The voice is loaded twice (2 MB each): the pieces of an utterance are synthesised two at a time,
+// on two cores, which doubles the speed where the first piece alone sets the latency.
+struct HtsVoice::Impl
+{
+    LoadedEngine engines[2];
+    int count = 1; // the engines loaded
+
+    HTS_Engine& engine() { return engines[0].engine; }
+    int framePeriod() { return int(HTS_Engine_get_fperiod(&engine())); }
 };
 
 HtsVoice::HtsVoice(std::unique_ptr<Impl> impl)
@@ -236,24 +266,21 @@ std::variant<std::unique_ptr<HtsVoice>, QString> HtsVoice::open(const QString& p
         return QStringLiteral("the voice file %1 is damaged").arg(path);
 
     auto impl = std::make_unique<Impl>();
-    HTS_Engine_initialize(&impl->engine);
-    char* voices[] = {const_cast<char*>(encoded.constData())};
-    if (!HTS_Engine_load(&impl->engine, voices, 1)) {
-        HTS_Engine_clear(&impl->engine);
+    if (!impl->engines[0].load(encoded))
         return QStringLiteral("the voice file %1 is damaged").arg(path);
-    }
-    impl->loaded = true;
+    impl->count = impl->engines[1].load(encoded) ? 2 : 1;
     return std::unique_ptr<HtsVoice>(new HtsVoice(std::move(impl)));
 }
 
 int HtsVoice::sampleRate() const
 {
-    return int(HTS_Engine_get_sampling_frequency(&m_impl->engine));
+    return int(HTS_Engine_get_sampling_frequency(&m_impl->engine()));
 }
 
 void HtsVoice::setSpeed(double speed)
 {
-    HTS_Engine_set_speed(&m_impl->engine, speed);
+    for (int e = 0; e < m_impl->count; ++e)
+        HTS_Engine_set_speed(&m_impl->engines[e].engine, speed);
 }
 
 std::vector<int> HtsVoice::cutPoints(const QStringList& labels)
@@ -296,16 +323,45 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
     const std::vector<int> cuts = cutPoints(labels);
     const std::size_t fade = std::size_t(crossFadeFrames * m_impl->framePeriod());
 
-    std::vector<qint16> held; // the end of the last piece, to be faded into the next
-    std::vector<qint16> samples;
-    std::vector<std::size_t> offsets;
-    int begin = 0;
-    for (std::size_t c = 0; c <= cuts.size(); ++c) {
+    // Which labels each piece is made from: its own, and the context beyond its cuts.
+    struct Plan
+    {
+        int begin, end, from, to;
+    };
+    std::vector<Plan> plan;
+    for (std::size_t c = 0, begin = 0; c <= cuts.size(); ++c) {
+        const int b = int(begin);
         const int end = c < cuts.size() ? cuts[c] : n;
-        const int from = c == 0 ? 0 : std::max(0, begin - (isPause(labels[begin]) ? 0 : contextLabels));
+        const int from = c == 0 ? 0 : std::max(0, b - (isPause(labels[b]) ? 0 : contextLabels));
         const int to = c == cuts.size() ? n : std::min(n, end + 1 + (isPause(labels[end]) ? 0 : contextLabels));
-        if (!m_impl->render(lines, from, to, samples, offsets))
+        plan.push_back({b, end, from, to});
+        begin = std::size_t(end);
+    }
+    // Up to one piece in the making per engine, taken in order.
+    std::deque<std::future<Piece>> making;
+    std::size_t next = 0;
+    const auto makeMore = [&] {
+        while (next < plan.size() && int(making.size()) < m_impl->count) {
+            HTS_Engine* engine = &m_impl->engines[next % std::size_t(m_impl->count)].engine;
+            const Plan p = plan[next++];
+            making.push_back(
+                std::async(std::launch::async, [engine, &lines, p] { return render(*engine, lines, p.from, p.to); }));
+        }
+    };
+
+    std::vector<qint16> held; // the end of the last piece, to be faded into the next
+    for (std::size_t c = 0; c < plan.size(); ++c) {
+        makeMore();
+        Piece piece = making.front().get();
+        making.pop_front();
+        makeMore();
+        if (!piece.ok)
             return QStringLiteral("the voice could not synthesise this text");
+        const int begin = plan[c].begin;
+        const int end = plan[c].end;
+        const int from = plan[c].from;
+        std::vector<qint16>& samples = piece.samples;
+        const std::vector<std::size_t>& offsets = piece.offsets;
         const auto at = [&](int label, bool middleOfPause) {
             const std::size_t start = offsets[std::size_t(label - from)];
             if (!middleOfPause)
@@ -315,7 +371,8 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
         // This piece's own part: from the last join to the next, a pause's middle or a phrase's start.
         const std::size_t rate = std::size_t(sampleRate());
         std::size_t first = c > 0 ? at(begin, isPause(labels[begin])) : 0;
-        if (c == 0 && n > 1 && isSilence(labels[0]))
+        const bool cutOpening = c == 0 && n > 1 && isSilence(labels[0]);
+        if (cutOpening)
             first = offsets[1] - std::min(offsets[1], rate * leadingSilenceMs / 1000);
         std::size_t last = c < cuts.size() ? at(end, isPause(labels[end])) : samples.size();
         if (c == cuts.size() && n > 1 && isSilence(labels[n - 1]))
@@ -323,6 +380,11 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
         last = std::min(last + (c < cuts.size() ? fade : 0), samples.size());
         first = std::min(first, last);
         std::span<qint16> own(samples.data() + first, last - first);
+        if (cutOpening) {
+            const std::size_t ramp = std::min(own.size(), rate * fadeInMs / 1000);
+            for (std::size_t k = 0; k < ramp; ++k)
+                own[k] = qint16(int(own[k]) * int(k) / int(ramp));
+        }
 
         const std::size_t mix = std::min(held.size(), own.size());
         for (std::size_t k = 0; k < mix; ++k) {
@@ -334,7 +396,6 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
         if (!out.empty() && !sink(PcmChunk(out.data(), out.size())))
             return {};
         held.assign(own.end() - std::ptrdiff_t(keep), own.end());
-        begin = end;
     }
     return {};
 }

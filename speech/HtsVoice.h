@@ -47,6 +47,11 @@ public:
     static std::vector<int> cutPoints(const QStringList& labels);
     static constexpr int longStretchMorae = 12;
 
+    // The voice opens an utterance with about 0.3 s of silence and closes it with 0.5 s: kept this
+    // short, so an alarm is heard the moment its minute comes and the next text follows without a gap.
+    static constexpr int leadingSilenceMs = 0;
+    static constexpr int trailingSilenceMs = 150;
+
 private:
     struct Impl;
     explicit HtsVoice(std::unique_ptr<Impl> impl);

@@ -5,6 +5,7 @@
 
 #include "AudioOutDevice.h"
 #include "AudioOutPulse.h"
+#include "HtsVoice.h"
 #include "SpeechQueue.h"
 #include "Synthesiser.h"
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace kanetoki::speech;
+using kanetoki::VoiceSettings;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -125,6 +127,29 @@ void reportTo(const QString& m)
     std::fprintf(stderr, "bench_speech: %s\n", m.toLocal8Bit().constData());
 }
 
+// SpeakText -> first samples at the audio stage, n texts, each after the last is done; with
+// ahead, the text is rendered ahead first (as the resident does before an alarm's minute).
+std::vector<double> firstSampleLatencies(SpeechQueue& queue, const std::function<Clock::time_point()>& first, int n,
+                                         bool ahead)
+{
+    std::vector<double> latencies;
+    for (int i = 0; i < n; ++i) {
+        if (ahead) {
+            queue.prepare({alarmText});
+            queue.waitUntilPrepared();
+        }
+        const Clock::time_point start = Clock::now();
+        queue.enqueue(alarmText);
+        // The rest of the text is not waited for: cut once its first samples are out.
+        while (first() < start && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        latencies.push_back(ms(first() - start));
+        queue.cancel(SpeechQueue::anyGroup);
+        queue.waitUntilIdle();
+    }
+    return latencies;
+}
+
 // Latency to the first samples a sound output takes, the memory the stage adds and the CPU it uses
 // once the text is spoken.
 void benchDevice(const char* name, AudioOut& out, const std::function<Clock::time_point()>& firstTaken)
@@ -143,15 +168,11 @@ void benchDevice(const char* name, AudioOut& out, const std::function<Clock::tim
     SpeechQueue queue(stagesWith(out), reportTo);
     queue.enqueue(QStringLiteral("、"));
     queue.waitUntilIdle();
-    std::vector<double> latencies;
-    for (int i = 0; i < 8; ++i) {
-        const Clock::time_point start = Clock::now();
-        queue.enqueue(alarmText);
-        queue.waitUntilIdle();
-        latencies.push_back(ms(firstTaken() - start));
-    }
     printLatency(qPrintable(QStringLiteral("SpeakText -> first samples taken (%1)").arg(QLatin1String(name))),
-                 latencies);
+                 firstSampleLatencies(queue, firstTaken, 20, false));
+    printLatency(qPrintable(QStringLiteral("  rendered ahead (%1)").arg(QLatin1String(name))),
+                 firstSampleLatencies(queue, firstTaken, 20, true));
+    queue.prepare({});
 
     const double cpuBefore = cpuMs();
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -166,8 +187,22 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     std::printf("text: %s (%lld characters)\n", alarmText.toUtf8().constData(), qlonglong(alarmText.size()));
 
-    // Memory first, while nothing else is loaded: the dictionary, the voice and one spoken text.
+    // Memory first, while nothing else is loaded: the HMM voice alone, then the whole engine (the
+    // dictionary, the voice and one spoken text; espeak-ng is not loaded while the voice works).
+    {
+        const long before = rssKiB();
+        auto voice = HtsVoice::open();
+        if (auto* error = std::get_if<QString>(&voice)) {
+            reportTo(*error);
+            return 1;
+        }
+        std::printf("%-48s %6.1f MB\n", "HMM voice loaded, resident memory added", double(rssKiB() - before) / 1024.0);
+    }
     NullAudio null;
+    const auto firstAtNull = [&null] {
+        std::lock_guard lock(null.mutex);
+        return null.first;
+    };
     const long rssBefore = rssKiB();
     {
         SpeechQueue queue(stagesWith(null), reportTo);
@@ -175,49 +210,43 @@ int main(int argc, char* argv[])
         queue.enqueue(alarmText);
         queue.waitUntilIdle();
         const long rssAfter = rssKiB();
-        {
-            std::lock_guard lock(null.mutex);
-            std::printf("%-48s %6.1f ms  (on the worker; the warm-up text pays it)\n",
-                        "first text, engine loading included", ms(null.first - loadStart));
-        }
-        std::printf("%-48s %6.1f MB  (%.1f -> %.1f MB; target <= 40 MB)\n", "engine resident memory added",
+        std::printf("%-48s %6.1f ms  (on the worker; the warm-up text pays it)\n",
+                    "first text, engine loading included", ms(firstAtNull() - loadStart));
+        std::printf("%-48s %6.1f MB  (%.1f -> %.1f MB; target <= 30 MB)\n", "engine resident memory added",
                     double(rssAfter - rssBefore) / 1024.0, double(rssBefore) / 1024.0, double(rssAfter) / 1024.0);
         if (queue.problemCount() > 0)
             return 1;
 
-        // SpeakText -> first samples handed to the audio stage, engine already warm.
-        std::vector<double> latencies;
-        for (int i = 0; i < 60; ++i) {
-            const Clock::time_point start = Clock::now();
-            queue.enqueue(alarmText);
-            queue.waitUntilIdle();
-            std::lock_guard lock(null.mutex);
-            latencies.push_back(ms(null.first - start));
-        }
-        printLatency("SpeakText -> first samples to audio stage", latencies);
+        // Engine already warm.
+        printLatency("SpeakText -> first samples to audio stage", firstSampleLatencies(queue, firstAtNull, 60, false));
+        printLatency("  the same, rendered ahead", firstSampleLatencies(queue, firstAtNull, 60, true));
+        queue.prepare({});
+        queue.setVoice({VoiceSettings::Engine::Espeak, 1.0, 100});
+        printLatency("  the same with espeak-ng", firstSampleLatencies(queue, firstAtNull, 60, false));
     }
 
-    // Synthesis speed: the Japanese engine on its own (reading + espeak-ng), and espeak-ng alone.
-    {
+    // Synthesis speed: the whole engine (normaliser, reader, labels, voice) on ten sentences.
+    for (const auto engineChoice : {VoiceSettings::Engine::Natural, VoiceSettings::Engine::Espeak}) {
         auto engineOpened = SpeechEngine::openJapanese();
         auto& engine = *std::get<std::unique_ptr<SpeechEngine>>(engineOpened);
+        engine.setVoice({engineChoice, 1.0, 100});
         QString longText;
         for (int i = 0; i < 10; ++i)
             longText += alarmText + QStringLiteral("。");
         std::size_t samples = 0;
+        engine.synthesise(alarmText, [](PcmChunk) { return true; }); // warm
         const Clock::time_point start = Clock::now();
-        const QString reading = engine.reading(longText);
-        const Clock::time_point readDone = Clock::now();
         engine.synthesise(longText, [&samples](PcmChunk c) {
             samples += c.size();
             return true;
         });
         const Clock::time_point end = Clock::now();
         const double audioMs = double(samples) * 1000.0 / engine.sampleRate();
-        std::printf("%-48s %6.1f x real time  (%.1f s of speech in %.0f ms; reading %.1f ms; target >= 20x)\n",
-                    "synthesis speed, reading + espeak-ng", audioMs / ms(end - start), audioMs / 1000.0,
-                    ms(end - start), ms(readDone - start));
-        std::printf("%-48s %6.1f x real time\n", "synthesis speed, espeak-ng alone", audioMs / ms(end - readDone));
+        const bool natural = engineChoice == VoiceSettings::Engine::Natural;
+        std::printf("%-48s %6.1f x real time  (%.1f s of speech at %d Hz in %.0f ms%s)\n",
+                    natural ? "synthesis speed, the natural voice" : "synthesis speed, espeak-ng",
+                    audioMs / ms(end - start), audioMs / 1000.0, engine.sampleRate(), ms(end - start),
+                    natural ? "; target >= 20x" : "");
     }
 
     // The real sound output, when a sound server answers, through both stages: libpulse-simple

@@ -164,10 +164,10 @@ private Q_SLOTS:
             QVERIFY(bytes.size() > 44);
             std::vector<qint16> whole(std::size_t(bytes.size() - 44) / 2);
             std::memcpy(whole.data(), bytes.constData() + 44, whole.size() * 2);
-            // Ours keeps 30 ms of the opening silence and 150 ms of the closing one.
+            // Ours keeps only the start of the opening and the closing silence.
             const auto timed = kanetoki::test::oracleTimedLabels(text);
-            const double lead = timed[1].start - 0.03;
-            const auto trimmedEnd = std::size_t((timed.back().start + 0.15) * 48000);
+            const double lead = timed[1].start - HtsVoice::leadingSilenceMs / 1000.0;
+            const auto trimmedEnd = std::size_t((timed.back().start + HtsVoice::trailingSilenceMs / 1000.0) * 48000);
             whole = std::vector<qint16>(whole.begin() + std::ptrdiff_t(lead * 48000),
                                         whole.begin() + std::ptrdiff_t(std::min(trimmedEnd, whole.size())));
 
@@ -239,8 +239,8 @@ private Q_SLOTS:
                     continue;
                 std::vector<double> inside;
                 for (std::size_t k = 0; k < f0.size(); ++k) {
-                    // Our sound opens with 30 ms of the voice's leading silence, not all of it.
-                    const double at = 0.02 + 0.01 * double(k) + timed[1].start - 0.03;
+                    // Our sound opens with only the end of the voice's leading silence.
+                    const double at = 0.02 + 0.01 * double(k) + timed[1].start - HtsVoice::leadingSilenceMs / 1000.0;
                     if (at >= t.start && at < t.end && f0[k] > 0)
                         inside.push_back(f0[k]);
                 }
