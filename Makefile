@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kanetoki: the two commands a new machine needs are `make run` and `make test`.
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack after it has made the .deb (CPACK_POST_BUILD_SCRIPTS). CPack counts the targets of
 # symbolic links in Installed-Size, so the links to the MeCab dictionary made a 0.5 MB package
 # claim 100 MB. This sets the field to what the package itself holds, counted as dpkg-gencontrol

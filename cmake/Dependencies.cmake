@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds the libraries Kanetoki builds on; a missing one names the Debian package that brings it.
 function(kanetoki_require found what package)
     if(NOT ${found})

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns Unicode CLDR's Japanese annotations (annotations/ja.xml of Debian's unicode-cldr-core) into
 # the emoji table the normaliser reads: one emoji a line, then its Japanese short name (the "tts"
 # annotation), spaces and colons in the name made pauses.

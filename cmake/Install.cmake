@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where: the three programs, their icons, desktop and autostart
 # entries, the AppStream metainfo and the man pages. Included at the end of the root CMakeLists.txt,
 # after the programs' own folders, which define their targets.

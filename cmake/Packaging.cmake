@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (`make deb`, or `cpack -G DEB` in a build directory): kanetoki_<version>_<arch>.deb
 # holding what cmake/Install.cmake installs, under /usr.
 set(CPACK_GENERATOR DEB)

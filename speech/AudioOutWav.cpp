@@ -1,5 +1,8 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioOutWav.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace kanetoki::speech {
@@ -47,6 +50,11 @@ QByteArray AudioOutWav::header(int sampleRate, quint32 dataBytes)
 
 std::variant<std::unique_ptr<AudioOutWav>, QString> AudioOutWav::create(const QString& path)
 {
+    // The file is written beside and renamed over the path at the end, which would put a regular
+    // file in the place of a device or a pipe (/dev/null, as root): those are refused.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("cannot write %1: not a regular file").arg(path);
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write %1: %2").arg(path, file->errorString());

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Counters.h"
 
 #include "SpeechTables.h"
@@ -76,21 +78,21 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
 {
     Counter c;
     if (f.size() < 2) {
-        *error = u"expected spellings and a reading"_qs;
+        *error = QStringLiteral("expected spellings and a reading");
         return std::nullopt;
     }
-    if (f[0] != u"-"_qs) {
+    if (f[0] != QStringLiteral("-")) {
         c.spellings = f[0].split(u',');
         for (const QString& s : c.spellings) {
             if (s.isEmpty() || s.normalized(QString::NormalizationForm_KC) != s) {
-                *error = u"the spelling \"%1\" would never be found after NFKC"_qs.arg(s);
+                *error = QStringLiteral("the spelling \"%1\" would never be found after NFKC").arg(s);
                 return std::nullopt;
             }
         }
     }
     c.reading = f[1];
     if (!isReading(c.reading)) {
-        *error = u"the reading \"%1\" is not katakana"_qs.arg(c.reading);
+        *error = QStringLiteral("the reading \"%1\" is not katakana").arg(c.reading);
         return std::nullopt;
     }
     constexpr Endings geminating = EndsInOne | EndsInSix | EndsInEight | EndsInTen | EndsInHundred;
@@ -152,12 +154,12 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
             }
         }
         if (!ok) {
-            *error = u"cannot read \"%1\""_qs.arg(field);
+            *error = QStringLiteral("cannot read \"%1\"").arg(field);
             return std::nullopt;
         }
     }
     if (c.spellings.isEmpty() && c.sign.isNull()) {
-        *error = u"a counter with no spelling needs a sign"_qs;
+        *error = QStringLiteral("a counter with no spelling needs a sign");
         return std::nullopt;
     }
     return c;
@@ -168,7 +170,7 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
 const CounterTable& CounterTable::instance()
 {
     static const CounterTable table = [] {
-        const QString file = u"counters.txt"_qs;
+        const QString file = QStringLiteral("counters.txt");
         QString error;
         const QByteArray text = tables::tableText(file, &error);
         CounterTable t(text, file);
@@ -193,13 +195,13 @@ CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
         if (row) {
             for (const QString& s : row->spellings) {
                 if (spellings.contains(s))
-                    error = u"%1 is already a counter"_qs.arg(s);
+                    error = QStringLiteral("%1 is already a counter").arg(s);
             }
             if (!row->sign.isNull() && signs.contains(row->sign))
-                error = u"%1 is already a sign"_qs.arg(row->sign);
+                error = QStringLiteral("%1 is already a sign").arg(row->sign);
         }
         if (!error.isEmpty()) {
-            m_errors << u"%1:%2: %3"_qs.arg(file).arg(line.number).arg(error);
+            m_errors << QStringLiteral("%1:%2: %3").arg(file).arg(line.number).arg(error);
             continue;
         }
         for (const QString& s : row->spellings)
@@ -225,9 +227,10 @@ CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
         });
     }
     // The counters the readers of dates and times name; without them those read as plain numbers.
-    for (const QString& needed : {u"時"_qs, u"分"_qs, u"秒"_qs, u"年"_qs, u"月"_qs, u"日"_qs}) {
+    for (const QString& needed : {QStringLiteral("時"), QStringLiteral("分"), QStringLiteral("秒"),
+                                  QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")}) {
         if (!m_bySpelling.contains(needed))
-            m_errors << u"%1: no counter %2"_qs.arg(file, needed);
+            m_errors << QStringLiteral("%1: no counter %2").arg(file, needed);
     }
 }
 

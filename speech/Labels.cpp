@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Labels.h"
 
 #include <QHash>
@@ -78,8 +80,8 @@ QList<Mora> moraeOf(QStringView text, const QString& previousVowel)
             continue;
         }
         if (c == u'ー') {
-            if (lastVowel == u"a"_qs || lastVowel == u"i"_qs || lastVowel == u"u"_qs || lastVowel == u"e"_qs
-                || lastVowel == u"o"_qs)
+            if (lastVowel == QStringLiteral("a") || lastVowel == QStringLiteral("i") || lastVowel == QStringLiteral("u")
+                || lastVowel == QStringLiteral("e") || lastVowel == QStringLiteral("o"))
                 out.append(Mora {QString(), lastVowel});
             ++i;
             continue;
@@ -106,23 +108,35 @@ QList<Mora> moraeOf(QStringView text, const QString& previousVowel)
 QString posCode(const QStringList& pos)
 {
     static const QHash<QString, QString> byPos1 = {
-        {u"名詞,サ変接続"_qs, u"03"_qs}, {u"名詞,代名詞"_qs, u"04"_qs},   {u"名詞,数"_qs, u"05"_qs},
-        {u"名詞,接尾"_qs, u"15"_qs},     {u"名詞,固有名詞"_qs, u"18"_qs}, {u"名詞,形容動詞語幹"_qs, u"19"_qs},
-        {u"名詞,非自立"_qs, u"22"_qs},   {u"動詞,非自立"_qs, u"17"_qs},   {u"動詞,接尾"_qs, u"15"_qs},
-        {u"形容詞,接尾"_qs, u"15"_qs},   {u"助詞,副助詞"_qs, u"11"_qs},   {u"助詞,接続助詞"_qs, u"12"_qs},
-        {u"助詞,格助詞"_qs, u"13"_qs},   {u"助詞,終助詞"_qs, u"14"_qs},   {u"助詞,係助詞"_qs, u"24"_qs},
+        {QStringLiteral("名詞,サ変接続"), QStringLiteral("03")},
+        {QStringLiteral("名詞,代名詞"), QStringLiteral("04")},
+        {QStringLiteral("名詞,数"), QStringLiteral("05")},
+        {QStringLiteral("名詞,接尾"), QStringLiteral("15")},
+        {QStringLiteral("名詞,固有名詞"), QStringLiteral("18")},
+        {QStringLiteral("名詞,形容動詞語幹"), QStringLiteral("19")},
+        {QStringLiteral("名詞,非自立"), QStringLiteral("22")},
+        {QStringLiteral("動詞,非自立"), QStringLiteral("17")},
+        {QStringLiteral("動詞,接尾"), QStringLiteral("15")},
+        {QStringLiteral("形容詞,接尾"), QStringLiteral("15")},
+        {QStringLiteral("助詞,副助詞"), QStringLiteral("11")},
+        {QStringLiteral("助詞,接続助詞"), QStringLiteral("12")},
+        {QStringLiteral("助詞,格助詞"), QStringLiteral("13")},
+        {QStringLiteral("助詞,終助詞"), QStringLiteral("14")},
+        {QStringLiteral("助詞,係助詞"), QStringLiteral("24")},
     };
     static const QHash<QString, QString> byPos = {
-        {u"形容詞"_qs, u"01"_qs}, {u"名詞"_qs, u"02"_qs},   {u"副詞"_qs, u"06"_qs},   {u"連体詞"_qs, u"07"_qs},
-        {u"接続詞"_qs, u"08"_qs}, {u"感動詞"_qs, u"09"_qs}, {u"助動詞"_qs, u"10"_qs}, {u"接頭詞"_qs, u"16"_qs},
-        {u"動詞"_qs, u"20"_qs},   {u"助詞"_qs, u"23"_qs},
+        {QStringLiteral("形容詞"), QStringLiteral("01")}, {QStringLiteral("名詞"), QStringLiteral("02")},
+        {QStringLiteral("副詞"), QStringLiteral("06")},   {QStringLiteral("連体詞"), QStringLiteral("07")},
+        {QStringLiteral("接続詞"), QStringLiteral("08")}, {QStringLiteral("感動詞"), QStringLiteral("09")},
+        {QStringLiteral("助動詞"), QStringLiteral("10")}, {QStringLiteral("接頭詞"), QStringLiteral("16")},
+        {QStringLiteral("動詞"), QStringLiteral("20")},   {QStringLiteral("助詞"), QStringLiteral("23")},
     };
     if (pos.isEmpty())
-        return u"02"_qs; // a spelled word is a noun
+        return QStringLiteral("02"); // a spelled word is a noun
     const QString key = pos.value(0) + u',' + pos.value(1);
     if (const auto it = byPos1.constFind(key); it != byPos1.cend())
         return *it;
-    return byPos.value(pos.value(0), u"xx"_qs);
+    return byPos.value(pos.value(0), QStringLiteral("xx"));
 }
 
 QString codeByPrefix(const QString& value, const QList<std::pair<QString, QString>>& prefixes)
@@ -131,15 +145,18 @@ QString codeByPrefix(const QString& value, const QList<std::pair<QString, QStrin
         if (value.startsWith(prefix))
             return code;
     }
-    return u"xx"_qs;
+    return QStringLiteral("xx");
 }
 
 QString conjugationTypeCode(const QString& type)
 {
     static const QList<std::pair<QString, QString>> prefixes = {
-        {u"五段"_qs, u"1"_qs},   {u"四段"_qs, u"1"_qs}, {u"ラ変"_qs, u"1"_qs},   {u"一段"_qs, u"3"_qs},
-        {u"上二"_qs, u"3"_qs},   {u"下二"_qs, u"3"_qs}, {u"サ変"_qs, u"4"_qs},   {u"カ変"_qs, u"5"_qs},
-        {u"不変化"_qs, u"6"_qs}, {u"文語"_qs, u"6"_qs}, {u"形容詞"_qs, u"7"_qs}, {u"特殊"_qs, u"7"_qs},
+        {QStringLiteral("五段"), QStringLiteral("1")},   {QStringLiteral("四段"), QStringLiteral("1")},
+        {QStringLiteral("ラ変"), QStringLiteral("1")},   {QStringLiteral("一段"), QStringLiteral("3")},
+        {QStringLiteral("上二"), QStringLiteral("3")},   {QStringLiteral("下二"), QStringLiteral("3")},
+        {QStringLiteral("サ変"), QStringLiteral("4")},   {QStringLiteral("カ変"), QStringLiteral("5")},
+        {QStringLiteral("不変化"), QStringLiteral("6")}, {QStringLiteral("文語"), QStringLiteral("6")},
+        {QStringLiteral("形容詞"), QStringLiteral("7")}, {QStringLiteral("特殊"), QStringLiteral("7")},
     };
     return codeByPrefix(type, prefixes);
 }
@@ -147,8 +164,10 @@ QString conjugationTypeCode(const QString& type)
 QString conjugationFormCode(const QString& form)
 {
     static const QList<std::pair<QString, QString>> prefixes = {
-        {u"未然"_qs, u"0"_qs},     {u"連用"_qs, u"1"_qs}, {u"基本"_qs, u"2"_qs}, {u"文語基本"_qs, u"2"_qs},
-        {u"体言接続"_qs, u"3"_qs}, {u"仮定"_qs, u"4"_qs}, {u"命令"_qs, u"5"_qs}, {u"ガル接続"_qs, u"6"_qs},
+        {QStringLiteral("未然"), QStringLiteral("0")},     {QStringLiteral("連用"), QStringLiteral("1")},
+        {QStringLiteral("基本"), QStringLiteral("2")},     {QStringLiteral("文語基本"), QStringLiteral("2")},
+        {QStringLiteral("体言接続"), QStringLiteral("3")}, {QStringLiteral("仮定"), QStringLiteral("4")},
+        {QStringLiteral("命令"), QStringLiteral("5")},     {QStringLiteral("ガル接続"), QStringLiteral("6")},
     };
     return codeByPrefix(form, prefixes);
 }
@@ -187,36 +206,42 @@ bool joinsPrevious(const Word& w, const Word* previous)
     const QString pos1 = w.pos.value(1);
     const QString prevPos = previous->pos.value(0);
     const QString prevPos1 = previous->pos.value(1);
-    if (prevPos == u"接頭詞"_qs)
+    if (prevPos == QStringLiteral("接頭詞"))
         return true;
     if (w.chainFlag >= 0) // the reader knows (the parts of a number)
         return w.chainFlag == 1;
-    if (pos == u"助詞"_qs || pos == u"助動詞"_qs || pos1 == u"接尾"_qs || pos == u"フィラー"_qs)
+    if (pos == QStringLiteral("助詞") || pos == QStringLiteral("助動詞") || pos1 == QStringLiteral("接尾")
+        || pos == QStringLiteral("フィラー"))
         return true;
-    if (pos == u"動詞"_qs) {
-        if (prevPos == u"動詞"_qs)
+    if (pos == QStringLiteral("動詞")) {
+        if (prevPos == QStringLiteral("動詞"))
             return true; // し続ける, 起きてる
-        return pos1 == u"自立"_qs && prevPos == u"形容詞"_qs && previous->conjugationForm.startsWith(u"連用"_qs);
+        return pos1 == QStringLiteral("自立") && prevPos == QStringLiteral("形容詞")
+            && previous->conjugationForm.startsWith(QStringLiteral("連用"));
     }
-    if (pos == u"形容詞"_qs && pos1 == u"非自立"_qs) {
-        if (prevPos == u"動詞"_qs)
+    if (pos == QStringLiteral("形容詞") && pos1 == QStringLiteral("非自立")) {
+        if (prevPos == QStringLiteral("動詞"))
             return true; // 分かりやすい
-        return prevPos == u"助詞"_qs && prevPos1 == u"接続助詞"_qs
-            && (previous->surface == u"て"_qs || previous->surface == u"で"_qs); // てほしい
+        return prevPos == QStringLiteral("助詞") && prevPos1 == QStringLiteral("接続助詞")
+            && (previous->surface == QStringLiteral("て") || previous->surface == QStringLiteral("で")); // てほしい
     }
-    if (pos == u"名詞"_qs && prevPos == u"名詞"_qs) {
-        static const QStringList heads = {u"一般"_qs,   u"サ変接続"_qs, u"数"_qs,   u"固有名詞"_qs,
-                                          u"代名詞"_qs, u"非自立"_qs,   u"接尾"_qs, u"ナイ形容詞語幹"_qs};
+    if (pos == QStringLiteral("名詞") && prevPos == QStringLiteral("名詞")) {
+        static const QStringList heads
+            = {QStringLiteral("一般"),     QStringLiteral("サ変接続"),      QStringLiteral("数"),
+               QStringLiteral("固有名詞"), QStringLiteral("代名詞"),        QStringLiteral("非自立"),
+               QStringLiteral("接尾"),     QStringLiteral("ナイ形容詞語幹")};
         static const QStringList tails
-            = {u"一般"_qs, u"サ変接続"_qs, u"非自立"_qs, u"固有名詞"_qs, u"ナイ形容詞語幹"_qs, u"数"_qs};
+            = {QStringLiteral("一般"),     QStringLiteral("サ変接続"),       QStringLiteral("非自立"),
+               QStringLiteral("固有名詞"), QStringLiteral("ナイ形容詞語幹"), QStringLiteral("数")};
         if (!heads.contains(prevPos1) || !tails.contains(pos1))
             return false;
-        if (prevPos1 == u"接尾"_qs)
-            return pos1 == u"非自立"_qs;
+        if (prevPos1 == QStringLiteral("接尾"))
+            return pos1 == QStringLiteral("非自立");
         // Numerals join into a number, but a digit after a unit starts a phrase (十|二時, 二千|二十|六年).
-        if (pos1 == u"数"_qs && prevPos1 == u"数"_qs)
-            return !(u"十百千万億兆"_qs.contains(previous->surface) && u"一二三四五六七八九"_qs.contains(w.surface));
-        if (pos1 == u"数"_qs)
+        if (pos1 == QStringLiteral("数") && prevPos1 == QStringLiteral("数"))
+            return !(QStringLiteral("十百千万億兆").contains(previous->surface)
+                     && QStringLiteral("一二三四五六七八九").contains(w.surface));
+        if (pos1 == QStringLiteral("数"))
             return false;
         return true;
     }
@@ -230,8 +255,8 @@ QString ruleFor(const Word& w, const Word& previous)
     const QStringList alternatives = w.chainRule.split(u'/');
     // Auxiliaries conjugate like verbs, and choose as verbs do (しれませ+ん, しなけれ+ば).
     QString previousPos = previous.pos.value(0);
-    if (previousPos == u"助動詞"_qs)
-        previousPos = u"動詞"_qs;
+    if (previousPos == QStringLiteral("助動詞"))
+        previousPos = QStringLiteral("動詞");
     QString plain;
     for (const QString& a : alternatives) {
         const qsizetype percent = a.indexOf(u'%');
@@ -256,28 +281,28 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     const QString name = at < 0 ? rule : rule.left(at);
     const int shift = at < 0 ? 0 : rule.mid(at + 1).toInt();
     const int m1 = phrase.moras;
-    if (name == u"F2"_qs) {
+    if (name == QStringLiteral("F2")) {
         if (phrase.accent == 0)
             phrase.accent = m1 + shift;
-    } else if (name == u"F3"_qs) {
+    } else if (name == QStringLiteral("F3")) {
         // An accent the dictionary places past the end of the phrase so far (行か 5/2) stays.
         if (phrase.accent != 0 && phrase.accent <= m1)
             phrase.accent = m1 + shift;
-    } else if (name == u"F4"_qs) {
+    } else if (name == QStringLiteral("F4")) {
         phrase.accent = m1 + shift;
-    } else if (name == u"F5"_qs) {
+    } else if (name == QStringLiteral("F5")) {
         phrase.accent = 0;
-    } else if (name == u"C1"_qs) {
+    } else if (name == QStringLiteral("C1")) {
         phrase.accent = m1 + wordAccent;
-    } else if (name == u"C2"_qs) {
+    } else if (name == QStringLiteral("C2")) {
         phrase.accent = m1 + 1;
-    } else if (name == u"C3"_qs) {
+    } else if (name == QStringLiteral("C3")) {
         phrase.accent = m1;
-    } else if (name == u"C4"_qs) {
+    } else if (name == QStringLiteral("C4")) {
         phrase.accent = 0;
-    } else if (name == u"P1"_qs) {
+    } else if (name == QStringLiteral("P1")) {
         phrase.accent = wordAccent == 0 ? 0 : m1 + wordAccent;
-    } else if (name == u"P2"_qs) {
+    } else if (name == QStringLiteral("P2")) {
         phrase.accent = wordAccent == 0 ? m1 + 1 : m1 + wordAccent;
     }
     // F1, C5 and anything unknown leave the accent where it is.
@@ -354,8 +379,10 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
 
 bool isVoiceless(const QString& consonant)
 {
-    static const QStringList voiceless = {u"k"_qs, u"ky"_qs, u"s"_qs,  u"sh"_qs, u"t"_qs,  u"ch"_qs, u"ts"_qs,
-                                          u"h"_qs, u"f"_qs,  u"hy"_qs, u"p"_qs,  u"py"_qs, u"ty"_qs, u"kw"_qs};
+    static const QStringList voiceless
+        = {QStringLiteral("k"),  QStringLiteral("ky"), QStringLiteral("s"),  QStringLiteral("sh"), QStringLiteral("t"),
+           QStringLiteral("ch"), QStringLiteral("ts"), QStringLiteral("h"),  QStringLiteral("f"),  QStringLiteral("hy"),
+           QStringLiteral("p"),  QStringLiteral("py"), QStringLiteral("ty"), QStringLiteral("kw")};
     return voiceless.contains(consonant);
 }
 
@@ -383,14 +410,16 @@ void devoice(QList<Group>& groups)
         const auto devoiced = [&](qsizetype i) { return i >= 0 && i < morae.size() && morae[i].mora->devoiced; };
         const auto candidate = [&](qsizetype i) {
             const Mora& m = *morae[i].mora;
-            if ((m.vowel != u"i"_qs && m.vowel != u"u"_qs) || !isVoiceless(m.consonant) || morae[i].nucleus)
+            if ((m.vowel != QStringLiteral("i") && m.vowel != QStringLiteral("u")) || !isVoiceless(m.consonant)
+                || morae[i].nucleus)
                 return false;
             if (devoiced(i - 1) || devoiced(i + 1))
                 return false;
             if (i + 1 == morae.size())
                 return m.markedDevoiceable;
             const Mora& next = *morae[i + 1].mora;
-            if (m.consonant == u"s"_qs && m.vowel == u"u"_qs && next.consonant == u"s"_qs)
+            if (m.consonant == QStringLiteral("s") && m.vowel == QStringLiteral("u")
+                && next.consonant == QStringLiteral("s"))
                 return false;
             if (isVoiceless(next.consonant))
                 return true;
@@ -462,7 +491,7 @@ QStringList makeLabels(const Analysis& analysis)
     }
 
     QList<Phone> phones;
-    phones.append(Phone {u"sil"_qs});
+    phones.append(Phone {QStringLiteral("sil")});
     for (int g = 0; g < groups.size(); ++g) {
         for (int p = 0; p < groups[g].phrases.size(); ++p) {
             int moraInPhrase = 0;
@@ -480,16 +509,16 @@ QStringList makeLabels(const Analysis& analysis)
             }
         }
         if (g + 1 < groups.size()) {
-            Phone pau {u"pau"_qs};
+            Phone pau {QStringLiteral("pau")};
             pau.pauseIndex = g;
             phones.append(pau);
         }
     }
-    Phone end {u"sil"_qs};
+    Phone end {QStringLiteral("sil")};
     end.pauseIndex = int(groups.size()) - 1;
     phones.append(end);
 
-    const QString xx = u"xx"_qs;
+    const QString xx = QStringLiteral("xx");
     const auto phraseOf
         = [&](int flat) -> const Phrase& { return groups[allPhrases[flat].group].phrases[allPhrases[flat].index]; };
     const auto accentShown = [](const Phrase& p) { return p.accent == 0 ? p.moras : p.accent; };
@@ -537,29 +566,29 @@ QStringList makeLabels(const Analysis& analysis)
 
         // A: the mora in its accent phrase.
         if (silence) {
-            label += u"/A:xx+xx+xx"_qs;
+            label += QStringLiteral("/A:xx+xx+xx");
         } else {
             const Phrase& p = groups[ph.group].phrases[ph.phrase];
-            label
-                += u"/A:"_qs + num(ph.mora - accentShown(p)) + u'+' + num(ph.mora) + u'+' + num(p.moras - ph.mora + 1);
+            label += QStringLiteral("/A:") + num(ph.mora - accentShown(p)) + u'+' + num(ph.mora) + u'+'
+                + num(p.moras - ph.mora + 1);
         }
         // B, C, D: the words.
         {
             const auto [bp, bt, bf] = wordCodes(prevWord);
-            label += u"/B:"_qs + bp + u'-' + bt + u'_' + bf;
+            label += QStringLiteral("/B:") + bp + u'-' + bt + u'_' + bf;
             const auto [cp, ct, cf] = wordCodes(silence ? -1 : thisWord);
-            label += u"/C:"_qs + cp + u'_' + ct + u'+' + cf;
+            label += QStringLiteral("/C:") + cp + u'_' + ct + u'+' + cf;
             const auto [dp, dt, df] = wordCodes(nextWord);
-            label += u"/D:"_qs + dp + u'+' + dt + u'_' + df;
+            label += QStringLiteral("/D:") + dp + u'+' + dt + u'_' + df;
         }
         // E, F, G: the accent phrases.
         const auto sameGroup = [&](int a, int b) { return allPhrases[a].group == allPhrases[b].group; };
         if (prevPhrase >= 0) {
             const Phrase& p = phraseOf(prevPhrase);
-            label += u"/E:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'!' + num(p.question) + u"_xx-"_qs
-                + (silence ? xx : num(sameGroup(prevPhrase, thisPhrase)));
+            label += QStringLiteral("/E:") + num(p.moras) + u'_' + num(accentShown(p)) + u'!' + num(p.question)
+                + QStringLiteral("_xx-") + (silence ? xx : num(sameGroup(prevPhrase, thisPhrase)));
         } else {
-            label += u"/E:xx_xx!xx_xx-xx"_qs;
+            label += QStringLiteral("/E:xx_xx!xx_xx-xx");
         }
         if (!silence) {
             const Phrase& p = groups[ph.group].phrases[ph.phrase];
@@ -567,38 +596,42 @@ QStringList makeLabels(const Analysis& analysis)
             int moraBefore = 0;
             for (int k = 0; k < ph.phrase; ++k)
                 moraBefore += g.phrases[k].moras;
-            label += u"/F:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'#' + num(p.question) + u"_xx@"_qs
-                + num(ph.phrase + 1) + u'_' + num(int(g.phrases.size()) - ph.phrase) + u'|' + num(moraBefore + 1) + u'_'
-                + num(g.moras - moraBefore);
+            label += QStringLiteral("/F:") + num(p.moras) + u'_' + num(accentShown(p)) + u'#' + num(p.question)
+                + QStringLiteral("_xx@") + num(ph.phrase + 1) + u'_' + num(int(g.phrases.size()) - ph.phrase) + u'|'
+                + num(moraBefore + 1) + u'_' + num(g.moras - moraBefore);
         } else {
-            label += u"/F:xx_xx#xx_xx@xx_xx|xx_xx"_qs;
+            label += QStringLiteral("/F:xx_xx#xx_xx@xx_xx|xx_xx");
         }
         if (nextPhrase >= 0) {
             const Phrase& p = phraseOf(nextPhrase);
-            label += u"/G:"_qs + num(p.moras) + u'_' + num(accentShown(p)) + u'%' + num(p.question) + u"_xx_"_qs
-                + (silence ? xx : num(sameGroup(nextPhrase, thisPhrase)));
+            label += QStringLiteral("/G:") + num(p.moras) + u'_' + num(accentShown(p)) + u'%' + num(p.question)
+                + QStringLiteral("_xx_") + (silence ? xx : num(sameGroup(nextPhrase, thisPhrase)));
         } else {
-            label += u"/G:xx_xx%xx_xx_xx"_qs;
+            label += QStringLiteral("/G:xx_xx%xx_xx_xx");
         }
         // H, I, J: the breath groups.
         if (prevGroup >= 0)
-            label += u"/H:"_qs + num(int(groups[prevGroup].phrases.size())) + u'_' + num(groups[prevGroup].moras);
+            label += QStringLiteral("/H:") + num(int(groups[prevGroup].phrases.size())) + u'_'
+                + num(groups[prevGroup].moras);
         else
-            label += u"/H:xx_xx"_qs;
+            label += QStringLiteral("/H:xx_xx");
         if (!silence) {
             const Group& g = groups[thisGroup];
-            label += u"/I:"_qs + num(int(g.phrases.size())) + u'-' + num(g.moras) + u'@' + num(thisGroup + 1) + u'+'
-                + num(int(groups.size()) - thisGroup) + u'&' + num(firstPhraseOfGroup[thisGroup] + 1) + u'-'
+            label += QStringLiteral("/I:") + num(int(g.phrases.size())) + u'-' + num(g.moras) + u'@'
+                + num(thisGroup + 1) + u'+' + num(int(groups.size()) - thisGroup) + u'&'
+                + num(firstPhraseOfGroup[thisGroup] + 1) + u'-'
                 + num(int(allPhrases.size()) - firstPhraseOfGroup[thisGroup]) + u'|'
                 + num(firstMoraOfGroup[thisGroup] + 1) + u'+' + num(totalMoras - firstMoraOfGroup[thisGroup]);
         } else {
-            label += u"/I:xx-xx@xx+xx&xx-xx|xx+xx"_qs;
+            label += QStringLiteral("/I:xx-xx@xx+xx&xx-xx|xx+xx");
         }
         if (nextGroup >= 0)
-            label += u"/J:"_qs + num(int(groups[nextGroup].phrases.size())) + u'_' + num(groups[nextGroup].moras);
+            label += QStringLiteral("/J:") + num(int(groups[nextGroup].phrases.size())) + u'_'
+                + num(groups[nextGroup].moras);
         else
-            label += u"/J:xx_xx"_qs;
-        label += u"/K:"_qs + num(int(groups.size())) + u'+' + num(int(allPhrases.size())) + u'-' + num(totalMoras);
+            label += QStringLiteral("/J:xx_xx");
+        label += QStringLiteral("/K:") + num(int(groups.size())) + u'+' + num(int(allPhrases.size())) + u'-'
+            + num(totalMoras);
         labels.append(label);
     }
     return labels;

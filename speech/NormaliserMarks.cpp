@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
 
 #include "TextClasses.h"
@@ -70,7 +72,7 @@ bool NormaliserScanner::readMark()
         return false;
     // 20回×3セット, 3×4: times, straight between two numbers
     if (at(m_i) == u'×' && m_i == m_numberEnd && text::isAsciiDigit(at(m_i + 1))) {
-        m_out += u"カケル"_qs;
+        m_out += QStringLiteral("カケル");
         ++m_i;
         return true;
     }
@@ -79,13 +81,13 @@ bool NormaliserScanner::readMark()
         // 10:00〜11:00: a wave dash before a number is a range
         if (at(m_i) != u'ー' && text::isAsciiDigit(at(m_i + 1)) && !m_out.isEmpty()
             && !text::isReadingPause(m_out.back())) {
-            m_out += u"カラ"_qs;
+            m_out += QStringLiteral("カラ");
             break;
         }
         // 9時〜, 100円〜, 10:00〜: straight after a number, time or date it is "from", with or
         // without the other end of the range
         if (at(m_i) != u'ー' && m_i == m_numberEnd && !m_out.isEmpty() && !text::isReadingPause(m_out.back())) {
-            m_out += u"カラ"_qs;
+            m_out += QStringLiteral("カラ");
             break;
         }
         // ー and 〜 after kana lengthen it; anywhere else they are a pause, never a word.
@@ -101,7 +103,7 @@ bool NormaliserScanner::readMark()
         // belongs to what was in the brackets
         const QChar::Category cat = at(m_i).category();
         const bool closing = cat == QChar::Punctuation_Close || cat == QChar::Punctuation_FinalQuote;
-        if (!(closing && u"のはがをにへとでもや"_qs.contains(at(m_i + 1))))
+        if (!(closing && QStringLiteral("のはがをにへとでもや").contains(at(m_i + 1))))
             addPause(mark);
         break;
     }

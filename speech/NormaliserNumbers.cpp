@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
 
 #include <algorithm>
@@ -50,7 +52,7 @@ bool NormaliserScanner::readBasement()
     const QChar after = at(m_i + 1 + d);
     if (d > 2 || after != u'F' || text::isAsciiLetter(at(m_i + 2 + d)))
         return false;
-    m_out += u"チカ"_qs;
+    m_out += QStringLiteral("チカ");
     ++m_i;
     return true;
 }
@@ -59,7 +61,7 @@ bool NormaliserScanner::readBasement()
 // or p (ジュッセンチ, ニジュッパーセント), as before a counter that does.
 QString NormaliserScanner::plainBefore(std::uint64_t n, qsizetype next) const
 {
-    static const QString geminating = u"カキクケコサシスセソタチツテトパピプペポ"_qs;
+    static const QString geminating = QStringLiteral("カキクケコサシスセソタチツテトパピプペポ");
     if (geminating.contains(at(next))) {
         const QList<numbers::Word> words = numbers::numberWords(n);
         if (const QString g = words.isEmpty() ? QString() : numbers::geminated(words.last(), EndsInTen); !g.isEmpty())
@@ -177,7 +179,7 @@ bool NormaliserScanner::readNumber()
     }
     const bool afterMonth = at(start - 1) == u'月';
 
-    QString reading = minus ? u"マイナス"_qs : QString();
+    QString reading = minus ? QStringLiteral("マイナス") : QString();
     QString integral = digits;
     const bool leadingZero = integral.size() > 1 && integral.startsWith(u'0');
     if (leadingZero && (counter || !fraction.isEmpty())) {
@@ -193,21 +195,21 @@ bool NormaliserScanner::readNumber()
         // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
         reading += numbers::digitByDigit(integral);
         if (!fraction.isEmpty())
-            reading += u"テン"_qs + numbers::digitByDigit(fraction);
+            reading += QStringLiteral("テン") + numbers::digitByDigit(fraction);
         if (counter)
             reading += counter->reading;
     } else {
         const std::uint64_t n = mixed ? *mixed : integral.toULongLong();
         if (!fraction.isEmpty()) {
             // 1.5 いってんご: the point geminates 1, 8 and 10
-            QString whole = n ? numbers::plainNumber(n) : u"レイ"_qs; // 0.5 れいてんご
+            QString whole = n ? numbers::plainNumber(n) : QStringLiteral("レイ"); // 0.5 れいてんご
             const QList<numbers::Word> words = n ? numbers::numberWords(n) : QList<numbers::Word>();
             if (!words.isEmpty()) {
                 const QString g = numbers::geminated(words.last(), EndsInOne | EndsInEight | EndsInTen);
                 if (!g.isEmpty())
                     whole = numbers::join(words, words.size() - 1) + g;
             }
-            reading += whole + u"テン"_qs + numbers::digitByDigit(fraction);
+            reading += whole + QStringLiteral("テン") + numbers::digitByDigit(fraction);
             if (counter)
                 reading += counter->reading;
         } else if (counter) {
@@ -221,7 +223,7 @@ bool NormaliserScanner::readNumber()
 
     // 7〜8時: a range reads "から"
     if ((at(j) == u'〜' || at(j) == u'~') && text::isAsciiDigit(at(j + 1))) {
-        reading += u"カラ"_qs;
+        reading += QStringLiteral("カラ");
         ++j;
     }
     m_out += reading;
@@ -234,10 +236,10 @@ bool NormaliserScanner::readNumber()
 qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, QString* reading) const
 {
     if (at(j) == u'後' && counter.span) {
-        *reading += u"ゴ"_qs;
+        *reading += QStringLiteral("ゴ");
         ++j;
     } else if (at(j) == u'前' && counter.span) {
-        *reading += u"マエ"_qs;
+        *reading += QStringLiteral("マエ");
         ++j;
     }
     return j;
@@ -249,7 +251,7 @@ qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, Q
 // except after the few that stand before a count (毎日一回, 午後三時, 第一回).
 bool NormaliserScanner::readKanjiNumber()
 {
-    static const QString before = u"毎日週月年朝昼夜前後午第約計各全"_qs;
+    static const QString before = QStringLiteral("毎日週月年朝昼夜前後午第約計各全");
     const auto isNumeral = [](QChar c) { return kanjiNumeral(c) >= 0; };
     // Only where a run of numerals starts, or where a number with digits took the numerals before:
     // 1千五百円 is 1千 and then 五百円, as it is once 1千 has become セン and is read again.
@@ -304,8 +306,9 @@ bool NormaliserScanner::readKanjiNumber()
     // 十パーセント: loanwords written as units. Only these, and not after katakana: katakana around a
     // kanji numeral may be what this pass made of a number or a letter (6十9, 十P), and the next
     // pass must read it the same.
-    static const QStringList units = {u"パーセント"_qs, u"センチ"_qs,   u"キロ"_qs,   u"トン"_qs,
-                                      u"ページ"_qs,     u"ポイント"_qs, u"セット"_qs, u"カロリー"_qs};
+    static const QStringList units = {
+        QStringLiteral("パーセント"), QStringLiteral("センチ"),   QStringLiteral("キロ"),   QStringLiteral("トン"),
+        QStringLiteral("ページ"),     QStringLiteral("ポイント"), QStringLiteral("セット"), QStringLiteral("カロリー")};
     const bool unit = std::any_of(units.cbegin(), units.cend(),
                                   [&](const QString& u) { return QStringView(m_s).mid(j).startsWith(u); });
     if (!counter && unit && value % 10 == 0 && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
 
 #include "NumberWords.h"
@@ -59,9 +61,9 @@ bool NormaliserScanner::readDate()
     if (month < 1 || month > 12 || day < 1 || day > 31 || (sep == u'-' && (first != 4 || dd != 2)))
         return false;
     if (year >= 0)
-        m_out += countedNumber(static_cast<std::uint64_t>(year), counter(u"年"_qs), false);
-    m_out += countedNumber(static_cast<std::uint64_t>(month), counter(u"月"_qs), false);
-    m_out += countedNumber(static_cast<std::uint64_t>(day), counter(u"日"_qs), true);
+        m_out += countedNumber(static_cast<std::uint64_t>(year), counter(QStringLiteral("年")), false);
+    m_out += countedNumber(static_cast<std::uint64_t>(month), counter(QStringLiteral("月")), false);
+    m_out += countedNumber(static_cast<std::uint64_t>(day), counter(QStringLiteral("日")), true);
     m_i = m_numberEnd = j;
     return true;
 }
@@ -98,14 +100,14 @@ bool NormaliserScanner::readTime()
         }
     }
 
-    m_out += meridian + countedNumber(static_cast<std::uint64_t>(hour), counter(u"時"_qs), false);
+    m_out += meridian + countedNumber(static_cast<std::uint64_t>(hour), counter(QStringLiteral("時")), false);
     if (minute != 0 || second > 0)
-        m_out += countedNumber(static_cast<std::uint64_t>(minute), counter(u"分"_qs), false);
+        m_out += countedNumber(static_cast<std::uint64_t>(minute), counter(QStringLiteral("分")), false);
     if (second > 0)
-        m_out += countedNumber(static_cast<std::uint64_t>(second), counter(u"秒"_qs), false);
+        m_out += countedNumber(static_cast<std::uint64_t>(second), counter(QStringLiteral("秒")), false);
     // 10:00-11:00: a hyphen between two times is a range, as a wave dash is
     if ((at(end) == u'-' || at(end) == u'–' || at(end) == u'—') && isTimeAt(end + 1)) {
-        m_out += u"カラ"_qs;
+        m_out += QStringLiteral("カラ");
         ++end;
     }
     m_i = m_numberEnd = end;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
 
 #include "Normaliser.h"
@@ -88,7 +90,7 @@ bool NormaliserScanner::readWeekdayRun()
     const qsizetype end = at(j + 1) == u'曜' ? j : j + 1;
     for (qsizetype k = m_i; k < end; ++k) {
         if (isJoin(at(k)))
-            m_out += at(k) == u'・' ? u"、"_qs : u"カラ"_qs;
+            m_out += at(k) == u'・' ? QStringLiteral("、") : QStringLiteral("カラ");
         else
             m_out += tables::weekday(at(k))->inRun;
     }
@@ -147,7 +149,7 @@ bool NormaliserScanner::readLatin()
     // No.5: "number"
     if (at(j) == u'.' && text::isAsciiDigit(at(j + 1))
         && QStringView(m_s).mid(m_i, j - m_i).compare(u"no", Qt::CaseInsensitive) == 0) {
-        m_out += u"ナンバー"_qs;
+        m_out += QStringLiteral("ナンバー");
         m_i = j + 1;
         return true;
     }

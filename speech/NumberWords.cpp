@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NumberWords.h"
 
 #include "SpeechTables.h"
@@ -21,45 +23,50 @@ QList<Word> numberWords(std::uint64_t n)
         const int th = g / 1000, hu = (g / 100) % 10, te = (g / 10) % 10, on = g % 10;
         if (th) {
             if (th == 3)
-                words.append({3, Unit::None, digitReading(3)}), words.append({0, Unit::Thousand, u"ゼン"_qs});
+                words.append({3, Unit::None, digitReading(3)}),
+                    words.append({0, Unit::Thousand, QStringLiteral("ゼン")});
             else if (th == 8)
-                words.append({8, Unit::None, u"ハッ"_qs}), words.append({0, Unit::Thousand, u"セン"_qs});
+                words.append({8, Unit::None, QStringLiteral("ハッ")}),
+                    words.append({0, Unit::Thousand, QStringLiteral("セン")});
             else {
                 if (th != 1)
                     words.append({th, Unit::None, digitReading(th)});
-                words.append({0, Unit::Thousand, u"セン"_qs});
+                words.append({0, Unit::Thousand, QStringLiteral("セン")});
             }
         }
         if (hu) {
             if (hu == 3)
-                words.append({3, Unit::None, digitReading(3)}), words.append({0, Unit::Hundred, u"ビャク"_qs});
+                words.append({3, Unit::None, digitReading(3)}),
+                    words.append({0, Unit::Hundred, QStringLiteral("ビャク")});
             else if (hu == 6)
-                words.append({6, Unit::None, u"ロッ"_qs}), words.append({0, Unit::Hundred, u"ピャク"_qs});
+                words.append({6, Unit::None, QStringLiteral("ロッ")}),
+                    words.append({0, Unit::Hundred, QStringLiteral("ピャク")});
             else if (hu == 8)
-                words.append({8, Unit::None, u"ハッ"_qs}), words.append({0, Unit::Hundred, u"ピャク"_qs});
+                words.append({8, Unit::None, QStringLiteral("ハッ")}),
+                    words.append({0, Unit::Hundred, QStringLiteral("ピャク")});
             else {
                 if (hu != 1)
                     words.append({hu, Unit::None, digitReading(hu)});
-                words.append({0, Unit::Hundred, u"ヒャク"_qs});
+                words.append({0, Unit::Hundred, QStringLiteral("ヒャク")});
             }
         }
         if (te) {
             if (te != 1)
                 words.append({te, Unit::None, digitReading(te)});
-            words.append({0, Unit::Ten, u"ジュー"_qs});
+            words.append({0, Unit::Ten, QStringLiteral("ジュー")});
         }
         if (on)
             words.append({on, Unit::None, digitReading(on)});
         if (big == Unit::Man)
-            words.append({0, Unit::Man, u"マン"_qs});
+            words.append({0, Unit::Man, QStringLiteral("マン")});
         else if (big == Unit::Oku)
-            words.append({0, Unit::Oku, u"オク"_qs});
+            words.append({0, Unit::Oku, QStringLiteral("オク")});
         else if (big == Unit::Chou) {
             // 一兆 いっちょう, 八兆 はっちょう, 十兆 じゅっちょう
             Word& last = words.last();
             if (const QString g = geminated(last, EndsInOne | EndsInEight | EndsInTen); !g.isEmpty())
                 last.text = g;
-            words.append({0, Unit::Chou, u"チョー"_qs});
+            words.append({0, Unit::Chou, QStringLiteral("チョー")});
         }
     }
     return words;
@@ -125,13 +132,13 @@ QString geminated(const Word& w, Endings endings)
 {
     switch (endingOf(w) & endings) {
     case EndsInOne:
-        return u"イッ"_qs;
+        return QStringLiteral("イッ");
     case EndsInSix:
-        return u"ロッ"_qs;
+        return QStringLiteral("ロッ");
     case EndsInEight:
-        return u"ハッ"_qs;
+        return QStringLiteral("ハッ");
     case EndsInTen:
-        return u"ジュッ"_qs;
+        return QStringLiteral("ジュッ");
     case EndsInHundred:
         return w.text.chopped(1) + u'ッ'; // ヒャッ, ビャッ, ピャッ
     default:
@@ -163,7 +170,7 @@ QString countedNumber(std::uint64_t n, const Counter& c, bool afterMonth)
 
 QString howManyCounted(const Counter& c)
 {
-    return u"ナン"_qs + (c.afterNForm.isEmpty() ? c.reading : c.afterNForm);
+    return QStringLiteral("ナン") + (c.afterNForm.isEmpty() ? c.reading : c.afterNForm);
 }
 
 } // namespace kanetoki::speech::numbers

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Reader.h"
 
 #include "Counters.h"
@@ -27,10 +29,12 @@ namespace {
 
 // Debian's dictionaries. naist-jdic (from open-jtalk) ships no dicrc, so MeCab is pointed at a
 // directory of ours that holds one and links to the dictionary's files.
-const QString kNaistDir = u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs;
-const QString kIpadicDir = u"/var/lib/mecab/dic/ipadic-utf8"_qs;
-const QStringList kNaistFiles = {u"char.bin"_qs,    u"matrix.bin"_qs,   u"sys.dic"_qs,    u"unk.dic"_qs,
-                                 u"left-id.def"_qs, u"right-id.def"_qs, u"pos-id.def"_qs, u"rewrite.def"_qs};
+const QString kNaistDir = QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic");
+const QString kIpadicDir = QStringLiteral("/var/lib/mecab/dic/ipadic-utf8");
+const QStringList kNaistFiles
+    = {QStringLiteral("char.bin"),   QStringLiteral("matrix.bin"),  QStringLiteral("sys.dic"),
+       QStringLiteral("unk.dic"),    QStringLiteral("left-id.def"), QStringLiteral("right-id.def"),
+       QStringLiteral("pos-id.def"), QStringLiteral("rewrite.def")};
 
 // The same settings as ipadic's dicrc; naist-jdic's features have the same layout
 // (pronunciation is the ninth).
@@ -44,7 +48,7 @@ constexpr char kDicrc[] = "cost-factor = 800\n"
 // by a full disk or edited by hand is made again).
 bool isNaistDicrcDir(const QString& dir, bool ours)
 {
-    QFile rc(dir + u"/dicrc"_qs);
+    QFile rc(dir + QStringLiteral("/dicrc"));
     if (!rc.exists())
         return false;
     if (ours && (!rc.open(QIODevice::ReadOnly) || rc.readAll() != QByteArrayView(kDicrc)))
@@ -60,15 +64,15 @@ bool isNaistDicrcDir(const QString& dir, bool ours)
 // programs starting together never see half of it.
 bool makeNaistDicrcDir(const QString& source, const QString& target, QString* error)
 {
-    const QString temp = target + u".tmp-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString temp = target + QStringLiteral(".tmp-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!QDir().mkpath(temp)) {
-        *error = u"cannot create %1"_qs.arg(temp);
+        *error = QStringLiteral("cannot create %1").arg(temp);
         return false;
     }
     bool ok = true;
     for (const QString& f : kNaistFiles)
         ok = ok && QFile::link(source + u'/' + f, temp + u'/' + f);
-    QFile rc(temp + u"/dicrc"_qs);
+    QFile rc(temp + QStringLiteral("/dicrc"));
     ok = ok && rc.open(QIODevice::WriteOnly) && rc.write(kDicrc) == qint64(sizeof kDicrc - 1);
     rc.close();
     if (ok && QFileInfo::exists(target) && !isNaistDicrcDir(target, true))
@@ -77,7 +81,7 @@ bool makeNaistDicrcDir(const QString& source, const QString& target, QString* er
         ok = false;
     QDir(temp).removeRecursively();
     if (!ok)
-        *error = u"cannot write a MeCab dictionary configuration in %1"_qs.arg(target);
+        *error = QStringLiteral("cannot write a MeCab dictionary configuration in %1").arg(target);
     return ok && isNaistDicrcDir(target, true);
 }
 
@@ -87,21 +91,21 @@ QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTe
 {
     const bool debian = source == kNaistDir;
     for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString dir = dataDir + u"/kanetoki/naist-jdic"_qs;
+        const QString dir = dataDir + QStringLiteral("/kanetoki/naist-jdic");
         if (debian && isNaistDicrcDir(dir, false))
             return dir;
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (debian && !cache.isEmpty()) {
-        const QString dir = cache + u"/kanetoki/naist-jdic"_qs;
+        const QString dir = cache + QStringLiteral("/kanetoki/naist-jdic");
         if (isNaistDicrcDir(dir, true))
             return dir;
-        if (QDir().mkpath(cache + u"/kanetoki"_qs) && makeNaistDicrcDir(source, dir, error))
+        if (QDir().mkpath(cache + QStringLiteral("/kanetoki")) && makeNaistDicrcDir(source, dir, error))
             return dir;
     }
     auto temp = std::make_unique<QTemporaryDir>();
-    if (temp->isValid() && makeNaistDicrcDir(source, temp->path() + u"/naist-jdic"_qs, error)) {
-        const QString dir = temp->path() + u"/naist-jdic"_qs;
+    if (temp->isValid() && makeNaistDicrcDir(source, temp->path() + QStringLiteral("/naist-jdic"), error)) {
+        const QString dir = temp->path() + QStringLiteral("/naist-jdic");
         *tempHolder = std::move(temp);
         return dir;
     }
@@ -191,10 +195,11 @@ struct CountedWords
 int leadingNumberAccent(const QString& said, int fallback)
 {
     static const QHash<QString, int> accents = {
-        {u"ジュー"_qs, 0},       {u"ニジュー"_qs, 1},   {u"サンジュー"_qs, 1}, {u"ヨンジュー"_qs, 1},
-        {u"ゴジュー"_qs, 0},     {u"ロクジュー"_qs, 0}, {u"ナナジュー"_qs, 1}, {u"ハチジュー"_qs, 0},
-        {u"キュージュー"_qs, 1}, {u"ヒャク"_qs, 0},     {u"ニヒャク"_qs, 0},   {u"サンビャク"_qs, 1},
-        {u"セン"_qs, 1},
+        {QStringLiteral("ジュー"), 0},     {QStringLiteral("ニジュー"), 1},   {QStringLiteral("サンジュー"), 1},
+        {QStringLiteral("ヨンジュー"), 1}, {QStringLiteral("ゴジュー"), 0},   {QStringLiteral("ロクジュー"), 0},
+        {QStringLiteral("ナナジュー"), 1}, {QStringLiteral("ハチジュー"), 0}, {QStringLiteral("キュージュー"), 1},
+        {QStringLiteral("ヒャク"), 0},     {QStringLiteral("ニヒャク"), 0},   {QStringLiteral("サンビャク"), 1},
+        {QStringLiteral("セン"), 1},
     };
     return accents.value(said, fallback);
 }
@@ -297,8 +302,9 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open()
     auto ipadic = open(Dictionary::Ipadic);
     if (std::holds_alternative<std::unique_ptr<Reader>>(ipadic))
         return ipadic;
-    return u"No Japanese dictionary for MeCab: install the Debian package open-jtalk-mecab-naist-jdic "
-           "(or mecab-ipadic-utf8). %1; %2"_qs.arg(std::get<QString>(naist), std::get<QString>(ipadic));
+    return QStringLiteral("No Japanese dictionary for MeCab: install the Debian package open-jtalk-mecab-naist-jdic "
+                          "(or mecab-ipadic-utf8). %1; %2")
+        .arg(std::get<QString>(naist), std::get<QString>(ipadic));
 }
 
 std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which)
@@ -311,15 +317,16 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
     auto impl = std::make_unique<Impl>();
     QString dicdir;
     if (which == Dictionary::NaistJdic) {
-        if (!QFileInfo::exists(directory + u"/sys.dic"_qs))
-            return u"%1 not found (Debian package open-jtalk-mecab-naist-jdic)"_qs.arg(directory);
+        if (!QFileInfo::exists(directory + QStringLiteral("/sys.dic")))
+            return QStringLiteral("%1 not found (Debian package open-jtalk-mecab-naist-jdic)").arg(directory);
         QString error;
         dicdir = naistDicrcDir(directory, &error, &impl->tempDir);
         if (dicdir.isEmpty())
             return error;
     } else {
-        if (!QFileInfo::exists(directory + u"/sys.dic"_qs) || !QFileInfo::exists(directory + u"/dicrc"_qs))
-            return u"%1 not found (Debian package mecab-ipadic-utf8)"_qs.arg(directory);
+        if (!QFileInfo::exists(directory + QStringLiteral("/sys.dic"))
+            || !QFileInfo::exists(directory + QStringLiteral("/dicrc")))
+            return QStringLiteral("%1 not found (Debian package mecab-ipadic-utf8)").arg(directory);
         dicdir = directory;
     }
 
@@ -332,10 +339,10 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
         argv.push_back(a.data());
     impl->model = MeCab::createModel(static_cast<int>(argv.size()), argv.data());
     if (!impl->model)
-        return u"MeCab cannot load %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+        return QStringLiteral("MeCab cannot load %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->tagger = impl->model->createTagger();
     if (!impl->tagger)
-        return u"MeCab cannot start on %1: %2"_qs.arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+        return QStringLiteral("MeCab cannot start on %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->dictionary = directory;
     impl->learnNumbers();
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
@@ -385,14 +392,16 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
         out.append(pause);
     };
     const auto endsInO = [&out]() {
-        static const QString oRow = u"オコソトノホモヨロヲゴゾドボポョォ"_qs;
+        static const QString oRow = QStringLiteral("オコソトノホモヨロヲゴゾドボポョォ");
         return !out.isEmpty() && !out.back().pronunciation.isEmpty() && oRow.contains(out.back().pronunciation.back());
     };
 
     // 雨が降りそう: the dictionary takes 降り for 降りる (おりる, get off) whenever 降る's stem comes
     // without its own ending; after "rain/snow が" it is 降る (ふり).
-    static const QStringList precipitation = {u"雨"_qs, u"雪"_qs, u"小雨"_qs, u"大雨"_qs, u"大雪"_qs,
-                                              u"雹"_qs, u"霰"_qs, u"霙"_qs,   u"雷雨"_qs, u"にわか雨"_qs};
+    static const QStringList precipitation
+        = {QStringLiteral("雨"),   QStringLiteral("雪"),      QStringLiteral("小雨"), QStringLiteral("大雨"),
+           QStringLiteral("大雪"), QStringLiteral("雹"),      QStringLiteral("霰"),   QStringLiteral("霙"),
+           QStringLiteral("雷雨"), QStringLiteral("にわか雨")};
     // The table's overrides of words in a row (何+の ナン+ノ), by the index of the word they set.
     QHash<int, QString> overridden;
     {
@@ -407,7 +416,7 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
                     || !std::equal(o.surfaces.cbegin(), o.surfaces.cend(), surfaces.cbegin() + i))
                     continue;
                 for (qsizetype k = 0; k < o.readings.size(); ++k) {
-                    if (o.readings[k] != u"*"_qs)
+                    if (o.readings[k] != QStringLiteral("*"))
                         overridden.insert(int(i + k + 1), o.readings[k]);
                 }
             }
@@ -455,7 +464,7 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
             word.conjugationType = feature.value(4);
             word.conjugationForm = feature.value(5);
             marked = feature.value(8);
-            if (marked.isEmpty() || marked == u"*"_qs)
+            if (marked.isEmpty() || marked == QStringLiteral("*"))
                 marked = feature.value(7);
             const QString accent = feature.value(9);
             const qsizetype slash = accent.indexOf(u'/');
@@ -481,7 +490,8 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
         } else if (node->stat == MECAB_NOR_NODE) {
             QString pron = marked;
             pron.remove(u'’'); // naist-jdic marks devoiced vowels (マス’)
-            if (!pron.isEmpty() && pron != u"*"_qs && std::all_of(pron.cbegin(), pron.cend(), text::isSpokenKatakana))
+            if (!pron.isEmpty() && pron != QStringLiteral("*")
+                && std::all_of(pron.cbegin(), pron.cend(), text::isSpokenKatakana))
                 spoken = pron;
         }
         if (const auto it = overridden.constFind(index); it != overridden.cend())
@@ -515,22 +525,23 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
 
         if (precipitation.contains(surface))
             rainAt = index;
-        else if (rainAt == index - 1 && (surface == u"が"_qs || surface == u"も"_qs))
+        else if (rainAt == index - 1 && (surface == QStringLiteral("が") || surface == QStringLiteral("も")))
             rainSubjectAt = index;
-        else if (rainSubjectAt == index - 1 && surface == u"降り"_qs)
-            spoken = u"フリ"_qs;
+        else if (rainSubjectAt == index - 1 && surface == QStringLiteral("降り"))
+            spoken = QStringLiteral("フリ");
 
         // 言う is said ゆう, in という and そういう too.
-        for (const QString& say : {u"言う"_qs, u"いう"_qs, u"云う"_qs}) {
-            if (surface.endsWith(say) && (spoken.endsWith(u"イウ"_qs) || spoken.endsWith(u"ユウ"_qs)))
-                spoken = spoken.chopped(2) + u"ユー"_qs; // そういう, という
-            else if (surface.startsWith(say) && spoken.startsWith(u"イウ"_qs))
-                spoken = u"ユー"_qs + spoken.mid(2); // 言うまでもない
+        for (const QString& say : {QStringLiteral("言う"), QStringLiteral("いう"), QStringLiteral("云う")}) {
+            if (surface.endsWith(say)
+                && (spoken.endsWith(QStringLiteral("イウ")) || spoken.endsWith(QStringLiteral("ユウ"))))
+                spoken = spoken.chopped(2) + QStringLiteral("ユー"); // そういう, という
+            else if (surface.startsWith(say) && spoken.startsWith(QStringLiteral("イウ")))
+                spoken = QStringLiteral("ユー") + spoken.mid(2); // 言うまでもない
         }
 
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
-        if (pos == u"助動詞"_qs && surface == u"う"_qs && endsInO())
-            spoken = u"ー"_qs;
+        if (pos == QStringLiteral("助動詞") && surface == QStringLiteral("う") && endsInO())
+            spoken = QStringLiteral("ー");
         word.pronunciation = spoken;
         QString plain = marked;
         plain.remove(u'’');
@@ -566,12 +577,13 @@ void Reader::Impl::learnNumbers()
                 break;
             }
         }
-        Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(u"一"_qs + spelling, 1);
-        if (word.pos.value(0) != u"名詞"_qs)
+        Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(QStringLiteral("一") + spelling, 1);
+        if (word.pos.value(0) != QStringLiteral("名詞"))
             word = Word();
-        word.pos = QStringList {u"名詞"_qs, u"接尾"_qs, u"助数詞"_qs, u"*"_qs};
-        if (word.chainRule.isEmpty() || word.chainRule == u"*"_qs)
-            word.chainRule = u"C3"_qs; // as most counters: the nucleus on the number's last mora
+        word.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("接尾"), QStringLiteral("助数詞"),
+                                QStringLiteral("*")};
+        if (word.chainRule.isEmpty() || word.chainRule == QStringLiteral("*"))
+            word.chainRule = QStringLiteral("C3"); // as most counters: the nucleus on the number's last mora
         word.chainFlag = 1;
         counterWords.insert(&row, word);
 
@@ -595,28 +607,32 @@ void Reader::Impl::learnNumbers()
         }
         // Where the dictionary has the counted number as its own words (四月 シガツ, 十二月), its
         // words are the better guide to the accent.
-        static const QStringList kanji = {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs,   u"六"_qs,
-                                          u"七"_qs, u"八"_qs, u"九"_qs, u"十"_qs, u"十一"_qs, u"十二"_qs};
+        static const QStringList kanji
+            = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),   QStringLiteral("四"),
+               QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"),   QStringLiteral("八"),
+               QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
         for (qsizetype n = 0; n < kanji.size() && !spelling.isEmpty(); ++n) {
             const QString said = numbers::countedNumber(std::uint64_t(n + 1), row, false);
             const Analysis words = parse(kanji[n] + spelling);
             QString joined;
             for (const Word& w : words)
                 joined += w.pronunciation;
-            if (joined == said && words.size() == 1 && words[0].pos.value(0) == u"名詞"_qs)
+            if (joined == said && words.size() == 1 && words[0].pos.value(0) == QStringLiteral("名詞"))
                 dictionaryCounted.insert(said, words);
         }
         if (row.howMany)
             add(numbers::howManyCounted(row), 0);
     }
-    for (const QString& numeral : {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs, u"六"_qs, u"七"_qs, u"八"_qs,
-                                   u"九"_qs, u"十"_qs, u"百"_qs, u"何"_qs}) {
+    for (const QString& numeral :
+         {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五"),
+          QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"), QStringLiteral("十"),
+          QStringLiteral("百"), QStringLiteral("何")}) {
         const Word w = entry(numeral, 0);
         if (!w.pronunciation.isEmpty())
-            numberWords.insert(numeral == u"何"_qs ? u"ナン"_qs : w.pronunciation, w);
+            numberWords.insert(numeral == QStringLiteral("何") ? QStringLiteral("ナン") : w.pronunciation, w);
     }
-    after = entry(u"五分後"_qs, 2);
-    before = entry(u"五分前"_qs, 2);
+    after = entry(QStringLiteral("五分後"), 2);
+    before = entry(QStringLiteral("五分前"), 2);
 }
 
 // Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)
@@ -674,7 +690,7 @@ void Reader::Impl::splitNumbers(Analysis& words)
                     phrases = {{}};
                     for (qsizetype k = 0; k < parts.size(); ++k) {
                         if (k > 0 && parts[k].digit > 0 && parts[k - 1].unit != numbers::Unit::None
-                            && found->counter != u"ガツ"_qs) // 十二月 is one name
+                            && found->counter != QStringLiteral("ガツ")) // 十二月 is one name
                             phrases.append(QStringList());
                         phrases.back() << texts[k];
                     }
@@ -686,10 +702,11 @@ void Reader::Impl::splitNumbers(Analysis& words)
                     const QString& said = phrases[ph][k];
                     Word numeral = numberWords.value(said);
                     if (numeral.pronunciation.isEmpty()) {
-                        numeral.chainRule = u"C3"_qs;
+                        numeral.chainRule = QStringLiteral("C3");
                         numeral.accent = 0;
                     }
-                    numeral.pos = QStringList {u"名詞"_qs, u"数"_qs, u"*"_qs, u"*"_qs}; // 何 too, before a counter
+                    numeral.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("数"), QStringLiteral("*"),
+                                               QStringLiteral("*")}; // 何 too, before a counter
                     numeral.surface = numeral.pronunciation = said;
                     numeral.marked.clear();
                     numeral.chainFlag = k == 0 ? 0 : 1;
@@ -698,9 +715,9 @@ void Reader::Impl::splitNumbers(Analysis& words)
                         if (k == 0)
                             numeral.accent = leadingNumberAccent(phrases[ph].join(QString()), numeral.accent);
                         else
-                            numeral.chainRule = u"C5"_qs; // the accent stays where the first part put it
+                            numeral.chainRule = QStringLiteral("C5"); // the accent stays where the first part put it
                     } else if (k > 0) {
-                        numeral.chainRule = u"C3"_qs;
+                        numeral.chainRule = QStringLiteral("C3");
                     }
                     split << numeral;
                     p += said.size();
@@ -729,8 +746,9 @@ void Reader::Impl::splitNumbers(Analysis& words)
             const qsizetype replaced = boundaries.indexOf(p) + 1;
             // 後 after a span of time, which the dictionary took together with the kana after it
             // as one unknown word (ゴに): 後, then those kana read again.
-            if (p == run.size() && end < words.size() && !split.isEmpty() && split.back().pos.value(1) == u"接尾"_qs
-                && words[end].pos.isEmpty() && words[end].surface.size() > 1 && words[end].surface.front() == u'ゴ'
+            if (p == run.size() && end < words.size() && !split.isEmpty()
+                && split.back().pos.value(1) == QStringLiteral("接尾") && words[end].pos.isEmpty()
+                && words[end].surface.size() > 1 && words[end].surface.front() == u'ゴ'
                 && text::inHiraganaBlock(words[end].surface[1])) {
                 const Analysis tail = parse(words[end].surface.mid(1));
                 if (!after.pronunciation.isEmpty() && !tail.isEmpty()) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpeechTables.h"
 
 #include "Counters.h"
@@ -13,7 +15,7 @@ namespace {
 
 QString where(const QString& file, const TableLine& line)
 {
-    return u"%1:%2: "_qs.arg(file).arg(line.number);
+    return QStringLiteral("%1:%2: ").arg(file).arg(line.number);
 }
 
 struct Digits
@@ -26,12 +28,12 @@ const Digits& digits()
 {
     static const Digits table = [] {
         Digits t;
-        const QString file = u"digits.txt"_qs;
+        const QString file = QStringLiteral("digits.txt");
         QString error;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             const QString& d = line.fields.value(0);
             if (line.fields.size() != 2 || d.size() != 1 || !text::isAsciiDigit(d[0]) || !isReading(line.fields[1]))
-                t.errors << where(file, line) + u"expected a digit and its reading"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected a digit and its reading");
             else
                 t.readings[d[0].unicode() - u'0'] = line.fields[1];
         }
@@ -39,7 +41,7 @@ const Digits& digits()
             t.errors << error;
         for (int d = 0; d < 10; ++d) {
             if (t.readings[d].isEmpty())
-                t.errors << u"%1: no reading for %2"_qs.arg(file).arg(d);
+                t.errors << QStringLiteral("%1: no reading for %2").arg(file).arg(d);
         }
         return t;
     }();
@@ -56,12 +58,12 @@ const Letters& letters()
 {
     static const Letters table = [] {
         Letters t;
-        const QString file = u"letters.txt"_qs;
+        const QString file = QStringLiteral("letters.txt");
         QString error;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             const QString& l = line.fields.value(0);
             if (line.fields.size() != 2 || l.size() != 1 || l[0] < u'a' || l[0] > u'z' || !isReading(line.fields[1]))
-                t.errors << where(file, line) + u"expected a lower-case letter and its reading"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected a lower-case letter and its reading");
             else
                 t.readings[l[0].unicode() - u'a'] = line.fields[1];
         }
@@ -69,7 +71,7 @@ const Letters& letters()
             t.errors << error;
         for (int l = 0; l < 26; ++l) {
             if (t.readings[l].isEmpty())
-                t.errors << u"%1: no reading for %2"_qs.arg(file, QChar(char16_t(u'a' + l)));
+                t.errors << QStringLiteral("%1: no reading for %2").arg(file, QChar(char16_t(u'a' + l)));
         }
         return t;
     }();
@@ -86,16 +88,16 @@ const LatinWords& latinWordTable()
 {
     static const LatinWords table = [] {
         LatinWords t;
-        const QString file = u"latin-words.txt"_qs;
+        const QString file = QStringLiteral("latin-words.txt");
         QString error;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             const QString& w = line.fields.value(0);
             const bool word = !w.isEmpty() && text::isAsciiLetter(w.front()) && text::isAsciiLetter(w.back())
                 && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
             if (line.fields.size() != 2 || !word || !isReading(line.fields[1]))
-                t.errors << where(file, line) + u"expected a word in lower-case letters and its reading"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected a word in lower-case letters and its reading");
             else if (t.words.contains(w))
-                t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(w);
+                t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(w);
             else
                 t.words.insert(w, line.fields[1]);
         }
@@ -117,12 +119,12 @@ const Weekdays& weekdays()
 {
     static const Weekdays table = [] {
         Weekdays t;
-        const QString file = u"weekdays.txt"_qs;
+        const QString file = QStringLiteral("weekdays.txt");
         QString error;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             const QStringList& f = line.fields;
             if (f.size() != 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !isReading(f[1]) || !isReading(f[2]))
-                t.errors << where(file, line) + u"expected a kanji and its two readings"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected a kanji and its two readings");
             else {
                 t.days.insert(f[0][0], {f[1], f[2]});
                 t.kanji.insert(f[0][0]);
@@ -147,7 +149,7 @@ const Overrides& overrides()
 {
     static const Overrides table = [] {
         Overrides t;
-        const QString file = u"reading-overrides.txt"_qs;
+        const QString file = QStringLiteral("reading-overrides.txt");
         QString error;
         QStringList seen;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
@@ -159,11 +161,12 @@ const Overrides& overrides()
                 const bool ok = surfaces.size() == readings.size()
                     && std::none_of(surfaces.cbegin(), surfaces.cend(), [](const QString& w) { return w.isEmpty(); })
                     && std::all_of(readings.cbegin(), readings.cend(),
-                                   [](const QString& r) { return r == u"*"_qs || isReading(r); });
+                                   [](const QString& r) { return r == QStringLiteral("*") || isReading(r); });
                 if (!ok)
-                    t.errors << where(file, line) + u"expected words joined by + and as many readings (or *)"_qs;
+                    t.errors << where(file, line)
+                            + QStringLiteral("expected words joined by + and as many readings (or *)");
                 else if (seen.contains(f[0]))
-                    t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(f[0]);
+                    t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(f[0]);
                 else {
                     seen << f[0];
                     t.words.append({surfaces, readings});
@@ -171,11 +174,12 @@ const Overrides& overrides()
                 continue;
             }
             if (f.size() != 2 || !isReading(f[1]))
-                t.errors << where(file, line) + u"expected a word and its reading"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected a word and its reading");
             else if (f[0].normalized(QString::NormalizationForm_KC) != f[0])
-                t.errors << where(file, line) + u"%1 changes under NFKC and would never be found"_qs.arg(f[0]);
+                t.errors << where(file, line)
+                        + QStringLiteral("%1 changes under NFKC and would never be found").arg(f[0]);
             else if (seen.contains(f[0]))
-                t.errors << where(file, line) + u"%1 is listed twice"_qs.arg(f[0]);
+                t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(f[0]);
             else {
                 seen << f[0];
                 t.byFirst[f[0].front()].append({f[0], f[1]});
@@ -226,9 +230,9 @@ QList<TableLine> tableLines(const QByteArray& utf8)
 
 QByteArray tableText(const QString& name, QString* error)
 {
-    const QResource resource(u":/speech/"_qs + name);
+    const QResource resource(QStringLiteral(":/speech/") + name);
     if (!resource.isValid()) {
-        *error = u"%1: not compiled in"_qs.arg(name);
+        *error = QStringLiteral("%1: not compiled in").arg(name);
         return {};
     }
     return resource.uncompressedData();
@@ -305,11 +309,11 @@ const Emoji& emoji()
 {
     static const Emoji table = [] {
         Emoji t;
-        const QString file = u"emoji.txt"_qs;
+        const QString file = QStringLiteral("emoji.txt");
         QString error;
         for (const TableLine& line : tableLines(tableText(file, &error))) {
             if (line.fields.size() != 2) {
-                t.errors << where(file, line) + u"expected an emoji and its name"_qs;
+                t.errors << where(file, line) + QStringLiteral("expected an emoji and its name");
                 continue;
             }
             // The normaliser takes joiners and variation selectors out before it reads (🙆‍♂️ is 🙆♂).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kanetoki-say: speaks Japanese text with Kanetoki's speech engine, prints its reading, or writes it
 // to a WAV file. The same queue, engine and audio stages as the alarm programs.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the alarm data library: loading and splitting the alarm file, reading the settings
 // file, and loading the rules file with its matching. Prints medians; passes or fails nothing.
 #include "AlarmFile.h"

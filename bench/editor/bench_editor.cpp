@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the editor with a list of 32 000 alarms: filling the window from the file, saving it,
 // and adding one entry into the full list. Prints; never passes or fails.
 #include "EditorLogic.h"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Long fuzz runs: builds the clang fuzz tree and runs every target at once for a while (ten minutes
 # unless told), then prints what each did. New inputs stay in the work directory; a finding is saved
 # under <work>/<target>/artifacts and makes the script exit 1.

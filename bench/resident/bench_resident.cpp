@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the resident: what one tick costs with a full table, how close Timer1 comes to the
 // second, and how long the start-up steps and a showing take. Prints figures; passes or fails nothing.
 #include "AlarmFile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the speaking side: how soon the first sound of a text reaches the audio stage, how
 // much faster than real time the engine synthesises, how much memory the engine adds, and (when a
 // sound server is reachable) the same latency to the sound output, through each of its two stages,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label agreement with open_jtalk on the whole label corpus (tests/data/speech/labels-*.txt): of the
 // sentences both read alike, how many get the very same labels, and the misses by cause; and the
 // time the label maker takes for a 20-character alarm text.

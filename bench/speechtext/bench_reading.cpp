@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading accuracy of both dictionaries on the shared table, dictionary load time and reading time.
 #include "Reader.h"
 #include "ReadingTable.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WallClockBackend.h"
 
 #include <QByteArray>
@@ -44,13 +46,13 @@ public:
 
     void arm(qint64 epochMs) override
     {
-        itimerspec spec {};
+        itimerspec when {};
         // A time already past fires at once; 0 would disarm instead.
         if (epochMs <= 0)
             epochMs = 1;
-        spec.it_value.tv_sec = time_t(epochMs / 1000);
-        spec.it_value.tv_nsec = long(epochMs % 1000) * 1000000L;
-        if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+        when.it_value.tv_sec = time_t(epochMs / 1000);
+        when.it_value.tv_nsec = long(epochMs % 1000) * 1000000L;
+        if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0) {
             // The clock was set between our reading it and arming: the plan is stale already.
             if (errno == ECANCELED)
                 m_changed();
@@ -59,8 +61,8 @@ public:
 
     void stop() override
     {
-        const itimerspec spec {};
-        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        const itimerspec when {};
+        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &when, nullptr);
     }
 
 private:

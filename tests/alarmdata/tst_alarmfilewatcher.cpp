@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watch on the alarm file that lets Kotodoke take up a list another program saved: every way a
 // file gets changed on a real desktop, through a symbolic link too, and what must not count.
 #include "AlarmFileWatcher.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' command lines, read without an application object, and the commands a second
 // Kotodoke hands to the running one over the one-copy socket.
 #include "CommandLine.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check both programs make before Qt starts: no X display and no Wayland fallback is a
 // sentence on stderr, not Qt's abort; a platform chosen by hand is left to Qt.
 #include "DesktopSession.h"

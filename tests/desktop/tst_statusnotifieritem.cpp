@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tray icon tells a StatusNotifierItem host, without a bus: the menu as com.canonical.dbusmenu
 // lays it out and its clicks, and the icon's pixmaps in the byte order the host reads.
 #include "StatusNotifierItem.h"

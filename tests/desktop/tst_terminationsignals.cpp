@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests to end a program that come as signals reach its event loop, one by one and in order,
 // and leave the process as they found it when the watcher goes.
 #include "TerminationSignals.h"

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kanetoki-xwatch, the probe the end-to-end tests and benchmarks share (X selections, map times,
 # sound onset). Included from both tests/e2e and bench (scripts/bench-e2e); whichever comes first
 # defines it.

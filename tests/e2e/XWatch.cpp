@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kanetoki-xwatch: small probes for the end-to-end session and its benchmarks, where a shell
 // tool would be too slow or cannot see the event at all.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The alarm list changed by another program while Kotodoke runs, as a user lives it: the file is a
 # symbolic link into a dotfiles directory (GNU stow); Yoteicho adds an alarm and closes, and that
 # alarm comes at its minute without Kotodoke being restarted; then the file is edited by hand in

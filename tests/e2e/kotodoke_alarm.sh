@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An alarm as the user lives it: at 07:30 (a faked clock, started three seconds before) the whole
 # screen turns black with the message in white, the message is heard, and a click puts it away
 # for the rest of that minute.

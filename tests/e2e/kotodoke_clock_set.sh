@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The clock set while Kotodoke sleeps: with its only alarm at 07:30 and the hour signal off it has
 # nothing to do from 06:10 on, so it sleeps without a tick. Set to just before the alarm, it wakes
 # for it (the plan is made again at once, not at the end of the 80 minutes it meant to sleep); set

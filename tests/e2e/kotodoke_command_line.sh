@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A desktop with no tray at all (as GNOME is without its AppIndicator extension): the tray menu's
 # items are the command line's. --help and --version answer without a desktop; --quit with no copy
 # running says so and fails; --preference starts Kotodoke with its dialog open; a second copy

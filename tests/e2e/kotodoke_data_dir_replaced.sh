@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The data directory removed and made again while Kotodoke runs (rm -rf, a new list two seconds
 # later): no second copy can start, the new list is taken up at once, its alarm rings once and the
 # deleted list's alarm never. Then the lock file alone deleted: still no second copy.

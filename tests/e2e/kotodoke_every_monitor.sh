@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two monitors as two X screens of one Xephyr server (Qt gives each its QScreen): at the alarm's
 # minute both are covered, black with the message, the second at its own size; one key on the
 # main screen puts both away. Kotodoke speaks the alarm once, not once a monitor.

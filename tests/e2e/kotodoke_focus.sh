@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The alarm comes while the user is typing an alarm into Yoteicho: the message screen takes the
 # keyboard, the key that puts it away goes nowhere else, and the user's window has the focus again
 # with the caret where it was, so typing goes on into the same box and the alarm is added whole.

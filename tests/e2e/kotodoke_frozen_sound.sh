@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A sound server that stops answering (SIGSTOP) while an alarm is spoken: Kotodoke says so once on
 # stderr and goes on; once the server answers again (SIGCONT), the next alarm is heard.
 . "$(dirname "$0")/lib.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The message screen stays above every window while it shows, one that goes full screen during the
 # alarm's minute and takes the focus included (a video, a game, a presentation started at 07:30).
 # Run under icewm and under xfwm4, whose full-screen layer is above the "above" one.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What Kotodoke leaves and starts: the temporary files of saves killed before their rename (fresh
 # ones too) are gone once it has started; and without a session bus it starts no bus of its own
 # (no "dbus-launch --autolaunch", no dbus-daemon), using the XEmbed tray instead.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long alarm does not hold the next one's voice back: a 4 096-character message at 07:30 is
 # still being spoken when 07:31 comes; at 07:31 its speech stops and the short 07:31 alarm is
 # heard at once. Then a dismissal: a click on the screen of a long alarm silences it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The rest of an alarm's minute and the hour signal: Kotodoke started at 07:30:55 with an alarm
 # at 07:30 shows it at once and puts it away by itself at 07:31; a key press puts it away too;
 # at 08:00 with the hour signal on it speaks the hour with no message screen.

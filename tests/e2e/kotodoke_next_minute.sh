@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Alarms in consecutive minutes, the second on the full hour with the hour signal on: at 08:00 the
 # first alarm's screen goes and the second alarm's comes in the same moment (not a second later),
 # and its message is spoken before "8時です".

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A desktop without any tray (as plain GNOME is): Kotodoke starts all the same, says once on
 # stderr that its menu has nowhere to go, and its alarm still comes at 07:30, seen and heard. A
 # tray that appears later, and another tray host than icewm's (trayer), takes its icon, and the

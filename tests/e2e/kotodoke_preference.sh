@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The road of one alarm inside Kotodoke: Preference in the tray menu opens the alarm list, an
 # alarm typed there and saved by closing the window is in the file and is given at its minute by
 # the running resident, without a restart.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The message screen on a high-density screen, at the scale factors desktops offer (whole and
 # fractional): black to the very last row and column of the screen, so nothing of the desktop
 # shows through at an edge, with the message drawn larger as the scale grows and centred.

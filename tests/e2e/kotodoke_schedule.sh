@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The days, the snooze and the missed alarm with the real program, on a clock faked from a file
 # that the test rewrites to make the clock jump (as it does for a program after a suspend):
 #  - a clock jumping over an alarm shows it late, once, and says it once;

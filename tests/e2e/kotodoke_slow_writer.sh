@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A list written slowly in place during an alarm's minute (truncated, then pieces 0.5 s apart, the
 # first ending inside a character) gives the alarm with its whole message, never a cut one; and a
 # message changed while its alarm is on the screen is shown and spoken anew.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A StatusNotifierItem host that comes after Kotodoke (a panel slower than the autostart entry):
 # xfce4-panel's notification area, on a session bus. Kotodoke starts with only icewm's XEmbed tray
 # and docks there; when the panel comes, the icon moves to it, a left click there opens nothing,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kotodoke's life as a user sees it: the first start creates both files and docks the tray icon;
 # a second copy ends at once without touching anything; SIGTERM ends it cleanly and frees the
 # single-instance lock; End in the tray menu removes the icon and ends it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two monitors side by side (1280x800 and 1024x768) that the X server offers through Xinerama
 # alone, as one screen to Qt: the window manager puts the full-screen message screen on the first
 # monitor. A long message must still be read in full there: wrapped for that monitor, centred on

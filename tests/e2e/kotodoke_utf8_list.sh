@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A list hand-written in a UTF-8 editor whose only non-ASCII characters are accents, signs or
 # invisible marks (each of them also valid CP932, as pairs of half-width katakana and the like) is
 # read as UTF-8: every alarm is given with its message as typed.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The alarm comes while the screen saver has blanked the screen (as it will have by 07:30 after a
 # night): the screen saver ends and the message is seen, not left behind a blank screen.
 . "$(dirname "$0")/lib.sh"

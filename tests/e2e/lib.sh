@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests. Source it from a test script that runs inside
 # scripts/e2e-session (DISPLAY, PULSE_SERVER, XDG_CONFIG_HOME, E2E_* are set there).
 #

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kanetoki-say, the speech pipeline as a program: it must be heard on the default sound device,
 # write the same speech to a WAV file on request, and print the reading it speaks.
 . "$(dirname "$0")/lib.sh"

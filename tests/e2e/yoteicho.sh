@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Yoteicho driven from the keyboard as a user would: on a first start it shows and saves the
 # default alarm; alarms typed into the time and message boxes and added are in the file once the
 # window is closed with its close button, sorted, in CP932 with CR LF, next to what was there.

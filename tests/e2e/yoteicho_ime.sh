@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Japanese typed into Yoteicho through a real input method: fcitx5 with Mozc, reached by Qt's fcitx
 # plugin over a session bus of the test's own. Romaji typed key by key is converted and committed
 # by the engine; what the boxes then hold is read back through the clipboard and must be what the

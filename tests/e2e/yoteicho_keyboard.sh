@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Yoteicho's dialogs as a keyboard user meets them: the time-format message box goes with Escape
 # and leaves the window where it was, with nothing added; the About box carries exactly its own
 # title (the window manager shows no program name after it) and goes with Escape too; the list is

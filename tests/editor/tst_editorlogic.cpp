@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's rules without a window: the time check, refused characters, the sorted list, Delete,
 // a selection, the drop-down record, and filling from and saving to the alarm file.
 #include "EditorLogic.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor window on the offscreen platform: its layout, the controls' events, the message and
 // About boxes, and the save when it closes.
 #include "Form10.h"

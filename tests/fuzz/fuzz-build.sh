@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures (once) and builds the separate clang build of the fuzz targets.
 # usage: fuzz-build.sh <cmake> <clang++> <tests/fuzz source dir> <build dir>
 set -eu

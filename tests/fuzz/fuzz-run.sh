@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target for a while on its committed corpus. New inputs go to a work directory in the
 # build tree, never into the committed corpus; a crashing input is saved there too, and named in the
 # output.

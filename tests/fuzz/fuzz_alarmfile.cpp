@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm file's reader on arbitrary bytes: decode, split into records, split the records into
 // rows; and, where every record can be stored, the writer's lines read back as the same records.
 #include "AlarmFile.h"

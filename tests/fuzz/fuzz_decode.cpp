@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CP932/UTF-8 decoder and the CP932 encoder on arbitrary bytes.
 #include "FuzzCheck.h"
 #include "TextFile.h"

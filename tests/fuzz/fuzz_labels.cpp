@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The label maker on arbitrary analyses: words with any pronunciation, part of speech, accent and
 // chain rule, and pauses in any order; and on what the reader makes of arbitrary text. Whatever
 // comes in, the labels are whole: one per phoneme between the opening and closing silence, every
@@ -22,33 +24,33 @@ const Reader* reader = nullptr;
 
 const std::array<QStringList, 12> kPos = {
     QStringList {},
-    QStringList {u"名詞"_qs, u"一般"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"名詞"_qs, u"接尾"_qs, u"助数詞"_qs, u"*"_qs},
-    QStringList {u"名詞"_qs, u"数"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"名詞"_qs, u"副詞可能"_qs},
-    QStringList {u"助詞"_qs, u"格助詞"_qs, u"一般"_qs, u"*"_qs},
-    QStringList {u"助動詞"_qs, u"*"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"動詞"_qs, u"自立"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"動詞"_qs, u"非自立"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"接頭詞"_qs, u"名詞接続"_qs, u"*"_qs, u"*"_qs},
-    QStringList {u"形容詞"_qs, u"非自立"_qs},
-    QStringList {u"フィラー"_qs},
+    QStringList {QStringLiteral("名詞"), QStringLiteral("一般"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("名詞"), QStringLiteral("接尾"), QStringLiteral("助数詞"), QStringLiteral("*")},
+    QStringList {QStringLiteral("名詞"), QStringLiteral("数"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("名詞"), QStringLiteral("副詞可能")},
+    QStringList {QStringLiteral("助詞"), QStringLiteral("格助詞"), QStringLiteral("一般"), QStringLiteral("*")},
+    QStringList {QStringLiteral("助動詞"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("動詞"), QStringLiteral("自立"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("動詞"), QStringLiteral("非自立"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("接頭詞"), QStringLiteral("名詞接続"), QStringLiteral("*"), QStringLiteral("*")},
+    QStringList {QStringLiteral("形容詞"), QStringLiteral("非自立")},
+    QStringList {QStringLiteral("フィラー")},
 };
 const std::array<QString, 12> kRules = {
     QString(),
-    u"*"_qs,
-    u"C1"_qs,
-    u"C2"_qs,
-    u"C3"_qs,
-    u"C5"_qs,
-    u"F2@-9"_qs,
-    u"F3@1"_qs,
-    u"F4@"_qs,
-    u"名詞%F1/動詞%F2@0"_qs,
-    u"動詞%F4@1/助詞%F2@1"_qs,
-    u"P1"_qs,
+    QStringLiteral("*"),
+    QStringLiteral("C1"),
+    QStringLiteral("C2"),
+    QStringLiteral("C3"),
+    QStringLiteral("C5"),
+    QStringLiteral("F2@-9"),
+    QStringLiteral("F3@1"),
+    QStringLiteral("F4@"),
+    QStringLiteral("名詞%F1/動詞%F2@0"),
+    QStringLiteral("動詞%F4@1/助詞%F2@1"),
+    QStringLiteral("P1"),
 };
-const QString kSounds = u"アイウエオカキクシスチツテトハヒフピプンッーァャュョヴ’ガジズバ?、a\u3042"_qs;
+const QString kSounds = QStringLiteral("アイウエオカキクシスチツテトハヒフピプンッーァャュョヴ’ガジズバ?、a\u3042");
 
 Analysis analysisFrom(const uint8_t* data, size_t size)
 {
@@ -68,8 +70,8 @@ Analysis analysisFrom(const uint8_t* data, size_t size)
         w.moras = next() % 8;
         w.chainRule = kRules[next() % kRules.size()];
         w.chainFlag = int(next() % 3) - 1;
-        w.conjugationType = kind % 3 ? u"五段・カ行"_qs : u"*"_qs;
-        w.conjugationForm = kind % 5 ? u"連用形"_qs : u"基本形"_qs;
+        w.conjugationType = kind % 3 ? QStringLiteral("五段・カ行") : QStringLiteral("*");
+        w.conjugationForm = kind % 5 ? QStringLiteral("連用形") : QStringLiteral("基本形");
         const int length = next() % 9;
         for (int k = 0; k < length; ++k)
             w.pronunciation += kSounds[next() % kSounds.size()];
@@ -103,16 +105,17 @@ void check(const Analysis& analysis, const QString& what)
     if (labels.isEmpty())
         return;
     FUZZ_CHECK(labels.size() >= 3, "what", what, "first", labels.front());
-    FUZZ_CHECK(phonemeOf(labels.front()) == u"sil"_qs && phonemeOf(labels.back()) == u"sil"_qs, "what", what);
-    const QString k = labels.front().mid(labels.front().lastIndexOf(u"/K:"_qs));
+    FUZZ_CHECK(phonemeOf(labels.front()) == QStringLiteral("sil") && phonemeOf(labels.back()) == QStringLiteral("sil"),
+               "what", what);
+    const QString k = labels.front().mid(labels.front().lastIndexOf(QStringLiteral("/K:")));
     int pauses = 0;
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const auto m = shape.match(labels[i]);
         FUZZ_CHECK(m.hasMatch(), "what", what, "label", labels[i]);
         FUZZ_CHECK(labels[i].endsWith(k), "what", what, "label", labels[i]);
         const QString p = phonemeOf(labels[i]);
-        FUZZ_CHECK(p != u"sil"_qs || i == 0 || i + 1 == labels.size(), "what", what, "label", labels[i]);
-        if (p == u"pau"_qs)
+        FUZZ_CHECK(p != QStringLiteral("sil") || i == 0 || i + 1 == labels.size(), "what", what, "label", labels[i]);
+        if (p == QStringLiteral("pau"))
             ++pauses;
     }
     const auto m = shape.match(labels.front());

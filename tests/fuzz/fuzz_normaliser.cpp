@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech normaliser on arbitrary UTF-16 text, unpaired surrogates included.
 #include "FuzzCheck.h"
 #include "Normaliser.h"

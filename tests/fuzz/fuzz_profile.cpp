@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile reader and writer on arbitrary files: lookup never crashes and stays within its
 // length; after setValue the key reads back as the value written, and every other line of the
 // file keeps its bytes, its line end and its place.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader (MeCab) on arbitrary UTF-16 text, and on the normaliser's output of it. Whatever comes
 // in, what goes out to the synthesiser is katakana, the long-vowel mark, the small tsu and the pause
 // marks (and unknown script left as it stands), with no run of pauses and no pause at either end except a final 。 or

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules file on arbitrary bytes: reading never crashes; every rule read writes back as words
 // that read as the same rule; the rules matched to a list, written and read again, match the same
 // alarms the same way; and a rule never makes an alarm ring on a day its words exclude.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saving process of the crash tests: saves one file over and over, alternating two contents,
 // until it is killed. It gets ready (the contents built, the code page tables warm), writes 'r' and
 // waits for one byte on stdin, so the driver can have the next one ready while it kills this one.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves that do not finish: the saving process killed at random points, a full disk, a file size
 // limit and a read-only directory. After each, the file is exactly its old or exactly its new
 // content, and a refused write says which file and why.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A million alarms in the file: every record loads and splits, none is dropped or cut short.
 #include "AlarmFile.h"
 #include "AlarmTable.h"

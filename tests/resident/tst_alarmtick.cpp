@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick, the hour signal and the timer's alignment, with the clock given as input.
 #include "AlarmTable.h"
 #include "AlarmTick.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message screen, its hide rules and the tray menu, on the offscreen platform.
 #include "AlarmTable.h"
 #include "Form1.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kotodoke's start: the one-copy rule, the files it makes or leaves alone, and what it says first.
 #include "AlarmTable.h"
 #include "DataDir.h"

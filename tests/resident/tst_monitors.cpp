@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message screen on a desktop of two monitors (the offscreen platform given two screens).
 #include "AlarmTable.h"
 #include "Form1.h"

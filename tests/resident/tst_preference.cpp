@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preference dialog inside the running Kotodoke: what the ticks use while it is open and after
 // its close, the switch it shows and hands back, and End while it is open.
 #include "AlarmTable.h"

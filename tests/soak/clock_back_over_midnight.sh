@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The clock set back a few seconds just after midnight (a time server's correction): the alarms of
 # 23:59 and 00:00 and the midnight hour signal, all already given, are not given a second time
 # when the clock runs through them again.

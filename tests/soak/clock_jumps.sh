@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The wall clock stepped under a running Kotodoke: back an hour, forward an hour, across midnight.
 # No crash; an alarm already given is not given again when the clock comes back into its minute;
 # a minute not yet given is.

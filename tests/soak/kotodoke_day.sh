@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole day of Kotodoke on a sped-up clock: an alarm at 17 past every hour and the hour signal
 # on. Every alarm is shown once in its minute and spoken once, every hour announced once, and the
 # process neither grows in memory nor gathers threads or open files from the first hour to the last.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the soak, load and fault tests, on top of tests/e2e/lib.sh (source that first).
 
 # Counts the sound streams the programs open on the session's sound server. Each "new" event is

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A million alarms in the file: Kotodoke starts, docks, and still gives the one alarm of 07:30 on
 # time (the whole table is scanned every second).
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sixty alarms in one minute: all sixty are spoken, one after another in the order of the file, and
 # the message screen is put up once and holds one message at a time until the minute is over.
 # The order is read from Kotodoke's speech log (kanetoki.speech), one line per text as its speaking

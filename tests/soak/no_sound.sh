@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # No sound server at all: the alarms are still shown, the fault is told once on stderr in one
 # clear line, and Kotodoke neither crashes nor stops giving alarms.
 . "$(dirname "$0")/../e2e/lib.sh"

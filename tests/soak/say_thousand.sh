@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A speech queue of a thousand texts: kanetoki-say, fed them on stdin, speaks every one, once, in
 # the order given, and ends cleanly. Into a WAV file, so it takes seconds rather than the quarter
 # of an hour the texts last; the queue, the engine and the order are the ones the device gets.

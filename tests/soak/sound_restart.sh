@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sound server is killed while Kotodoke runs and started again (a crashed PulseAudio that
 # the desktop respawns): the next alarm is still heard, on the new server.
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tray host dies under Kotodoke and comes back (a desktop panel that crashed and restarted):
 # Kotodoke carries on, its icon docks in the new tray, and alarms still come.
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Kanetoki developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The X server goes away under Kotodoke (the session ends, Xvfb crashes): Kotodoke ends rather
 # than hang on, says why, leaves its lock free, and a new Kotodoke on a new display starts.
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Alarm-like texts and what a Japanese speaker says for them, shared by tst_reader and bench_reading.

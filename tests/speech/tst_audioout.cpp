@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioOutWav.h"
 #include "SoundOutputs.h"
 #include "SpeechQueue.h"
@@ -13,7 +15,7 @@
 
 using namespace kanetoki::speech;
 using namespace kanetoki::speech::soundtest;
-using namespace Qt::StringLiterals;
+using namespace Qt::StringLiterals; // _ba
 
 namespace {
 
@@ -111,7 +113,7 @@ private Q_SLOTS:
     void wavFileHoldsEveryText()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"out.wav"_s);
+        const QString path = dir.filePath(QStringLiteral("out.wav"));
         auto created = AudioOutWav::create(path);
         QVERIFY(std::holds_alternative<std::unique_ptr<AudioOutWav>>(created));
         auto& wav = *std::get<std::unique_ptr<AudioOutWav>>(created);
@@ -136,7 +138,7 @@ private Q_SLOTS:
     void wavWithNothingSpokenIsValidAndEmpty()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"silent.wav"_s);
+        const QString path = dir.filePath(QStringLiteral("silent.wav"));
         auto created = AudioOutWav::create(path);
         QVERIFY(std::holds_alternative<std::unique_ptr<AudioOutWav>>(created));
         QVERIFY(std::get<std::unique_ptr<AudioOutWav>>(created)->close().isEmpty());
@@ -146,8 +148,8 @@ private Q_SLOTS:
     void wavUnwritablePathIsAnError_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("missing directory") << u"no/such/dir/out.wav"_s;
-        QTest::newRow("a directory") << u"."_s;
+        QTest::newRow("missing directory") << QStringLiteral("no/such/dir/out.wav");
+        QTest::newRow("a directory") << QStringLiteral(".");
     }
 
     void wavUnwritablePathIsAnError()
@@ -163,7 +165,7 @@ private Q_SLOTS:
     void wavStopAndRateChange()
     {
         QTemporaryDir dir;
-        auto created = AudioOutWav::create(dir.filePath(u"a.wav"_s));
+        auto created = AudioOutWav::create(dir.filePath(QStringLiteral("a.wav")));
         auto& wav = *std::get<std::unique_ptr<AudioOutWav>>(created);
         QVERIFY(wav.begin(22050).isEmpty());
         QVERIFY(!wav.begin(16000).isEmpty()); // one file, one rate
@@ -188,7 +190,7 @@ private Q_SLOTS:
         {
             const std::unique_ptr<AudioOut> device = makeOutput(output);
             const QString error = device->begin(22050);
-            QVERIFY2(error.contains(u"sound"_s), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("sound")), qPrintable(error));
             const auto s = ramp(100);
             QVERIFY(!device->write(PcmChunk(s)));
             QCOMPARE(device->finish(), error);
@@ -221,10 +223,10 @@ private Q_SLOTS:
                 reports << m;
             });
         for (int i = 0; i < 4; ++i)
-            queue.enqueue(u"ア"_s);
+            queue.enqueue(QStringLiteral("ア"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(20)));
         QCOMPARE(reports.size(), 1);
-        QVERIFY2(reports.first().contains(u"sound"_s), qPrintable(reports.first()));
+        QVERIFY2(reports.first().contains(QStringLiteral("sound")), qPrintable(reports.first()));
         queue.shutdown();
     }
 };

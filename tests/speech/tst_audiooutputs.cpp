@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServerFixture.h"
 #include "RecordedSound.h"
 #include "SoundOutputs.h"
@@ -16,7 +18,6 @@
 
 using namespace kanetoki::speech;
 using namespace kanetoki::speech::soundtest;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace {
 void startSay(QProcess& say, const QProcessEnvironment& pulse, const QByteArray& output, const QStringList& arguments)
 {
     QProcessEnvironment env = pulse;
-    env.insert(u"KANETOKI_AUDIO"_s, QString::fromLatin1(output));
+    env.insert(QStringLiteral("KANETOKI_AUDIO"), QString::fromLatin1(output));
     say.setProcessEnvironment(env);
     say.start(QStringLiteral(KANETOKI_SAY), arguments);
 }
@@ -169,7 +170,7 @@ private Q_SLOTS:
         startRecording(rec);
         const std::unique_ptr<AudioOut> out = makeOutput(output);
         const std::vector<qint16> samples = tone(4.0, 15000);
-        QString finished = u"not yet"_s;
+        QString finished = QStringLiteral("not yet");
         std::atomic<qint64> returnedAt = 0;
         QElapsedTimer clock;
         clock.start();
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QProcess rec;
         startRecording(rec);
         const std::unique_ptr<AudioOut> out = makeOutput(output);
-        QString finished = u"not yet"_s;
+        QString finished = QStringLiteral("not yet");
         std::thread worker([&] {
             if (!out->begin(rate).isEmpty())
                 return;
@@ -259,24 +260,26 @@ private Q_SLOTS:
             std::vector<std::unique_ptr<QProcess>> programs;
             for (int i = 0; i < parallel; ++i) {
                 auto p = std::make_unique<QProcess>();
-                startSay(*p, pulseEnvironment(), output, {u"７時です"_s});
+                startSay(*p, pulseEnvironment(), output, {QStringLiteral("７時です")});
                 programs.push_back(std::move(p));
             }
             for (auto& p : programs) {
                 if (!p->waitForFinished(60000)) {
                     p->kill();
                     p->waitForFinished(5000);
-                    failures << u"hung"_s;
+                    failures << QStringLiteral("hung");
                 } else if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-                    failures << u"%1 %2: %3"_s
-                                    .arg(p->exitStatus() == QProcess::CrashExit ? u"killed, signal"_s : u"exit code"_s)
+                    failures << QStringLiteral("%1 %2: %3")
+                                    .arg(p->exitStatus() == QProcess::CrashExit ? QStringLiteral("killed, signal")
+                                                                                : QStringLiteral("exit code"))
                                     .arg(p->exitCode())
                                     .arg(QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
                 }
             }
         }
         QVERIFY2(failures.isEmpty(),
-                 qPrintable(u"%1 of %2 runs: "_s.arg(failures.size()).arg(parallel * rounds) + failures.join(u"; "_s)));
+                 qPrintable(QStringLiteral("%1 of %2 runs: ").arg(failures.size()).arg(parallel * rounds)
+                            + failures.join(QStringLiteral("; "))));
     }
 
     // A sound server that goes away and comes back under a program that keeps running (the alarm
@@ -320,7 +323,7 @@ private Q_SLOTS:
         say.closeWriteChannel();
         QVERIFY(say.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(say.readAllStandardError());
-        QVERIFY2(heard, qPrintable(u"nothing heard after the server came back; "_s + errors));
+        QVERIFY2(heard, qPrintable(QStringLiteral("nothing heard after the server came back; ") + errors));
         QCOMPARE(say.exitStatus(), QProcess::NormalExit);
     }
 };

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioOutDevice.h"
 #include "AudioOutPulse.h"
 #include "AudioOutSystem.h"
@@ -25,7 +27,6 @@
 
 using namespace kanetoki::speech;
 using namespace kanetoki::speech::soundtest;
-using namespace Qt::StringLiterals;
 
 // The libpulse-simple stage against a private PulseAudio server with a null sink, recorded through
 // the sink's monitor: each text is played on whichever server is running when it comes, and a
@@ -59,7 +60,7 @@ private Q_SLOTS:
 
         stopServer(true);
         const QString error = out.begin(rate);
-        QVERIFY2(error.startsWith(u"no sound output device: "_s), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("no sound output device: ")), qPrintable(error));
         QVERIFY(!out.write(PcmChunk(tone(0.1, 5000))));
         QCOMPARE(out.finish(), error);
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
         play(out, rest);
         const QString error = out.finish();
         startServer();
-        QVERIFY2(error.startsWith(u"sound output failed: "_s), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("sound output failed: ")), qPrintable(error));
     }
 
     // The server stops answering (SIGSTOP), while a text plays or before one begins: the call
@@ -121,7 +122,7 @@ private Q_SLOTS:
             QCOMPARE(out.finish(), error);
         }
         const qint64 gaveUpAfter = timer.elapsed();
-        QVERIFY2(error.startsWith(u"the sound server does not answer"_s), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("the sound server does not answer")), qPrintable(error));
         QVERIFY2(gaveUpAfter < 8000, "a hang guard, not a speed figure");
 
         timer.restart();

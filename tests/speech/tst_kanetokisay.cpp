@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioOutWav.h"
 #include "Labels.h"
 #include "Reader.h"
@@ -9,7 +11,6 @@
 #include <QtEndian>
 
 using namespace kanetoki::speech;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -26,9 +27,9 @@ Run say(const QStringList& arguments, const QByteArray& input = {}, const QStrin
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/kanetoki-test/native"_s);
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/kanetoki-test/native"));
     if (!voiceFile.isEmpty())
-        env.insert(u"KANETOKI_HTS_VOICE"_s, voiceFile);
+        env.insert(QStringLiteral("KANETOKI_HTS_VOICE"), voiceFile);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KANETOKI_SAY), arguments);
     Run r;
@@ -79,11 +80,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("texts");
-        const QStringList texts {u"7時です"_s, u"、"_s, u"07:30     起きろ"_s};
-        QTest::newRow("arguments") << (QStringList {u"--reading"_s} + texts) << QByteArray() << texts;
-        QTest::newRow("standard input") << QStringList {u"--reading"_s} << texts.join(u'\n').toUtf8() << texts;
+        const QStringList texts {QStringLiteral("7時です"), QStringLiteral("、"), QStringLiteral("07:30     起きろ")};
+        QTest::newRow("arguments") << (QStringList {QStringLiteral("--reading")} + texts) << QByteArray() << texts;
+        QTest::newRow("standard input") << QStringList {QStringLiteral("--reading")} << texts.join(u'\n').toUtf8()
+                                        << texts;
         QTest::newRow("standard input, CR LF, no final newline")
-            << QStringList {u"--reading"_s} << texts.join(u"\r\n"_s).toUtf8() << texts;
+            << QStringList {QStringLiteral("--reading")} << texts.join(QStringLiteral("\r\n")).toUtf8() << texts;
     }
 
     void readingOnePerText()
@@ -105,8 +107,8 @@ private Q_SLOTS:
     // The labels the library makes, each text's ended by an empty line (none for a lone comma).
     void labelsPerText()
     {
-        const QStringList texts {u"7時です"_s, u"、"_s, u"雨ですか？"_s};
-        const Run r = say(QStringList {u"--labels"_s} + texts, QByteArray());
+        const QStringList texts {QStringLiteral("7時です"), QStringLiteral("、"), QStringLiteral("雨ですか？")};
+        const Run r = say(QStringList {QStringLiteral("--labels")} + texts, QByteArray());
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 0);
         QString expected;
@@ -116,8 +118,8 @@ private Q_SLOTS:
             expected += u'\n';
         }
         QCOMPARE(r.out, expected);
-        QVERIFY(r.out.startsWith(u"xx^xx-sil+sh=I/A:xx"_s)); // シチジ: its シ devoiced
-        QVERIFY(r.out.contains(u"\n\n\nxx^xx-sil+a=m/"_s));
+        QVERIFY(r.out.startsWith(QStringLiteral("xx^xx-sil+sh=I/A:xx"))); // シチジ: its シ devoiced
+        QVERIFY(r.out.contains(QStringLiteral("\n\n\nxx^xx-sil+a=m/")));
     }
 
     // The voice and the speed chosen, the natural voice by default; espeak-ng, with one line naming
@@ -129,10 +131,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("rate");
         QTest::addColumn<QString>("notice");
         QTest::newRow("default") << QStringList() << QString() << 48000 << QString();
-        QTest::newRow("hts") << QStringList {u"--voice"_s, u"hts"_s} << QString() << 48000 << QString();
-        QTest::newRow("espeak") << QStringList {u"--voice"_s, u"espeak"_s} << QString() << 22050 << QString();
-        QTest::newRow("voice file missing")
-            << QStringList() << u"/nonexistent/voice.htsvoice"_s << 22050 << u"hts-voice-nitech-jp-atr503-m001"_s;
+        QTest::newRow("hts") << QStringList {QStringLiteral("--voice"), QStringLiteral("hts")} << QString() << 48000
+                             << QString();
+        QTest::newRow("espeak") << QStringList {QStringLiteral("--voice"), QStringLiteral("espeak")} << QString()
+                                << 22050 << QString();
+        QTest::newRow("voice file missing") << QStringList() << QStringLiteral("/nonexistent/voice.htsvoice") << 22050
+                                            << QStringLiteral("hts-voice-nitech-jp-atr503-m001");
     }
 
     void wavHoldsTheSpeech()
@@ -142,19 +146,23 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(QString, notice);
         QTemporaryDir dir;
-        const QString shortPath = dir.filePath(u"short.wav"_s);
-        const QString longPath = dir.filePath(u"long.wav"_s);
-        const QString fastPath = dir.filePath(u"fast.wav"_s);
-        const Run a = say(options + QStringList {u"--wav"_s, shortPath, u"7時です"_s}, {}, voiceFile);
+        const QString shortPath = dir.filePath(QStringLiteral("short.wav"));
+        const QString longPath = dir.filePath(QStringLiteral("long.wav"));
+        const QString fastPath = dir.filePath(QStringLiteral("fast.wav"));
+        const Run a
+            = say(options + QStringList {QStringLiteral("--wav"), shortPath, QStringLiteral("7時です")}, {}, voiceFile);
         QCOMPARE(a.exitCode, 0);
-        const Run b
-            = say(options + QStringList {u"--wav"_s, longPath, u"7時です"_s, u"起きる時間です、おはようございます"_s},
-                  {}, voiceFile);
+        const Run b = say(options
+                              + QStringList {QStringLiteral("--wav"), longPath, QStringLiteral("7時です"),
+                                             QStringLiteral("起きる時間です、おはようございます")},
+                          {}, voiceFile);
         QCOMPARE(b.exitCode, 0);
-        const Run c
-            = say(options + QStringList {u"--speed"_s, u"2"_s, u"--wav"_s, fastPath, u"7時です"_s}, {}, voiceFile);
+        const Run c = say(options
+                              + QStringList {QStringLiteral("--speed"), QStringLiteral("2"), QStringLiteral("--wav"),
+                                             fastPath, QStringLiteral("7時です")},
+                          {}, voiceFile);
         QCOMPARE(c.exitCode, 0);
-        const QStringList lines = a.err.split(u'\n').filter(u"kanetoki-say:"_s);
+        const QStringList lines = a.err.split(u'\n').filter(QStringLiteral("kanetoki-say:"));
         if (notice.isEmpty()) {
             QVERIFY2(lines.isEmpty(), qPrintable(a.err));
         } else {
@@ -171,14 +179,14 @@ private Q_SLOTS:
                  qPrintable(QString::number(wavSeconds(shortWav))));
         QVERIFY(wavSeconds(longWav) > wavSeconds(shortWav) * 2);
         QVERIFY2(wavSeconds(fastWav) < wavSeconds(longWav) * 0.75,
-                 qPrintable(u"%1 %2"_s.arg(wavSeconds(fastWav)).arg(wavSeconds(longWav))));
+                 qPrintable(QStringLiteral("%1 %2").arg(wavSeconds(fastWav)).arg(wavSeconds(longWav))));
     }
 
     void wavOfNothingToSay()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"comma.wav"_s);
-        const Run r = say({u"--wav"_s, path, u"、"_s});
+        const QString path = dir.filePath(QStringLiteral("comma.wav"));
+        const Run r = say({QStringLiteral("--wav"), path, QStringLiteral("、")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(kanetoki::test::readBytes(path), AudioOutWav::header(22050, 0));
     }
@@ -188,16 +196,33 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unwritable wav") << QStringList {u"--wav"_s, u"/nonexistent/dir/x.wav"_s, u"テスト"_s} << 1
-                                        << u"/nonexistent/dir/x.wav"_s;
-        QTest::newRow("no sound device") << QStringList {u"テスト"_s, u"二つ目"_s, u"三つ目"_s} << 1 << u"sound"_s;
-        QTest::newRow("reading with wav") << QStringList {u"--reading"_s, u"--wav"_s, u"x.wav"_s} << 2 << u"--wav"_s;
-        QTest::newRow("labels with reading") << QStringList {u"--labels"_s, u"--reading"_s} << 2 << u"--labels"_s;
-        QTest::newRow("wav without file") << QStringList {u"--wav"_s} << 2 << u"wav"_s;
-        QTest::newRow("unknown option") << QStringList {u"--loud"_s} << 2 << u"loud"_s;
-        QTest::newRow("unknown voice") << QStringList {u"--voice"_s, u"robot"_s, u"テスト"_s} << 2 << u"robot"_s;
-        QTest::newRow("speed too high") << QStringList {u"--speed"_s, u"2.5"_s, u"テスト"_s} << 2 << u"2.5"_s;
-        QTest::newRow("speed not a number") << QStringList {u"--speed"_s, u"fast"_s, u"テスト"_s} << 2 << u"fast"_s;
+        QTest::newRow("unwritable wav") << QStringList {QStringLiteral("--wav"),
+                                                        QStringLiteral("/nonexistent/dir/x.wav"),
+                                                        QStringLiteral("テスト")}
+                                        << 1 << QStringLiteral("/nonexistent/dir/x.wav");
+        // Never renamed over: a regular file in place of /dev/null broke every program on the machine.
+        QTest::newRow("wav onto a device")
+            << QStringList {QStringLiteral("--wav"), QStringLiteral("/dev/null"), QStringLiteral("テスト")} << 1
+            << QStringLiteral("not a regular file");
+        QTest::newRow("no sound device") << QStringList {QStringLiteral("テスト"), QStringLiteral("二つ目"),
+                                                         QStringLiteral("三つ目")}
+                                         << 1 << QStringLiteral("sound");
+        QTest::newRow("reading with wav")
+            << QStringList {QStringLiteral("--reading"), QStringLiteral("--wav"), QStringLiteral("x.wav")} << 2
+            << QStringLiteral("--wav");
+        QTest::newRow("labels with reading")
+            << QStringList {QStringLiteral("--labels"), QStringLiteral("--reading")} << 2 << QStringLiteral("--labels");
+        QTest::newRow("wav without file") << QStringList {QStringLiteral("--wav")} << 2 << QStringLiteral("wav");
+        QTest::newRow("unknown option") << QStringList {QStringLiteral("--loud")} << 2 << QStringLiteral("loud");
+        QTest::newRow("unknown voice") << QStringList {QStringLiteral("--voice"), QStringLiteral("robot"),
+                                                       QStringLiteral("テスト")}
+                                       << 2 << QStringLiteral("robot");
+        QTest::newRow("speed too high") << QStringList {QStringLiteral("--speed"), QStringLiteral("2.5"),
+                                                        QStringLiteral("テスト")}
+                                        << 2 << QStringLiteral("2.5");
+        QTest::newRow("speed not a number")
+            << QStringList {QStringLiteral("--speed"), QStringLiteral("fast"), QStringLiteral("テスト")} << 2
+            << QStringLiteral("fast");
     }
 
     void failuresExitNonZero()
@@ -209,19 +234,19 @@ private Q_SLOTS:
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, exitCode);
         // One message of ours, however many texts failed (Qt may add its own lines).
-        const QStringList ours = r.err.split(u'\n').filter(u"kanetoki-say:"_s);
+        const QStringList ours = r.err.split(u'\n').filter(QStringLiteral("kanetoki-say:"));
         QCOMPARE(ours.size(), 1);
         QVERIFY2(ours.first().contains(message), qPrintable(r.err));
     }
 
     void help()
     {
-        const Run r = say({u"--help"_s});
+        const Run r = say({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.out.contains(u"--reading"_s));
-        QVERIFY(r.out.contains(u"--wav"_s));
-        QVERIFY(r.out.contains(u"--voice"_s));
-        QVERIFY(r.out.contains(u"--speed"_s));
+        QVERIFY(r.out.contains(QStringLiteral("--reading")));
+        QVERIFY(r.out.contains(QStringLiteral("--wav")));
+        QVERIFY(r.out.contains(QStringLiteral("--voice")));
+        QVERIFY(r.out.contains(QStringLiteral("--speed")));
     }
 };
 

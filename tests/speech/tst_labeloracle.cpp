@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our labels against open_jtalk's for a fixed slice of the label corpus (every fifth sentence):
 // where the two read a sentence alike, the labels must be the same for at least 98 % of them.
 // bench_labels runs the whole corpus. Skipped (exit 77) where open_jtalk is not installed.
@@ -20,7 +22,7 @@ private Q_SLOTS:
     void sliceAgrees()
     {
         QStringList slice;
-        for (const QString& file : {u"labels-daily.txt"_qs, u"labels-manpages-ja.txt"_qs}) {
+        for (const QString& file : {QStringLiteral("labels-daily.txt"), QStringLiteral("labels-manpages-ja.txt")}) {
             const QStringList sentences = corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + file);
             QVERIFY2(!sentences.isEmpty(), qPrintable(file));
             for (qsizetype i = 0; i < sentences.size(); i += 5)

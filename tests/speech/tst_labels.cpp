@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The label maker: accent phrases, accents, morae and devoicing for the hard cases, questions and
 // pauses, and the shape of the labels for long texts, texts with nothing to say and streaming.
 #include "Labels.h"
@@ -20,21 +22,22 @@ QString summary(const QStringList& labels)
     for (const QString& label : labels) {
         const qsizetype dash = label.indexOf(u'-');
         const QString phone = label.mid(dash + 1, label.indexOf(u'+', dash) - dash - 1);
-        if (phone == u"sil"_qs) {
+        if (phone == QStringLiteral("sil")) {
             key.clear();
             continue;
         }
-        if (phone == u"pau"_qs) {
-            out << u"|"_qs;
+        if (phone == QStringLiteral("pau")) {
+            out << QStringLiteral("|");
             key.clear();
             continue;
         }
         const auto m = phrase.match(label);
         if (!m.hasMatch())
-            return u"malformed: "_qs + label;
+            return QStringLiteral("malformed: ") + label;
         const QString thisKey = m.captured(3) + u'@' + m.captured(4);
         if (thisKey != key) {
-            out << u"(%1)%2"_qs.arg(m.captured(1), m.captured(2) == u"1"_qs ? u"?"_qs : QString());
+            out << QStringLiteral("(%1)%2").arg(m.captured(1),
+                                                m.captured(2) == QStringLiteral("1") ? QStringLiteral("?") : QString());
             key = thisKey;
         }
         out.back().insert(out.back().indexOf(u'('), phone);
@@ -54,7 +57,7 @@ QString field(const QString& label, QChar name)
 
 int morae(const QString& reading)
 {
-    static const QString small = u"ャュョァィゥェォヮ"_qs;
+    static const QString small = QStringLiteral("ャュョァィゥェォヮ");
     int n = 0;
     for (QChar c : reading) {
         if ((c >= u'ァ' && c <= u'ヺ' && !small.contains(c)) || c == u'ー')
@@ -88,48 +91,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         // Words that differ by accent alone.
-        QTest::newRow("ame rain") << u"雨が降る"_qs << u"amega(3_1) furu(2_1)"_qs;
-        QTest::newRow("ame sweet, flat") << u"飴が好き"_qs << u"amega(3_3) sUki(2_2)"_qs;
-        QTest::newRow("hashi chopsticks") << u"箸が"_qs << u"hashiga(3_1)"_qs;
-        QTest::newRow("hashi bridge") << u"橋が"_qs << u"hashiga(3_2)"_qs;
-        QTest::newRow("kaki oyster") << u"牡蠣が"_qs << u"kakiga(3_1)"_qs;
-        QTest::newRow("kaki persimmon") << u"柿が"_qs << u"kakiga(3_3)"_qs;
+        QTest::newRow("ame rain") << QStringLiteral("雨が降る") << QStringLiteral("amega(3_1) furu(2_1)");
+        QTest::newRow("ame sweet, flat") << QStringLiteral("飴が好き") << QStringLiteral("amega(3_3) sUki(2_2)");
+        QTest::newRow("hashi chopsticks") << QStringLiteral("箸が") << QStringLiteral("hashiga(3_1)");
+        QTest::newRow("hashi bridge") << QStringLiteral("橋が") << QStringLiteral("hashiga(3_2)");
+        QTest::newRow("kaki oyster") << QStringLiteral("牡蠣が") << QStringLiteral("kakiga(3_1)");
+        QTest::newRow("kaki persimmon") << QStringLiteral("柿が") << QStringLiteral("kakiga(3_3)");
         // Compounds, suffixes and prefixes.
         QTest::newRow("compound with a suffix")
-            << u"東京都に住んでいます"_qs << u"tookyootoni(6_4) suNde(3_1) imasU(3_2)"_qs;
-        QTest::newRow("noun compound") << u"ファイル名を決める"_qs << u"fairumeeo(6_3) kimeru(3_3)"_qs;
-        QTest::newRow("prefix") << u"お風呂が沸きました"_qs << u"ofuroga(4_1) wakimashIta(5_3)"_qs;
-        QTest::newRow("flat noun and particle") << u"日本語の勉強"_qs << u"nihoNgono(5_5) beNkyoo(4_4)"_qs;
+            << QStringLiteral("東京都に住んでいます") << QStringLiteral("tookyootoni(6_4) suNde(3_1) imasU(3_2)");
+        QTest::newRow("noun compound") << QStringLiteral("ファイル名を決める")
+                                       << QStringLiteral("fairumeeo(6_3) kimeru(3_3)");
+        QTest::newRow("prefix") << QStringLiteral("お風呂が沸きました")
+                                << QStringLiteral("ofuroga(4_1) wakimashIta(5_3)");
+        QTest::newRow("flat noun and particle")
+            << QStringLiteral("日本語の勉強") << QStringLiteral("nihoNgono(5_5) beNkyoo(4_4)");
         // Auxiliaries that move the accent, choosing by what they follow.
-        QTest::newRow("mashita") << u"読みました"_qs << u"yomimashIta(5_3)"_qs;
-        QTest::newRow("masen") << u"知れません"_qs << u"shiremaseN(5_4)"_qs;
-        QTest::newRow("nakereba") << u"行かなければならない"_qs << u"ikanakereba(6_5) naranai(4_2)"_qs;
-        QTest::newRow("mashou") << u"しっかり食べましょう"_qs << u"shiclkari(4_3) tabemashoo(5_4)"_qs;
-        QTest::newRow("te kudasai") << u"薬を飲んでください"_qs << u"kUsurio(4_4) noNde(3_1) kudasai(4_3)"_qs;
+        QTest::newRow("mashita") << QStringLiteral("読みました") << QStringLiteral("yomimashIta(5_3)");
+        QTest::newRow("masen") << QStringLiteral("知れません") << QStringLiteral("shiremaseN(5_4)");
+        QTest::newRow("nakereba") << QStringLiteral("行かなければならない")
+                                  << QStringLiteral("ikanakereba(6_5) naranai(4_2)");
+        QTest::newRow("mashou") << QStringLiteral("しっかり食べましょう")
+                                << QStringLiteral("shiclkari(4_3) tabemashoo(5_4)");
+        QTest::newRow("te kudasai") << QStringLiteral("薬を飲んでください")
+                                    << QStringLiteral("kUsurio(4_4) noNde(3_1) kudasai(4_3)");
         // Particles after numbers and counters.
-        QTest::newRow("counted things") << u"一つ、二つ、三つ。"_qs << u"hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)"_qs;
+        QTest::newRow("counted things") << QStringLiteral("一つ、二つ、三つ。")
+                                        << QStringLiteral("hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)");
         // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
-        QTest::newRow("a time") << u"7時30分に起きる"_qs << u"shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)"_qs;
-        QTest::newRow("a digit after ten") << u"十一時に"_qs << u"juu(2_2) ichijini(4_2)"_qs;
-        QTest::newRow("a price") << u"千五百円"_qs << u"seN(2_1) gohyakueN(5_3)"_qs;
-        QTest::newRow("how many") << u"何個"_qs << u"naNko(3_1)"_qs;
-        QTest::newRow("after a span, then a particle") << u"3分後は"_qs << u"saNpuNgowa(6_4)"_qs;
-        QTest::newRow("a month is one name") << u"十二月"_qs << u"juunigatsu(5_5)"_qs;
+        QTest::newRow("a time") << QStringLiteral("7時30分に起きる")
+                                << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)");
+        QTest::newRow("a digit after ten") << QStringLiteral("十一時に") << QStringLiteral("juu(2_2) ichijini(4_2)");
+        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)");
+        QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)");
+        QTest::newRow("after a span, then a particle")
+            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)");
+        QTest::newRow("a month is one name") << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)");
         // ッ and ン are morae of their own; long vowels too.
-        QTest::newRow("small tsu") << u"切手を買った"_qs << u"kiclteo(4_4) kaclta(3_3)"_qs;
-        QTest::newRow("n") << u"新聞を読む"_qs << u"shiNbuNo(5_5) yomu(2_1)"_qs;
-        QTest::newRow("long vowels") << u"キッチンでコーヒーを飲む"_qs << u"kiclchiNde(5_1) koohiio(5_3) nomu(2_1)"_qs;
+        QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)");
+        QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)");
+        QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
+                                     << QStringLiteral("kiclchiNde(5_1) koohiio(5_3) nomu(2_1)");
         // Devoicing: between voiceless consonants, at a sentence end where marked, not twice in a row.
-        QTest::newRow("devoiced shi") << u"明日です"_qs << u"ashItadesU(5_3)"_qs;
-        QTest::newRow("devoiced at the end") << u"学生です。"_qs << u"gakUseedesU(6_5)"_qs;
-        QTest::newRow("not twice in a row") << u"テキストを読む"_qs << u"tekIsutoo(5_1) yomu(2_1)"_qs;
-        QTest::newRow("the later one where words meet") << u"連絡してね"_qs << u"reNraku(4_4) shItene(3_3)"_qs;
+        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)");
+        QTest::newRow("devoiced at the end") << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)");
+        QTest::newRow("not twice in a row")
+            << QStringLiteral("テキストを読む") << QStringLiteral("tekIsutoo(5_1) yomu(2_1)");
+        QTest::newRow("the later one where words meet")
+            << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)");
         // Questions raise the phrase before the question mark, and pauses part breath groups.
-        QTest::newRow("question") << u"雨ですか？"_qs << u"amedesUka(5_1)?"_qs;
-        QTest::newRow("two questions") << u"もう起きた？まだ寝てるの？"_qs
-                                       << u"moo(2_1) okita(3_2)? | mada(2_1) neteruno(4_2)?"_qs;
+        QTest::newRow("question") << QStringLiteral("雨ですか？") << QStringLiteral("amedesUka(5_1)?");
+        QTest::newRow("two questions") << QStringLiteral("もう起きた？まだ寝てるの？")
+                                       << QStringLiteral("moo(2_1) okita(3_2)? | mada(2_1) neteruno(4_2)?");
         QTest::newRow("question ends a breath group")
-            << u"ガスの元栓を閉めましたか？"_qs << u"gasuno(3_1) motoseNo(5_5) shimemashItaka(6_3)?"_qs;
+            << QStringLiteral("ガスの元栓を閉めましたか？")
+            << QStringLiteral("gasuno(3_1) motoseNo(5_5) shimemashItaka(6_3)?");
     }
     void phrases()
     {
@@ -142,11 +158,11 @@ private Q_SLOTS:
     void utteranceContext_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("one phrase") << u"おはよう"_qs;
-        QTest::newRow("pauses") << u"起きて、起きて。朝ですよ！"_qs;
-        QTest::newRow("an alarm line") << u"07:30     会議は10時から"_qs;
-        QTest::newRow("Latin and numbers") << u"Slackで20%OFFのお知らせ"_qs;
-        QTest::newRow("volitional u") << u"そろそろ寝よう"_qs;
+        QTest::newRow("one phrase") << QStringLiteral("おはよう");
+        QTest::newRow("pauses") << QStringLiteral("起きて、起きて。朝ですよ！");
+        QTest::newRow("an alarm line") << QStringLiteral("07:30     会議は10時から");
+        QTest::newRow("Latin and numbers") << QStringLiteral("Slackで20%OFFのお知らせ");
+        QTest::newRow("volitional u") << QStringLiteral("そろそろ寝よう");
     }
     void utteranceContext()
     {
@@ -159,20 +175,20 @@ private Q_SLOTS:
         int pauses = 0;
         for (const QString& label : labels) {
             QCOMPARE(field(label, u'K'), k);
-            if (label.contains(u"-pau+"_qs))
+            if (label.contains(QStringLiteral("-pau+")))
                 ++pauses;
         }
         QCOMPARE(k.section(u'+', 0, 0).toInt(), pauses + 1); // one breath group more than pauses
-        QVERIFY(labels.front().contains(u"-sil+"_qs));
-        QVERIFY(labels.back().contains(u"-sil+"_qs));
+        QVERIFY(labels.front().contains(QStringLiteral("-sil+")));
+        QVERIFY(labels.back().contains(QStringLiteral("-sil+")));
     }
 
     void nothingToSay_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
-        QTest::newRow("symbols only") << u"！？、。・…★☆※〒♪()「」『』【】"_qs;
-        QTest::newRow("spaces") << u"    　　"_qs;
+        QTest::newRow("symbols only") << QStringLiteral("！？、。・…★☆※〒♪()「」『』【】");
+        QTest::newRow("spaces") << QStringLiteral("    　　");
     }
     void nothingToSay()
     {
@@ -184,7 +200,7 @@ private Q_SLOTS:
     // A text of 4 096 characters: every phoneme labelled, positions counted to the end.
     void longText()
     {
-        const QString sentence = u"明日の朝は七時に起きて、駅まで歩いて行きます。"_qs;
+        const QString sentence = QStringLiteral("明日の朝は七時に起きて、駅まで歩いて行きます。");
         QString text;
         while (text.size() < 4096)
             text += sentence;
@@ -192,11 +208,11 @@ private Q_SLOTS:
         const QStringList labels = labelsOf(text);
         QVERIFY(labels.size() > 4096);
         const QString k = field(labels.front(), u'K');
-        const QStringList parts = k.split(QRegularExpression(u"[+-]"_qs));
+        const QStringList parts = k.split(QRegularExpression(QStringLiteral("[+-]")));
         QCOMPARE(parts.size(), 3);
         // The last breath group is the last one counted, and ends with the last mora.
         const QString i = field(labels[labels.size() - 2], u'I');
-        QCOMPARE(i.section(u'@', 1).section(u'+', 1, 1).section(u'&', 0, 0), u"1"_qs);
+        QCOMPARE(i.section(u'@', 1).section(u'+', 1, 1).section(u'&', 0, 0), QStringLiteral("1"));
         QCOMPARE(i.section(u'|', 1).section(u'+', 0, 0).toInt() + i.section(u'-', 1).section(u'@', 0, 0).toInt() - 1,
                  parts[2].toInt());
         QCOMPARE(field(labels[labels.size() - 2], u'A').section(u'+', 2).toInt(), 1);
@@ -207,9 +223,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pieces");
-        QTest::newRow("one breath group") << u"おはようございます"_qs << 1;
-        QTest::newRow("three") << u"起きて、起きて。朝ですよ"_qs << 3;
-        QTest::newRow("question") << u"起きた？"_qs << 1;
+        QTest::newRow("one breath group") << QStringLiteral("おはようございます") << 1;
+        QTest::newRow("three") << QStringLiteral("起きて、起きて。朝ですよ") << 3;
+        QTest::newRow("question") << QStringLiteral("起きた？") << 1;
     }
     void chunks()
     {
@@ -220,11 +236,11 @@ private Q_SLOTS:
         QCOMPARE(chunks.size(), pieces);
         QStringList joined;
         for (const QStringList& chunk : chunks) {
-            QVERIFY(chunk.back().contains(u"-pau+"_qs) || chunk.back().contains(u"-sil+"_qs));
+            QVERIFY(chunk.back().contains(QStringLiteral("-pau+")) || chunk.back().contains(QStringLiteral("-sil+")));
             joined += chunk;
         }
         QCOMPARE(joined, makeLabels(analysis));
-        QVERIFY(chunks.front().front().contains(u"-sil+"_qs));
+        QVERIFY(chunks.front().front().contains(QStringLiteral("-sil+")));
     }
 
     // An analysis made by hand, with words the dictionary never gave: still labels, never a crash.
@@ -232,22 +248,22 @@ private Q_SLOTS:
     {
         Analysis analysis;
         Word odd;
-        odd.surface = u"x"_qs;
-        odd.pronunciation = u"ーーンッ"_qs; // starts with a lengthening: nothing before it to lengthen
+        odd.surface = QStringLiteral("x");
+        odd.pronunciation = QStringLiteral("ーーンッ"); // starts with a lengthening: nothing before it to lengthen
         odd.accent = 99;
-        odd.chainRule = u"F2@-7/名詞%C1"_qs;
+        odd.chainRule = QStringLiteral("F2@-7/名詞%C1");
         analysis << odd;
         Word pause;
         pause.pause = u'？';
         analysis << pause << pause;
         Word word;
-        word.pronunciation = u"アメ"_qs;
+        word.pronunciation = QStringLiteral("アメ");
         word.accent = 1;
-        word.pos = {u"名詞"_qs, u"一般"_qs, u"*"_qs, u"*"_qs};
+        word.pos = {QStringLiteral("名詞"), QStringLiteral("一般"), QStringLiteral("*"), QStringLiteral("*")};
         analysis << word;
         const QStringList labels = makeLabels(analysis);
         QVERIFY(!labels.isEmpty());
-        QCOMPARE(summary(labels), u"Ncl(2_2)? | ame(2_1)"_qs);
+        QCOMPARE(summary(labels), QStringLiteral("Ncl(2_2)? | ame(2_1)"));
     }
 };
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Normaliser.h"
 
 #include "Counters.h"
@@ -441,7 +443,7 @@ void TestNormaliser::nothingLeftToSpellOut()
 {
     QFETCH(QString, text);
     const QString out = normalise(text);
-    static const QRegularExpression leftOver(u"[0-9A-Za-z!-/:-@\\[-`{-~]"_qs);
+    static const QRegularExpression leftOver(QStringLiteral("[0-9A-Za-z!-/:-@\\[-`{-~]"));
     QVERIFY2(!out.contains(leftOver), qPrintable(out));
 }
 
@@ -487,12 +489,13 @@ void TestNormaliser::badCounterLines_data()
 void TestNormaliser::badCounterLines()
 {
     QFETCH(QString, line);
-    const QString text = u"# a comment\n時 ジ 0=レイジ\n"_qs + line + u"\n回 カイ ッ:1,6,8,10,100\n"_qs;
-    const kanetoki::speech::CounterTable table(text.toUtf8(), u"test.txt"_qs);
+    const QString text
+        = QStringLiteral("# a comment\n時 ジ 0=レイジ\n") + line + QStringLiteral("\n回 カイ ッ:1,6,8,10,100\n");
+    const kanetoki::speech::CounterTable table(text.toUtf8(), QStringLiteral("test.txt"));
     QCOMPARE(table.errors().size(), 1 + 5); // the line, and the five date and time counters missing
-    QVERIFY2(table.errors().front().startsWith(u"test.txt:3: "_qs), qPrintable(table.errors().front()));
+    QVERIFY2(table.errors().front().startsWith(QStringLiteral("test.txt:3: ")), qPrintable(table.errors().front()));
     QCOMPARE(table.rows().size(), size_t(2));
-    QCOMPARE(table.spelled(u"回"_qs).reading, u"カイ"_qs);
+    QCOMPARE(table.spelled(QStringLiteral("回")).reading, QStringLiteral("カイ"));
 }
 
 QTEST_GUILESS_MAIN(TestNormaliser)

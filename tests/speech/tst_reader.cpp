@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Reader.h"
 #include "ReadingTable.h"
 #include "TestSupport.h"
@@ -23,13 +25,13 @@ class TempCache
 {
 public:
     QString path() const { return m_dir.path(); }
-    QString dicrcDir() const { return m_dir.path() + u"/cache/kanetoki/naist-jdic"_qs; }
+    QString dicrcDir() const { return m_dir.path() + QStringLiteral("/cache/kanetoki/naist-jdic"); }
 
 private:
     QTemporaryDir m_dir;
-    kanetoki::test::EnvVar m_cache {"XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + u"/cache"_qs)};
-    kanetoki::test::EnvVar m_data {"XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + u"/data"_qs)};
-    kanetoki::test::EnvVar m_home {"XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/home"_qs)};
+    kanetoki::test::EnvVar m_cache {"XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/cache"))};
+    kanetoki::test::EnvVar m_data {"XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + QStringLiteral("/data"))};
+    kanetoki::test::EnvVar m_home {"XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/home"))};
 };
 
 std::unique_ptr<Reader> openOrNull(Reader::Dictionary which)
@@ -104,26 +106,26 @@ void TestReader::readings()
 // only 。 or ？ at the end.
 void TestReader::onlyKanaAndPauses()
 {
-    static const QRegularExpression shape(u"^(?:[ァ-ヺー]+(?:[、。？][ァ-ヺー]+)*[。？]?)?$"_qs);
+    static const QRegularExpression shape(QStringLiteral("^(?:[ァ-ヺー]+(?:[、。？][ァ-ヺー]+)*[。？]?)?$"));
     QStringList texts;
     for (const auto& row : kanetoki::speech::testdata::kReadingTable)
         texts << QString::fromUtf16(row.text);
-    texts << u"「会議」、、、！！"_qs << u"★★起きろ★★"_qs << u"。起きろ"_qs << u"07:30     "_qs << u"ｗｗｗ"_qs
-          << u"(株)"_qs;
+    texts << QStringLiteral("「会議」、、、！！") << QStringLiteral("★★起きろ★★") << QStringLiteral("。起きろ")
+          << QStringLiteral("07:30     ") << QStringLiteral("ｗｗｗ") << QStringLiteral("(株)");
     for (const QString& text : texts) {
         const QString reading = m_reader->reading(text);
-        QVERIFY2(shape.match(reading).hasMatch(), qPrintable(text + u" → "_qs + reading));
+        QVERIFY2(shape.match(reading).hasMatch(), qPrintable(text + QStringLiteral(" → ") + reading));
     }
 }
 
 void TestReader::silentTexts_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("warm-up comma") << u"、"_qs;
+    QTest::newRow("warm-up comma") << QStringLiteral("、");
     QTest::newRow("empty") << QString();
-    QTest::newRow("spaces") << u"     "_qs;
-    QTest::newRow("marks") << u"！？。、…・"_qs;
-    QTest::newRow("decoration") << u"★☆♪"_qs;
+    QTest::newRow("spaces") << QStringLiteral("     ");
+    QTest::newRow("marks") << QStringLiteral("！？。、…・");
+    QTest::newRow("decoration") << QStringLiteral("★☆♪");
 }
 
 void TestReader::silentTexts()
@@ -138,10 +140,10 @@ void TestReader::unknownWordsAreNotDropped_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("latin") << u"abc"_qs << u"エービーシー"_qs;
-    QTest::newRow("digits") << u"12"_qs << u"イチニ"_qs;
-    QTest::newRow("hiragana nonsense") << u"ぬゑぽ"_qs << u"ヌヱポ"_qs;
-    QTest::newRow("rare kanji kept") << u"𠮷"_qs << u"𠮷"_qs;
+    QTest::newRow("latin") << QStringLiteral("abc") << QStringLiteral("エービーシー");
+    QTest::newRow("digits") << QStringLiteral("12") << QStringLiteral("イチニ");
+    QTest::newRow("hiragana nonsense") << QStringLiteral("ぬゑぽ") << QStringLiteral("ヌヱポ");
+    QTest::newRow("rare kanji kept") << QStringLiteral("𠮷") << QStringLiteral("𠮷");
 }
 
 void TestReader::unknownWordsAreNotDropped()
@@ -179,18 +181,18 @@ void TestReader::makesDicrcDirectoryInCache()
     TempCache cache;
     auto reader = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(reader);
-    QVERIFY(QFileInfo::exists(cache.dicrcDir() + u"/dicrc"_qs));
-    QVERIFY(QFileInfo(cache.dicrcDir() + u"/sys.dic"_qs).isSymLink());
-    QCOMPARE(reader->reading(u"薬を飲む"_qs), u"クスリオノム"_qs);
+    QVERIFY(QFileInfo::exists(cache.dicrcDir() + QStringLiteral("/dicrc")));
+    QVERIFY(QFileInfo(cache.dicrcDir() + QStringLiteral("/sys.dic")).isSymLink());
+    QCOMPARE(reader->reading(QStringLiteral("薬を飲む")), QStringLiteral("クスリオノム"));
 
     // A second program starting later reuses it.
-    const QDateTime made = QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).lastModified();
+    const QDateTime made = QFileInfo(cache.dicrcDir() + QStringLiteral("/dicrc")).lastModified();
     auto again = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(again);
-    QCOMPARE(QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).lastModified(), made);
+    QCOMPARE(QFileInfo(cache.dicrcDir() + QStringLiteral("/dicrc")).lastModified(), made);
     // No half-made directories are left beside it.
-    QCOMPARE(QDir(cache.path() + u"/cache/kanetoki"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList {u"naist-jdic"_qs});
+    QCOMPARE(QDir(cache.path() + QStringLiteral("/cache/kanetoki")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("naist-jdic")});
 }
 
 void TestReader::repairsStaleDicrcDirectory_data()
@@ -205,45 +207,46 @@ void TestReader::repairsStaleDicrcDirectory()
     QFETCH(bool, danglingLink);
     TempCache cache;
     QVERIFY(QDir().mkpath(cache.dicrcDir()));
-    QFile rc(cache.dicrcDir() + u"/dicrc"_qs);
+    QFile rc(cache.dicrcDir() + QStringLiteral("/dicrc"));
     QVERIFY(rc.open(QIODevice::WriteOnly));
     rc.write("cost-factor = 8");
     rc.close();
-    for (const QString& f : QDir(u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs).entryList(QDir::Files)) {
-        const QString target = danglingLink && f == u"sys.dic"_qs ? u"/nonexistent/sys.dic"_qs
-                                                                  : u"/var/lib/mecab/dic/open-jtalk/naist-jdic/"_qs + f;
+    for (const QString& f : QDir(QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic")).entryList(QDir::Files)) {
+        const QString target = danglingLink && f == QStringLiteral("sys.dic")
+            ? QStringLiteral("/nonexistent/sys.dic")
+            : QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic/") + f;
         QVERIFY(QFile::link(target, cache.dicrcDir() + u'/' + f));
     }
 
     auto reader = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(reader);
-    QVERIFY(QFileInfo(cache.dicrcDir() + u"/sys.dic"_qs).isReadable());
-    QVERIFY(QFileInfo(cache.dicrcDir() + u"/dicrc"_qs).size() > 15);
-    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+    QVERIFY(QFileInfo(cache.dicrcDir() + QStringLiteral("/sys.dic")).isReadable());
+    QVERIFY(QFileInfo(cache.dicrcDir() + QStringLiteral("/dicrc")).size() > 15);
+    QCOMPARE(reader->reading(QStringLiteral("会議")), QStringLiteral("カイギ"));
 }
 
 void TestReader::unwritableCacheFallsBackToTemporaryDirectory()
 {
     TempCache cache;
     // The cache "directory" is a file: nothing can be made under it.
-    QFile blocker(cache.path() + u"/cache"_qs);
+    QFile blocker(cache.path() + QStringLiteral("/cache"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     auto reader = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(reader);
-    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+    QCOMPARE(reader->reading(QStringLiteral("会議")), QStringLiteral("カイギ"));
 }
 
 void TestReader::prefersInstalledDicrcDirectory()
 {
     TempCache cache;
     // An installed directory, as a package would ship it, under XDG_DATA_DIRS.
-    const QString installed = cache.path() + u"/data/kanetoki/naist-jdic"_qs;
+    const QString installed = cache.path() + QStringLiteral("/data/kanetoki/naist-jdic");
     QVERIFY(QDir().mkpath(installed));
-    for (const QString& f : QDir(u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_qs).entryList(QDir::Files))
-        QVERIFY(QFile::link(u"/var/lib/mecab/dic/open-jtalk/naist-jdic/"_qs + f, installed + u'/' + f));
-    QFile rc(installed + u"/dicrc"_qs);
+    for (const QString& f : QDir(QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic")).entryList(QDir::Files))
+        QVERIFY(QFile::link(QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic/") + f, installed + u'/' + f));
+    QFile rc(installed + QStringLiteral("/dicrc"));
     QVERIFY(rc.open(QIODevice::WriteOnly));
     rc.write("cost-factor = 800\nbos-feature = BOS/EOS,*,*,*,*,*,*,*,*\nconfig-charset = UTF-8\n");
     rc.close();
@@ -251,15 +254,15 @@ void TestReader::prefersInstalledDicrcDirectory()
     auto reader = openOrNull(Reader::Dictionary::NaistJdic);
     QVERIFY(reader);
     QVERIFY(!QFileInfo::exists(cache.dicrcDir()));
-    QCOMPARE(reader->reading(u"会議"_qs), u"カイギ"_qs);
+    QCOMPARE(reader->reading(QStringLiteral("会議")), QStringLiteral("カイギ"));
 }
 
 void TestReader::missingDictionaryNamesPackage_data()
 {
     QTest::addColumn<Reader::Dictionary>("which");
     QTest::addColumn<QString>("package");
-    QTest::newRow("naist-jdic") << Reader::Dictionary::NaistJdic << u"open-jtalk-mecab-naist-jdic"_qs;
-    QTest::newRow("ipadic") << Reader::Dictionary::Ipadic << u"mecab-ipadic-utf8"_qs;
+    QTest::newRow("naist-jdic") << Reader::Dictionary::NaistJdic << QStringLiteral("open-jtalk-mecab-naist-jdic");
+    QTest::newRow("ipadic") << Reader::Dictionary::Ipadic << QStringLiteral("mecab-ipadic-utf8");
 }
 
 void TestReader::missingDictionaryNamesPackage()
@@ -267,7 +270,7 @@ void TestReader::missingDictionaryNamesPackage()
     QFETCH(Reader::Dictionary, which);
     QFETCH(QString, package);
     TempCache cache;
-    const QString missing = cache.path() + u"/no-dictionary"_qs;
+    const QString missing = cache.path() + QStringLiteral("/no-dictionary");
     auto opened = Reader::open(which, missing);
     QVERIFY(std::holds_alternative<QString>(opened));
     const QString error = std::get<QString>(opened);
@@ -278,17 +281,18 @@ void TestReader::missingDictionaryNamesPackage()
 void TestReader::brokenDictionaryIsAnError()
 {
     TempCache cache;
-    const QString broken = cache.path() + u"/broken"_qs;
+    const QString broken = cache.path() + QStringLiteral("/broken");
     QVERIFY(QDir().mkpath(broken));
-    for (const QString& f : {u"char.bin"_qs, u"matrix.bin"_qs, u"sys.dic"_qs, u"unk.dic"_qs, u"left-id.def"_qs,
-                             u"right-id.def"_qs, u"pos-id.def"_qs, u"rewrite.def"_qs}) {
+    for (const QString& f : {QStringLiteral("char.bin"), QStringLiteral("matrix.bin"), QStringLiteral("sys.dic"),
+                             QStringLiteral("unk.dic"), QStringLiteral("left-id.def"), QStringLiteral("right-id.def"),
+                             QStringLiteral("pos-id.def"), QStringLiteral("rewrite.def")}) {
         QFile file(broken + u'/' + f);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a dictionary");
     }
     auto opened = Reader::open(Reader::Dictionary::NaistJdic, broken);
     QVERIFY(std::holds_alternative<QString>(opened));
-    QVERIFY2(std::get<QString>(opened).contains(u"MeCab"_qs), qPrintable(std::get<QString>(opened)));
+    QVERIFY2(std::get<QString>(opened).contains(QStringLiteral("MeCab")), qPrintable(std::get<QString>(opened)));
     // The user's cache was not touched for a dictionary that is not Debian's.
     QVERIFY(!QFileInfo::exists(cache.dicrcDir()));
 }

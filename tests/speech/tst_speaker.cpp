@@ -1,9 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Speaker.h"
 
 #include <QElapsedTimer>
 #include <QTest>
-
-using namespace Qt::StringLiterals;
 
 // The process-wide Speaker with the real engine, and no sound server reachable (nothing is played
 // aloud by the tests). What matters here: callers are never held up, and quitting is clean.
@@ -20,10 +20,10 @@ private Q_SLOTS:
         kanetoki::Speaker form10;
         QElapsedTimer timer;
         timer.start();
-        form1.SpeakText(u"、"_s); // the warm-up: starts the engine on the worker
+        form1.SpeakText(QStringLiteral("、")); // the warm-up: starts the engine on the worker
         for (int i = 0; i < 25; ++i) {
-            form1.SpeakText(u"%1時です"_s.arg(i % 24));
-            form10.SpeakText(u"07:30     起きろ"_s);
+            form1.SpeakText(QStringLiteral("%1時です").arg(i % 24));
+            form10.SpeakText(QStringLiteral("07:30     起きろ"));
         }
         // Loose hang guard: loading the dictionary and voice happens elsewhere, so the calls are
         // queue pushes.
@@ -34,13 +34,13 @@ private Q_SLOTS:
     {
         kanetoki::Speaker speaker;
         for (int i = 0; i < 10; ++i)
-            speaker.SpeakText(u"七時三十分、起きる時間です"_s);
+            speaker.SpeakText(QStringLiteral("七時三十分、起きる時間です"));
         QElapsedTimer timer;
         timer.start();
         kanetoki::Speaker::shutdown();
         QVERIFY2(timer.elapsed() < 2000, "shutdown hung");
         kanetoki::Speaker::shutdown();
-        speaker.SpeakText(u"もう一度"_s); // after quitting: ignored, no new worker
+        speaker.SpeakText(QStringLiteral("もう一度")); // after quitting: ignored, no new worker
         kanetoki::Speaker::shutdown();
     }
 };

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpeechQueue.h"
 
 #include <QElapsedTimer>
@@ -9,7 +11,6 @@
 
 using namespace kanetoki::speech;
 using kanetoki::VoiceSettings;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,7 +54,7 @@ public:
 
     QString reading(const QString& text) const override
     {
-        m_log.add(u"read:"_s + text);
+        m_log.add(QStringLiteral("read:") + text);
         QString r = text;
         r.remove(u'、');
         r.remove(u'。');
@@ -83,7 +84,7 @@ public:
         while ((m_endless && m_endless()) || (!endlessOnly.isEmpty() && r == endlessOnly)) {
             if (!going) {
                 going = true;
-                m_log.add(u"endless"_s); // the whole text is out, and more is coming
+                m_log.add(QStringLiteral("endless")); // the whole text is out, and more is coming
             }
             const std::vector<qint16> chunk(10, 0);
             if (!sink(PcmChunk(chunk)))
@@ -112,7 +113,7 @@ public:
     QString begin(int) override
     {
         std::lock_guard lock(m_log.mutex);
-        m_log.events << u"begin"_s;
+        m_log.events << QStringLiteral("begin");
         if (m_log.playing)
             ++m_log.overlaps;
         m_log.playing = true;
@@ -139,13 +140,13 @@ public:
             text.append(QChar(char16_t(m_log.current[i])));
         // Stands for the time the sound takes to be heard; a held text plays until stop() or cut().
         if (holdEachText || (!holdOnly.isEmpty() && text == holdOnly)) {
-            m_log.events << u"held"_s; // the whole text is playing
+            m_log.events << QStringLiteral("held"); // the whole text is playing
             m_log.changed.notify_all();
             m_log.changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopped || m_cut; });
         } else
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         m_log.played << text;
-        m_log.events << u"finish"_s;
+        m_log.events << QStringLiteral("finish");
         m_log.playing = false;
         m_log.changed.notify_all();
         return finishFailure;
@@ -155,7 +156,7 @@ public:
     {
         std::lock_guard lock(m_log.mutex);
         m_stopped = true;
-        m_log.events << u"stop"_s;
+        m_log.events << QStringLiteral("stop");
         m_log.changed.notify_all();
     }
 
@@ -163,7 +164,7 @@ public:
     {
         std::lock_guard lock(m_log.mutex);
         m_cut = true;
-        m_log.events << u"cut"_s;
+        m_log.events << QStringLiteral("cut");
         m_log.changed.notify_all();
     }
 
@@ -199,7 +200,7 @@ SpeechQueue::StagesFactory fakeStages(Log& log, Options options)
             std::lock_guard lock(log.mutex);
             log.factoryThread = std::this_thread::get_id();
         }
-        log.add(u"factory"_s);
+        log.add(QStringLiteral("factory"));
         if (*failuresLeft > 0) {
             --*failuresLeft;
             return options.factoryFailure;
@@ -248,16 +249,16 @@ private Q_SLOTS:
         SpeechQueue queue(fakeStages(log, {}), reports.reporter());
         QStringList texts;
         for (int i = 0; i < 50; ++i)
-            texts << u"アラーム%1番"_s.arg(i);
+            texts << QStringLiteral("アラーム%1番").arg(i);
         for (const QString& t : texts)
             queue.enqueue(t);
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(20)));
 
         QCOMPARE(log.played, texts);
         QCOMPARE(log.overlaps, 0);
-        QCOMPARE(log.events.count(u"begin"_s), 50);
-        QCOMPARE(log.events.count(u"finish"_s), 50);
-        QCOMPARE(log.events.count(u"factory"_s), 1);
+        QCOMPARE(log.events.count(QStringLiteral("begin")), 50);
+        QCOMPARE(log.events.count(QStringLiteral("finish")), 50);
+        QCOMPARE(log.events.count(QStringLiteral("factory")), 1);
         QVERIFY(reports.all().isEmpty());
     }
 
@@ -270,7 +271,7 @@ private Q_SLOTS:
         for (int c = 0; c < 4; ++c) {
             callers.emplace_back([&queue, c] {
                 for (int i = 0; i < 20; ++i)
-                    queue.enqueue(u"%1-%2"_s.arg(c).arg(i));
+                    queue.enqueue(QStringLiteral("%1-%2").arg(c).arg(i));
             });
         }
         for (auto& t : callers)
@@ -286,7 +287,7 @@ private Q_SLOTS:
             }
             QStringList expected;
             for (int i = 0; i < 20; ++i)
-                expected << u"%1-%2"_s.arg(c).arg(i);
+                expected << QStringLiteral("%1-%2").arg(c).arg(i);
             QCOMPARE(mine, expected);
         }
     }
@@ -307,26 +308,28 @@ private Q_SLOTS:
             [](const QString&) {});
         QVERIFY(log.events.isEmpty());
 
-        queue.enqueue(u"、"_s);
-        queue.enqueue(u"シチジデス"_s);
+        queue.enqueue(QStringLiteral("、"));
+        queue.enqueue(QStringLiteral("シチジデス"));
         QVERIFY(log.events.isEmpty()); // still loading, and the caller is not held up
         held.unlock();
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
 
         QVERIFY(log.factoryThread != std::this_thread::get_id());
-        QCOMPARE(log.events.count(u"factory"_s), 1);
+        QCOMPARE(log.events.count(QStringLiteral("factory")), 1);
         // The warm-up comma is read but plays nothing.
-        QCOMPARE(log.events.mid(0, 3), (QStringList {u"factory"_s, u"read:、"_s, u"read:シチジデス"_s}));
-        QCOMPARE(log.played, QStringList {u"シチジデス"_s});
+        QCOMPARE(
+            log.events.mid(0, 3),
+            (QStringList {QStringLiteral("factory"), QStringLiteral("read:、"), QStringLiteral("read:シチジデス")}));
+        QCOMPARE(log.played, QStringList {QStringLiteral("シチジデス")});
     }
 
     void nothingToSayPlaysNothing_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("comma") << u"、"_s;
-        QTest::newRow("full stop") << u"。"_s;
+        QTest::newRow("comma") << QStringLiteral("、");
+        QTest::newRow("full stop") << QStringLiteral("。");
         QTest::newRow("empty") << QString();
-        QTest::newRow("spaces") << u"   "_s;
+        QTest::newRow("spaces") << QStringLiteral("   ");
     }
 
     void nothingToSayPlaysNothing()
@@ -336,7 +339,7 @@ private Q_SLOTS:
         SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
         queue.enqueue(text);
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"begin"_s), 0);
+        QCOMPARE(log.events.count(QStringLiteral("begin")), 0);
         QVERIFY(log.played.isEmpty());
     }
 
@@ -346,17 +349,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stage");
         QTest::addColumn<int>("expectedBegins");
-        QTest::newRow("engine cannot load") << u"factory"_s << 0;
-        QTest::newRow("no device") << u"begin"_s << 3;
-        QTest::newRow("synthesis fails") << u"synth"_s << 0;
-        QTest::newRow("device fails while playing") << u"finish"_s << 3;
+        QTest::newRow("engine cannot load") << QStringLiteral("factory") << 0;
+        QTest::newRow("no device") << QStringLiteral("begin") << 3;
+        QTest::newRow("synthesis fails") << QStringLiteral("synth") << 0;
+        QTest::newRow("device fails while playing") << QStringLiteral("finish") << 3;
     }
 
     void failureReportedOnce()
     {
         QFETCH(QString, stage);
         QFETCH(int, expectedBegins);
-        const QString message = u"broken "_s + stage;
+        const QString message = QStringLiteral("broken ") + stage;
         Options options;
         if (stage == u"factory")
             options.factoryFailure = message, options.factoryFailures = 1000;
@@ -371,14 +374,14 @@ private Q_SLOTS:
         Reports reports;
         SpeechQueue queue(fakeStages(log, options), reports.reporter());
         for (int i = 0; i < 3; ++i)
-            queue.enqueue(u"テキスト"_s);
+            queue.enqueue(QStringLiteral("テキスト"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
         QCOMPARE(reports.all(), QStringList {message});
         QCOMPARE(queue.problemCount(), 1);
-        QCOMPARE(log.events.count(u"begin"_s), expectedBegins);
-        QCOMPARE(log.events.count(u"read:テキスト"_s), stage == u"factory" ? 0 : 3);
+        QCOMPARE(log.events.count(QStringLiteral("begin")), expectedBegins);
+        QCOMPARE(log.events.count(QStringLiteral("read:テキスト")), stage == u"factory" ? 0 : 3);
         if (stage == u"factory")
-            QCOMPARE(log.events.count(u"factory"_s), 3); // tried again for each text
+            QCOMPARE(log.events.count(QStringLiteral("factory")), 3); // tried again for each text
     }
 
     // An engine that could not load at first (say, a dictionary being installed) is used once it can.
@@ -387,14 +390,14 @@ private Q_SLOTS:
         Log log;
         Reports reports;
         Options options;
-        options.factoryFailure = u"no dictionary"_s;
+        options.factoryFailure = QStringLiteral("no dictionary");
         options.factoryFailures = 1;
         SpeechQueue queue(fakeStages(log, options), reports.reporter());
-        queue.enqueue(u"イチ"_s);
-        queue.enqueue(u"ニ"_s);
+        queue.enqueue(QStringLiteral("イチ"));
+        queue.enqueue(QStringLiteral("ニ"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(reports.all(), QStringList {u"no dictionary"_s});
-        QCOMPARE(log.played, QStringList {u"ニ"_s});
+        QCOMPARE(reports.all(), QStringList {QStringLiteral("no dictionary")});
+        QCOMPARE(log.played, QStringList {QStringLiteral("ニ")});
     }
 
     // Quitting cuts the text being played and drops the rest, promptly.
@@ -414,23 +417,23 @@ private Q_SLOTS:
         if (!whilePlaying)
             options.endless = [] { return true; };
         SpeechQueue queue(fakeStages(log, options), [](const QString&) {});
-        queue.enqueue(u"イチ"_s);
-        queue.enqueue(u"ニ"_s);
-        queue.enqueue(u"サン"_s);
-        QVERIFY(log.waitFor(u"begin"_s));
+        queue.enqueue(QStringLiteral("イチ"));
+        queue.enqueue(QStringLiteral("ニ"));
+        queue.enqueue(QStringLiteral("サン"));
+        QVERIFY(log.waitFor(QStringLiteral("begin")));
 
         QElapsedTimer timer;
         timer.start();
         queue.shutdown();
         QVERIFY2(timer.elapsed() < 2000, "shutdown hung"); // a hang guard, not a speed figure
-        QCOMPARE(log.events.count(u"stop"_s), 1);
-        QCOMPARE(log.events.count(u"begin"_s), 1);
-        QVERIFY(!log.events.contains(u"read:ニ"_s));
+        QCOMPARE(log.events.count(QStringLiteral("stop")), 1);
+        QCOMPARE(log.events.count(QStringLiteral("begin")), 1);
+        QVERIFY(!log.events.contains(QStringLiteral("read:ニ")));
 
         queue.shutdown(); // twice is fine
-        queue.enqueue(u"ヨン"_s);
+        queue.enqueue(QStringLiteral("ヨン"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(1)));
-        QVERIFY(!log.events.contains(u"read:ヨン"_s));
+        QVERIFY(!log.events.contains(QStringLiteral("read:ヨン")));
     }
 
     // A cancelled group's text is cut where it is and its waiting texts dropped; the other groups'
@@ -443,12 +446,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after"); // spoken after it
 
         // Queued: ナガイ (group 1, never ends by itself), ツギ (1), ジホウ (2), ホカ (0).
-        QTest::newRow("its group, while playing") << true << 1 << true << QStringList {u"ジホウ"_s, u"ホカ"_s};
-        QTest::newRow("its group, while synthesising") << false << 1 << true << QStringList {u"ジホウ"_s, u"ホカ"_s};
+        QTest::newRow("its group, while playing")
+            << true << 1 << true << QStringList {QStringLiteral("ジホウ"), QStringLiteral("ホカ")};
+        QTest::newRow("its group, while synthesising")
+            << false << 1 << true << QStringList {QStringLiteral("ジホウ"), QStringLiteral("ホカ")};
         QTest::newRow("every group") << true << int(SpeechQueue::anyGroup) << true << QStringList {};
         // Group 1 is cancelled afterwards, to end the held text.
         QTest::newRow("a group not being spoken: the current text goes on")
-            << true << 2 << false << QStringList {u"ホカ"_s};
+            << true << 2 << false << QStringList {QStringLiteral("ホカ")};
     }
 
     void cancelCutsItsGroupOnly()
@@ -461,37 +466,37 @@ private Q_SLOTS:
         Log log;
         Options options;
         if (whilePlaying)
-            options.holdOnly = u"ナガイ"_s;
+            options.holdOnly = QStringLiteral("ナガイ");
         else
-            options.endlessOnly = u"ナガイ"_s;
+            options.endlessOnly = QStringLiteral("ナガイ");
         SpeechQueue queue(fakeStages(log, options), [](const QString&) {});
-        queue.enqueue(u"ナガイ"_s, 1);
-        queue.enqueue(u"ツギ"_s, 1);
-        queue.enqueue(u"ジホウ"_s, 2);
-        queue.enqueue(u"ホカ"_s);
+        queue.enqueue(QStringLiteral("ナガイ"), 1);
+        queue.enqueue(QStringLiteral("ツギ"), 1);
+        queue.enqueue(QStringLiteral("ジホウ"), 2);
+        queue.enqueue(QStringLiteral("ホカ"));
         // Cancelled once the whole long text is out: a cancel at its first sound would leave a
         // remnant ("", "ナ") that is neither the long text nor one spoken after it.
-        QVERIFY(log.waitFor(whilePlaying ? u"held"_s : u"endless"_s));
+        QVERIFY(log.waitFor(whilePlaying ? QStringLiteral("held") : QStringLiteral("endless")));
         queue.cancel(cancelled);
         if (!cut) {
             QVERIFY(!queue.waitUntilIdle(std::chrono::milliseconds(100)));
-            QVERIFY(!log.events.contains(u"cut"_s));
+            QVERIFY(!log.events.contains(QStringLiteral("cut")));
             queue.cancel(1);
         }
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
 
         QStringList afterCut = log.played;
-        afterCut.removeIf([](const QString& p) { return p.startsWith(u"ナガイ"_s); });
+        afterCut.removeIf([](const QString& p) { return p.startsWith(QStringLiteral("ナガイ")); });
         QCOMPARE(afterCut, after);
-        QVERIFY(log.events.contains(u"cut"_s));
-        QVERIFY(!log.events.contains(u"read:ツギ"_s));
+        QVERIFY(log.events.contains(QStringLiteral("cut")));
+        QVERIFY(!log.events.contains(QStringLiteral("read:ツギ")));
         QCOMPARE(log.overlaps, 0);
-        QVERIFY(!log.events.contains(u"stop"_s));
+        QVERIFY(!log.events.contains(QStringLiteral("stop")));
 
         // The queue goes on as before: a text of the cancelled group is spoken whole.
-        queue.enqueue(u"アト"_s, cancelled == SpeechQueue::anyGroup ? 0 : cancelled);
+        queue.enqueue(QStringLiteral("アト"), cancelled == SpeechQueue::anyGroup ? 0 : cancelled);
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(5)));
-        QCOMPARE(log.played.last(), u"アト"_s);
+        QCOMPARE(log.played.last(), QStringLiteral("アト"));
     }
 
     // A text rendered ahead is played from memory, as it would have been synthesised; a new voice
@@ -500,36 +505,36 @@ private Q_SLOTS:
     {
         Log log;
         SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
-        queue.prepare({u"アラーム"_s, u"ジホー"_s, u"アラーム"_s});
+        queue.prepare({QStringLiteral("アラーム"), QStringLiteral("ジホー"), QStringLiteral("アラーム")});
         QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 1);
-        QCOMPARE(log.events.count(u"read:ジホー"_s), 1);
-        QCOMPARE(log.events.count(u"begin"_s), 0); // rendering ahead plays nothing
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 1);
+        QCOMPARE(log.events.count(QStringLiteral("read:ジホー")), 1);
+        QCOMPARE(log.events.count(QStringLiteral("begin")), 0); // rendering ahead plays nothing
 
-        queue.enqueue(u"アラーム"_s);
+        queue.enqueue(QStringLiteral("アラーム"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(log.played, QStringList {u"アラーム"_s});
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 1);
+        QCOMPARE(log.played, QStringList {QStringLiteral("アラーム")});
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 1);
 
         queue.setVoice({VoiceSettings::Engine::Natural, 1.5, 100});
         QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 2);
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 2);
         QCOMPARE(log.speeds.back(), 1.5);
-        queue.enqueue(u"アラーム"_s, {VoiceSettings::Engine::Natural, 0.5, 100});
+        queue.enqueue(QStringLiteral("アラーム"), {VoiceSettings::Engine::Natural, 0.5, 100});
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 3);
         QCOMPARE(log.speeds.back(), 0.5);
-        queue.enqueue(u"アラーム"_s);
+        queue.enqueue(QStringLiteral("アラーム"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 3);
         QCOMPARE(log.played.size(), 3);
-        QCOMPARE(log.played.back(), u"アラーム"_s);
+        QCOMPARE(log.played.back(), QStringLiteral("アラーム"));
 
         // Texts no longer named are not rendered again.
         queue.prepare({});
         queue.setVoice({VoiceSettings::Engine::Natural, 1.0, 100});
         QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
-        QCOMPARE(log.events.count(u"read:アラーム"_s), 3);
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 3);
     }
 
     // The volume scales what reaches the sound output, rendered ahead or not.
@@ -538,12 +543,12 @@ private Q_SLOTS:
         Log log;
         SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
         queue.setVoice({VoiceSettings::Engine::Natural, 1.0, 50});
-        queue.enqueue(u"ア"_s);
+        queue.enqueue(QStringLiteral("ア"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
         QCOMPARE(log.current, std::vector<qint16>(10, qint16(u'ア' / 2)));
-        queue.prepare({u"イ"_s});
+        queue.prepare({QStringLiteral("イ")});
         QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
-        queue.enqueue(u"イ"_s, {VoiceSettings::Engine::Natural, 1.0, 0});
+        queue.enqueue(QStringLiteral("イ"), {VoiceSettings::Engine::Natural, 1.0, 0});
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
         QCOMPARE(log.current, std::vector<qint16>(10, 0));
     }
@@ -556,14 +561,14 @@ private Q_SLOTS:
         // Every synthesis goes on until a text has begun to play.
         options.endless = [&log] {
             std::lock_guard lock(log.mutex);
-            return !log.events.contains(u"begin"_s);
+            return !log.events.contains(QStringLiteral("begin"));
         };
         SpeechQueue queue(fakeStages(log, options), [](const QString&) {});
-        queue.prepare({u"ナガイ"_s});
-        QVERIFY(log.waitFor(u"read:ナガイ"_s));
-        queue.enqueue(u"ニ"_s);
+        queue.prepare({QStringLiteral("ナガイ")});
+        QVERIFY(log.waitFor(QStringLiteral("read:ナガイ")));
+        queue.enqueue(QStringLiteral("ニ"));
         QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
-        QCOMPARE(log.played.value(0), u"ニ"_s);
+        QCOMPARE(log.played.value(0), QStringLiteral("ニ"));
     }
 
     void shutdownWhenNothingWasSpoken()
@@ -578,9 +583,9 @@ private Q_SLOTS:
             // Destroyed without shutdown, with work still queued: joins cleanly.
             SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
             for (int i = 0; i < 5; ++i)
-                queue.enqueue(u"テキスト"_s);
+                queue.enqueue(QStringLiteral("テキスト"));
         }
-        QVERIFY(log.events.count(u"factory"_s) <= 1);
+        QVERIFY(log.events.count(QStringLiteral("factory")) <= 1);
     }
 };
 

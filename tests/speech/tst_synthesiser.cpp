@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Synthesiser.h"
 
 #include "TestSupport.h"
@@ -8,7 +10,6 @@
 #include <cmath>
 
 using namespace kanetoki::speech;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,23 +78,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("prepared");
-        QTest::newRow("plain katakana unchanged") << u"シチジデス"_s << u"シチジデス"_s;
-        QTest::newRow("pauses kept inside") << u"オハヨー、ゴザイマス。"_s << u"オハヨー、ゴザイマス。"_s;
-        QTest::newRow("small vowel after its kana") << u"ティー、フォーク"_s << u"ティー、フォーク"_s;
-        QTest::newRow("small ke as in ヶ月") << u"イッヶゲツ"_s << u"イッケゲツ"_s;
-        QTest::newRow("small ka") << u"ヵ"_s << u"カ"_s;
-        QTest::newRow("small wa") << u"ヮ"_s << u"ワ"_s;
-        QTest::newRow("small vowel after a pause") << u"ア、ァア"_s << u"ア、アア"_s;
-        QTest::newRow("small vowel first") << u"ェ"_s << u"エ"_s;
-        QTest::newRow("long mark first") << u"ーア"_s << u"ア"_s;
-        QTest::newRow("long mark after a pause") << u"ア、ーイ"_s << u"ア、イ"_s;
-        QTest::newRow("middle dot is a pause") << u"ア・イ"_s << u"ア、イ"_s;
-        QTest::newRow("hiragana small vowel first") << u"ぁ"_s << u"あ"_s;
-        QTest::newRow("only a comma") << u"、"_s << QString();
-        QTest::newRow("only pauses") << u"、。？"_s << QString();
+        QTest::newRow("plain katakana unchanged") << QStringLiteral("シチジデス") << QStringLiteral("シチジデス");
+        QTest::newRow("pauses kept inside")
+            << QStringLiteral("オハヨー、ゴザイマス。") << QStringLiteral("オハヨー、ゴザイマス。");
+        QTest::newRow("small vowel after its kana")
+            << QStringLiteral("ティー、フォーク") << QStringLiteral("ティー、フォーク");
+        QTest::newRow("small ke as in ヶ月") << QStringLiteral("イッヶゲツ") << QStringLiteral("イッケゲツ");
+        QTest::newRow("small ka") << QStringLiteral("ヵ") << QStringLiteral("カ");
+        QTest::newRow("small wa") << QStringLiteral("ヮ") << QStringLiteral("ワ");
+        QTest::newRow("small vowel after a pause") << QStringLiteral("ア、ァア") << QStringLiteral("ア、アア");
+        QTest::newRow("small vowel first") << QStringLiteral("ェ") << QStringLiteral("エ");
+        QTest::newRow("long mark first") << QStringLiteral("ーア") << QStringLiteral("ア");
+        QTest::newRow("long mark after a pause") << QStringLiteral("ア、ーイ") << QStringLiteral("ア、イ");
+        QTest::newRow("middle dot is a pause") << QStringLiteral("ア・イ") << QStringLiteral("ア、イ");
+        QTest::newRow("hiragana small vowel first") << QStringLiteral("ぁ") << QStringLiteral("あ");
+        QTest::newRow("only a comma") << QStringLiteral("、") << QString();
+        QTest::newRow("only pauses") << QStringLiteral("、。？") << QString();
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("lone long mark") << u"ー"_s << QString();
-        QTest::newRow("spaces") << u"  "_s << QString();
+        QTest::newRow("lone long mark") << QStringLiteral("ー") << QString();
+        QTest::newRow("spaces") << QStringLiteral("  ") << QString();
     }
 
     void prepare()
@@ -109,11 +112,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reading");
         QTest::addColumn<double>("minSeconds");
         QTest::addColumn<double>("maxSeconds");
-        QTest::newRow("one mora") << u"ア"_s << 0.05 << 1.5;
-        QTest::newRow("hour text") << u"シチジデス"_s << 0.4 << 3.0;
-        QTest::newRow("alarm message") << u"シチジサンジュップン、オキル、ジカン、デス。"_s << 1.5 << 8.0;
-        QTest::newRow("question") << u"イマ、ナンジ？"_s << 0.4 << 4.0;
-        QTest::newRow("comma alone") << u"、"_s << 0.0 << 0.0;
+        QTest::newRow("one mora") << QStringLiteral("ア") << 0.05 << 1.5;
+        QTest::newRow("hour text") << QStringLiteral("シチジデス") << 0.4 << 3.0;
+        QTest::newRow("alarm message") << QStringLiteral("シチジサンジュップン、オキル、ジカン、デス。") << 1.5 << 8.0;
+        QTest::newRow("question") << QStringLiteral("イマ、ナンジ？") << 0.4 << 4.0;
+        QTest::newRow("comma alone") << QStringLiteral("、") << 0.0 << 0.0;
         QTest::newRow("empty") << QString() << 0.0 << 0.0;
     }
 
@@ -131,9 +134,10 @@ private Q_SLOTS:
 
     void longerReadingLastsLonger()
     {
-        const double one = seconds(synth(u"シチジデス"_s), m_synth->sampleRate());
-        const double two = seconds(synth(u"シチジデス、シチジデス"_s), m_synth->sampleRate());
-        const double four = seconds(synth(u"シチジデス、シチジデス、シチジデス、シチジデス"_s), m_synth->sampleRate());
+        const double one = seconds(synth(QStringLiteral("シチジデス")), m_synth->sampleRate());
+        const double two = seconds(synth(QStringLiteral("シチジデス、シチジデス")), m_synth->sampleRate());
+        const double four
+            = seconds(synth(QStringLiteral("シチジデス、シチジデス、シチジデス、シチジデス")), m_synth->sampleRate());
         QVERIFY2(two > one * 1.5, qPrintable(QStringLiteral("%1 %2").arg(one).arg(two)));
         QVERIFY2(four > two * 1.5, qPrintable(QStringLiteral("%1 %2").arg(two).arg(four)));
     }
@@ -142,15 +146,15 @@ private Q_SLOTS:
     void pausesAreSilences_data()
     {
         QTest::addColumn<QString>("withPause");
-        QTest::newRow("comma") << u"アサデス、オキテ"_s;
-        QTest::newRow("full stop") << u"アサデス。オキテ"_s;
+        QTest::newRow("comma") << QStringLiteral("アサデス、オキテ");
+        QTest::newRow("full stop") << QStringLiteral("アサデス。オキテ");
     }
 
     void pausesAreSilences()
     {
         QFETCH(QString, withPause);
         const int rate = m_synth->sampleRate();
-        const double joined = longestInnerSilence(synth(u"アサデスオキテ"_s), rate);
+        const double joined = longestInnerSilence(synth(QStringLiteral("アサデスオキテ")), rate);
         const double paused = longestInnerSilence(synth(withPause), rate);
         QVERIFY2(paused >= 0.08, qPrintable(QString::number(paused)));
         QVERIFY2(paused > joined + 0.04, qPrintable(QStringLiteral("%1 vs %2").arg(paused).arg(joined)));
@@ -159,7 +163,7 @@ private Q_SLOTS:
     // The sound comes in pieces while it is made, and a sink that says stop ends the synthesis.
     void streamsAndStops()
     {
-        const QString reading = u"シチジサンジュップン、オキル、ジカン、デス。"_s;
+        const QString reading = QStringLiteral("シチジサンジュップン、オキル、ジカン、デス。");
         int chunks = 0;
         std::size_t total = 0;
         std::size_t largest = 0;
@@ -204,7 +208,7 @@ private Q_SLOTS:
         QTemporaryDir empty;
         QString error;
         QVERIFY(Synthesiser::findDataPath({empty.path()}, &error).isEmpty());
-        QVERIFY2(error.contains(u"espeak-ng-data"_s) && error.contains(empty.path()), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("espeak-ng-data")) && error.contains(empty.path()), qPrintable(error));
         QCOMPARE(Synthesiser::findDataPath({empty.path(), m_synth->dataPath()}, &error), m_synth->dataPath());
     }
 
@@ -215,8 +219,8 @@ private Q_SLOTS:
             const kanetoki::test::EnvVar path("ESPEAK_DATA_PATH", QByteArray("/opt/voices"));
             candidates = Synthesiser::dataPathCandidates();
         }
-        QCOMPARE(candidates.value(0), u"/opt/voices/espeak-ng-data"_s);
-        QCOMPARE(candidates.value(1), u"/opt/voices"_s);
+        QCOMPARE(candidates.value(0), QStringLiteral("/opt/voices/espeak-ng-data"));
+        QCOMPARE(candidates.value(1), QStringLiteral("/opt/voices"));
     }
 };
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Yoteicho program itself, run on the offscreen platform: what it does with the alarm file at
 // start and at the end, its command line, the signals that end a session, and the errors that
 // stop it.
