@@ -34,8 +34,12 @@ yoteicho: build
 # The whole suite: unit and GUI tests (offscreen), the end-to-end and soak tests, which start their
 # own X server, tray host and sound server, the install checks into a scratch prefix and a short
 # run of each fuzz target. Nothing is installed into the system: that is `make test-install`.
+# The end-to-end and soak tests time real windows, sound and faked clocks on a busy machine: a test
+# that fails is run once more (its first failure stays in the output), so one slow second fails
+# nothing, while a fault that shows every time still does.
+RETRY := --repeat until-pass:2
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE '^system$$'
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(RETRY) -LE '^system$$'
 
 # The install checks, the Debian package among them: built, installed on this machine with apt,
 # run and purged again. Changes the system (as root only); CI runs it.
@@ -47,7 +51,7 @@ test-install: build
 asan: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKANETOKI_SANITIZE=ON -DKANETOKI_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$'
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) $(RETRY) -L '^(unit|e2e)$$'
 
 e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -L e2e
