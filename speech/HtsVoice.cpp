@@ -120,8 +120,12 @@ bool loadsSafely(const QByteArray& path)
     if (child < 0)
         return true; // cannot check; load it as it is
     if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer reserves terabytes of address space for itself: there the time limit
+        // alone bounds the child.)
         rlimit memory {std::size_t(512) << 20, std::size_t(512) << 20};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         ::alarm(10);
         // Its complaints would repeat what the parent reports in one line.
         ::close(STDERR_FILENO);
