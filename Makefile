@@ -47,11 +47,13 @@ test-install: build
 	cd $(BUILD_DIR) && KANETOKI_SYSTEM_INSTALL=1 ctest --output-on-failure -L '^install$$'
 
 # The unit tests and the end-to-end tests again, with every program built with AddressSanitizer
-# and UndefinedBehaviorSanitizer; a sanitizer report from any program fails its test.
+# and UndefinedBehaviorSanitizer; a sanitizer report from any program fails its test. Left out: the
+# long alarm's test, which times the first sound of a 4 096-character text, far slower unoptimised.
 asan: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKANETOKI_SANITIZE=ON -DKANETOKI_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) $(RETRY) -L '^(unit|e2e)$$'
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) $(RETRY) -L '^(unit|e2e)$$' \
+	    -E '^e2e_kotodoke_long_alarm$$'
 
 e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -L e2e
