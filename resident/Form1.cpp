@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,9 @@
 #include <cstdio>
 
 namespace kanetoki {
+
+// What the message screen shows, as it is drawn (off unless asked for, as the speech log is).
+Q_LOGGING_CATEGORY(lcScreen, "kanetoki.screen", QtInfoMsg)
 
 const QString Form1::trayTip = QStringLiteral("Kotodoke");
 const QString Form1::aboutApplicationText = QStringLiteral("Kotodoke のバージョン情報#Kotodoke コトドケ");
@@ -245,7 +249,8 @@ void Form1::tableReloaded()
 
 void Form1::apply(const TickEffects& effects)
 {
-    for (const TickEffect& effect : effects) {
+    for (qsizetype i = 0; i < effects.size(); ++i) {
+        const TickEffect& effect = effects.at(i);
         switch (effect.kind) {
         case TickEffect::Kind::Show:
             showMessage(effect.text);
@@ -265,11 +270,23 @@ void Form1::apply(const TickEffects& effects)
         case TickEffect::Kind::Hide:
             if (m_alarmSpoken)
                 m_alarmEnded = true;
-            if (isVisible())
+            // An alarm that follows in the same tick takes the screen over as it stands. A window
+            // unmapped and mapped again at once can stay unmapped: a reparenting window manager
+            // that has not yet handled the withdrawal (icewm on a busy machine) drops the new map.
+            if (isVisible() && !showFollows(effects, i))
                 hide();
             break;
         }
     }
+}
+
+bool Form1::showFollows(const TickEffects& effects, qsizetype after)
+{
+    for (qsizetype i = after + 1; i < effects.size(); ++i) {
+        if (effects.at(i).kind == TickEffect::Kind::Show)
+            return true;
+    }
+    return false;
 }
 
 void Form1::showMessage(const QString& message)
@@ -282,6 +299,7 @@ void Form1::showMessage(const QString& message)
     LabelCenter();
     coverOtherMonitors();
     waitUntilDrawn();
+    qCDebug(lcScreen).noquote() << "showing:" << message;
 }
 
 void Form1::setScheduleSettings(const ScheduleSettings& settings)

@@ -115,6 +115,7 @@ protected:
 
 private:
     void apply(const TickEffects& effects);
+    static bool showFollows(const TickEffects& effects, qsizetype after);
     // Names the texts of the next minute with something to say to the speech side, to be rendered
     // ahead; again whenever they change (a new minute, a new list, a new switch).
     void prepareSpeech(const QDateTime& now);

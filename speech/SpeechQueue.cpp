@@ -151,6 +151,13 @@ struct SpeechQueue::State
             v = item.voice.value_or(voice);
         }
         qCDebug(lcSpeech).noquote() << "speaking:" << item.text << "reading:" << stages.engine->reading(item.text);
+        speakThrough(stages, item, v);
+        // Heard out (or cut): the sound server has played the last sample written.
+        qCDebug(lcSpeech).noquote() << "spoken:" << item.text;
+    }
+
+    void speakThrough(Stages& stages, const Item& item, const VoiceSettings& v)
+    {
         if (stopping || cutCurrent)
             return;
         bool opened = false;

@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Kanetoki developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Alarms in consecutive minutes, the second on the full hour with the hour signal on: at 08:00 the
-# first alarm's screen goes and the second alarm's comes in the same moment (not a second later),
-# and its message is spoken before "8時です".
+# second alarm's message takes the first one's screen over in the same moment (not a second later;
+# the screen is not put away and up again between them), and is spoken before "8時です".
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_next_minute
 kotodoke=$(e2e_program kotodoke)
@@ -15,22 +15,20 @@ today=$(date +%F)
 due=$(date -d "$today 08:00:00" +%s)
 
 e2e_fake_clock "$today 07:59:48"
-faked_start=$E2E_CLOCK_OFFSET
-# Every text spoken is logged with its reading, in the order spoken.
-QT_LOGGING_RULES="kanetoki.speech.debug=true" e2e_start K "$kotodoke"
+# Every text spoken is logged with its reading, in the order spoken, and every message the screen
+# draws with the (faked) time it was drawn.
+e2e_start K env "${E2E_LOG_ENV[@]}" "$kotodoke"
 e2e_real_clock
 e2e_check "the 07:59 alarm is shown" wait_for 9 has_mapped_window Kotodoke
 "$E2E_XWATCH" maps Kotodoke 18 >"$E2E_DIR/maps.out" 2>/dev/null &
 E2E_PIDS+=("$!")
 e2e_check "the map watcher listens" wait_for 5 grep -q ready "$E2E_DIR/maps.out"
-
-# Real time of the first map stamped after 08:00 (faked) less one second of leeway.
-mapped_after_due() {
-    awk -v d="$due" -v o="$faked_start" 'NR > 1 && $1 + o >= d - 1 { printf "%.3f\n", $1 + o; exit }' "$E2E_DIR/maps.out" | grep .
-}
-e2e_check "the 08:00 alarm's screen comes" wait_for 18 mapped_after_due
-shown=$(mapped_after_due)
-e2e_log "mapped again at $(date -d "@$shown" +%T.%N) faked time"
+e2e_check "the 08:00 alarm's message comes" wait_for 18 sh -c "grep -q 'showing: 二つ目の予定' '$E2E_DIR/K.log'"
+stayed_up() { test "$(grep -vc ready "$E2E_DIR/maps.out")" = 0 && has_mapped_window Kotodoke; }
+e2e_check "on the same screen, up all the while (mapped again $(grep -vc ready "$E2E_DIR/maps.out") times)" stayed_up
+e2e_check "drawn after the 07:59 one ($(shown_texts | tr '\n' ' '))" test "$(shown_texts | tr '\n' ' ')" = "一つ目の予定 二つ目の予定 "
+shown=$(shown_at 2)
+e2e_log "drawn at $(date -d "@$shown" +%T.%N) faked time"
 e2e_check "at 08:00, not before" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n >= d) }'
 e2e_check "within half a second of 08:00 (one tick, not two)" awk -v n="$shown" -v d="$due" 'BEGIN { exit !(n < d + 0.5) }'
 

@@ -112,6 +112,10 @@ e2e_check() {
             e2e_log "--- $(basename "$f")"
             tail -n 20 "$f" >&2
         done
+        if [ -s "${E2E_SOUNDS_FILE:-}" ]; then
+            e2e_log "--- sounds heard at the sink (real time; now $EPOCHREALTIME)"
+            tail -n 20 "$E2E_SOUNDS_FILE" >&2
+        fi
         exit 1
     fi
 }
@@ -379,6 +383,29 @@ sleep_until() { sleep "$(awk -v t="$1" -v n="$(date +%s.%N)" 'BEGIN { d = t - n;
 # It logs them when started with QT_LOGGING_RULES="kanetoki.speech.debug=true"; LOG is its output
 # ($E2E_DIR/K.log unless told).
 spoken_texts() { grep 'speaking: ' "${1:-$E2E_DIR/K.log}" | sed 's/^.*speaking: //; s/ reading: .*$//' | grep -v '^、$'; }
+# Whether every text Kotodoke began to speak has been heard out (or cut), from its speech log.
+speech_done() {
+    test "$(grep -c 'speaking: ' "${1:-$E2E_DIR/K.log}")" = "$(grep -c 'spoken: ' "${1:-$E2E_DIR/K.log}")"
+}
+
+# --- what a program showed
+
+# The logging rules and message pattern that make Kotodoke log each text it speaks and each
+# message its screen has drawn, stamped with its own (faked) wall clock: "E2E_LOG_ENV[@]" before
+# the program in e2e_start or env.
+E2E_LOG_ENV=(QT_LOGGING_RULES="kanetoki.speech.debug=true;kanetoki.screen.debug=true"
+    QT_MESSAGE_PATTERN="%{if-category}%{time yyyy-MM-dd HH:mm:ss.zzz} %{category}: %{endif}%{message}")
+# The messages the screen drew, one a line, in order. One screen can show several in turn, with
+# no unmapping between them, so the drawings are what counts, not the window's maps.
+shown_texts() { grep 'kanetoki.screen: showing: ' "${1:-$E2E_DIR/K.log}" | sed 's/^.*showing: //'; }
+shown_count() { shown_texts "$@" | wc -l | tr -d ' '; }
+# The wall-clock time (epoch seconds, to the millisecond, as the program saw it) at which the
+# screen drew its Nth message.
+shown_at() {
+    local stamp
+    stamp=$(grep 'kanetoki.screen: showing: ' "${2:-$E2E_DIR/K.log}" | sed -n "$1p" | cut -c1-23)
+    [ -n "$stamp" ] && date -d "$stamp" +%s.%3N
+}
 
 # --- files
 

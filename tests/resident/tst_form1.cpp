@@ -90,6 +90,7 @@ class TestForm1 : public QObject
 private Q_SLOTS:
     void coversTheScreenAndIsDrawnBeforeSpeaking();
     void twoAlarmsOfOneMinuteKeepTheLast();
+    void nextMinuteTakesTheScreenOver();
     void messageLayout_data();
     void messageLayout();
     void messageFitsTheSizeTheWindowGets_data();
@@ -157,6 +158,41 @@ void TestForm1::twoAlarmsOfOneMinuteKeepTheLast()
     QCOMPARE(f.speech.at[1].label, QStringLiteral("二番目"));
     QVERIFY(f.speech.at[0].drawn && f.speech.at[1].drawn);
     QCOMPARE(f.form->Label1()->text(), QStringLiteral("二番目"));
+}
+
+// The alarm of the next minute replaces the message on the screen that is up: the window is not
+// unmapped and mapped again (a window manager still handling the unmapping may drop the new map).
+void TestForm1::nextMinuteTakesTheScreenOver()
+{
+    Fixture f({QStringLiteral("07:59     一つ目"), QStringLiteral("08:00     二つ目")});
+    Form1& form = *f.form;
+    form.tickAt(QStringLiteral("07:59:00"), today);
+    QVERIFY(form.isVisible());
+    int hides = 0;
+    struct HideCounter : QObject
+    {
+        int* count;
+        explicit HideCounter(int* c)
+            : count(c)
+        { }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide)
+                ++*count;
+            return false;
+        }
+    } counter(&hides);
+    form.installEventFilter(&counter);
+    form.tickAt(QStringLiteral("08:00:00"), today);
+    QVERIFY(form.isVisible());
+    QCOMPARE(hides, 0);
+    QCOMPARE(form.Label1()->text(), QStringLiteral("二つ目"));
+    QCOMPARE(f.speech.spoken, (QStringList {"一つ目", "二つ目"}));
+    QVERIFY(f.speech.at[1].drawn);
+    // With nothing in the minute after, the screen goes as before.
+    form.tickAt(QStringLiteral("08:01:00"), today);
+    QVERIFY(!form.isVisible());
+    form.removeEventFilter(&counter);
 }
 
 void TestForm1::messageLayout_data()

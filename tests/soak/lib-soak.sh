@@ -29,13 +29,19 @@ soak_spoken_count() { spoken_texts "${1:-$E2E_DIR/K.log}" | wc -l | tr -d ' '; }
 # Waits up to SECONDS until the log shows N texts spoken, noting the real time each first showed.
 # A text is logged as its speaking begins, so its sound must reach the sink between that moment
 # and the moment the next one showed (the last: within 6 s after). Fails when fewer than N come,
-# or when one of them was logged but never heard, and logs which. Texts seen before this call are
-# not looked at again.
+# or when one of them was logged but never heard, and logs which. Texts logged before this call
+# and not checked by an earlier one count from SOAK_SINCE (the real time the clock was last
+# stepped, or 0): a slow voice may not have been heard yet when the call comes.
 soak_spoken_heard() {
     local n=$1 seconds=$2 end count seen at i
     local -a times=()
     end=$(awk -v s="$seconds" -v t="$EPOCHREALTIME" 'BEGIN { printf "%.3f", t + s }')
-    seen=$(soak_spoken_count)
+    seen=${SOAK_HEARD:-0}
+    count=$(soak_spoken_count)
+    while [ "$seen" -lt "$count" ] && [ "$seen" -lt "$n" ]; do
+        times+=("${SOAK_SINCE:-0}")
+        seen=$((seen + 1))
+    done
     while :; do
         at=$EPOCHREALTIME
         count=$(soak_spoken_count)
@@ -51,7 +57,7 @@ soak_spoken_heard() {
         sleep 0.05
     done
     for ((i = 0; i < ${#times[@]}; i++)); do
-        if ((i + 1 < ${#times[@]})); then
+        if ((i + 1 < ${#times[@]})) && awk -v a="${times[i]}" -v b="${times[i + 1]}" 'BEGIN { exit !(b > a) }'; then
             sound_between "${times[i]}" "${times[i + 1]}" && continue
         else
             wait_for 6 sound_between "${times[i]}" 99999999999 && continue
@@ -59,6 +65,7 @@ soak_spoken_heard() {
         e2e_log "text $((n - ${#times[@]} + i + 1)) ($(spoken_texts | sed -n "$((n - ${#times[@]} + i + 1))p")) logged but not heard"
         return 1
     done
+    SOAK_HEARD=$n
 }
 
 # Succeeds when the sink has been silent for the last SECONDS (a text just logged has been heard

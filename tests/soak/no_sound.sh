@@ -13,14 +13,13 @@ printf '07:30 音なしの一つ目\n07:31 音なしの二つ目\n' | soak_write
 # Nothing answers on this socket; no server is spawned either.
 export PULSE_SERVER="unix:$E2E_DIR/no-sound-server" PULSE_CLIENTCONFIG=/dev/null
 export ALSA_CONFIG_PATH=/dev/null
-maps="$E2E_DIR/maps.txt"
-soak_maps_start Kotodoke "$maps" 100
 e2e_fake_clock "$(date +%F) 07:29:56"
-e2e_start K "$kotodoke"
+e2e_start K env "${E2E_LOG_ENV[@]}" "$kotodoke"
 e2e_real_clock
 e2e_check "the tray icon docks" wait_for 15 tray_icon_docked kotodoke
 e2e_check "the 07:30 alarm is shown" wait_for 10 has_mapped_window Kotodoke
-e2e_check "the 07:31 alarm is shown" wait_for 70 sh -c "test \$(grep -vc ready '$maps') -ge 2"
+second_shown() { test "$(shown_count)" -ge 2 && has_mapped_window Kotodoke; }
+e2e_check "the 07:31 alarm is shown" wait_for 70 second_shown
 sleep 3
 e2e_check "Kotodoke is still running" kill -0 "$K"
 log="$E2E_DIR/K.log"
@@ -30,7 +29,9 @@ e2e_log "stderr: $(tr '\n' '|' <"$log")"
 lines=$(grep -c '^kanetoki speech:' "$log")
 e2e_check "the missing sound is told in one line of Kotodoke's (got $lines)" test "$lines" = 1
 e2e_check "the line says what is wrong" grep -qiE '^kanetoki speech:.*(sound|audio|device)' "$log"
-other=$(grep -v '^kanetoki speech:' "$log" | grep -vc 'PulseAudioService: pa_context_connect() failed')
+# (The speech and screen logs asked for above are left out too.)
+other=$(grep -v '^kanetoki speech:' "$log" | grep -v ' kanetoki\.\(speech\|screen\): ' |
+    grep -vc 'PulseAudioService: pa_context_connect() failed')
 e2e_check "nothing else on stderr (got $other other lines)" test "$other" = 0
 kill -TERM "$K"
 e2e_wait_exit "$K" 10
