@@ -66,12 +66,45 @@ void styleHint(QWidget* w)
     w->setPalette(pal);
 }
 
-// The message screen of a monitor other than the main one: black, the same message centred.
-// Its input goes to the main screen (the event filter there), so every dismissal acts on all.
+// The snooze button and the hint line under it, at the foot of a message screen.
+struct SnoozeControls
+{
+    QPushButton* button;
+    QLabel* hint;
+};
+
+SnoozeControls makeSnoozeControls(QWidget* screen, const QString& hint)
+{
+    auto* button = new QPushButton(QStringLiteral("スヌーズ (S)"), screen);
+    button->setObjectName(QStringLiteral("Snooze"));
+    button->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen
+    button->setFlat(true);
+    styleHint(button);
+    auto* label = new QLabel(hint, screen);
+    label->setObjectName(QStringLiteral("SnoozeHint"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents); // a click there dismisses as elsewhere
+    styleHint(label);
+    return {button, label};
+}
+
+// Centred at the foot of the screen, the hint at the bottom and the button just above it.
+void layOutSnoozeControls(const QWidget* screen, const SnoozeControls& controls)
+{
+    controls.hint->adjustSize();
+    controls.button->adjustSize();
+    const int bottom = screen->height() - messageMargin;
+    controls.hint->move((screen->width() - controls.hint->width()) / 2, bottom - controls.hint->height());
+    controls.button->move((screen->width() - controls.button->width()) / 2,
+                          controls.hint->y() - controls.button->height() - 4);
+}
+
+// The message screen of a monitor other than the main one: black, the same message centred, and
+// the same snooze button and hint, so a user in front of any monitor can snooze. Its input goes to
+// the main screen (the event filter there), so every dismissal acts on all.
 class OtherScreen : public QWidget
 {
 public:
-    OtherScreen(QScreen* screen, const QString& message, QWidget* input)
+    OtherScreen(QScreen* screen, const QString& message, const QString& hint, Form1* input)
         : QWidget(nullptr, TopMostWindow::flags())
     {
         setObjectName(QStringLiteral("Form1OnAnotherMonitor"));
@@ -84,6 +117,8 @@ public:
         setAutoFillBackground(true);
         m_label = new MessageLabel(this);
         m_label->installEventFilter(input);
+        m_controls = makeSnoozeControls(this, hint);
+        QObject::connect(m_controls.button, &QPushButton::clicked, input, &Form1::snooze);
         installEventFilter(input);
         setScreen(screen);
         setGeometry(screen->geometry());
@@ -95,8 +130,13 @@ protected:
     void resizeEvent(QResizeEvent*) override { centre(); }
 
 private:
-    void centre() { m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2); }
+    void centre()
+    {
+        m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2);
+        layOutSnoozeControls(this, m_controls);
+    }
     MessageLabel* m_label;
+    SnoozeControls m_controls;
 };
 
 } // namespace
@@ -122,28 +162,21 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
 
     m_label = new MessageLabel(this);
 
-    m_snoozeButton = new QPushButton(QStringLiteral("スヌーズ (S)"), this);
-    m_snoozeButton->setObjectName(QStringLiteral("Snooze"));
-    m_snoozeButton->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen
-    m_snoozeButton->setFlat(true);
-    styleHint(m_snoozeButton);
+    const SnoozeControls controls = makeSnoozeControls(this, hintText(ScheduleSettings().snoozeMinutes));
+    m_snoozeButton = controls.button;
+    m_hint = controls.hint;
     connect(m_snoozeButton, &QPushButton::clicked, this, &Form1::snooze);
-    m_hint = new QLabel(hintText(ScheduleSettings().snoozeMinutes), this);
-    m_hint->setObjectName(QStringLiteral("SnoozeHint"));
-    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents); // a click there dismisses as elsewhere
-    styleHint(m_hint);
 
-    connect(qApp, &QGuiApplication::screenAdded, this, [this] {
-        if (isVisible())
-            coverOtherMonitors();
+    // Monitors plugged in or out, another primary one, a monitor's size changed: what shows is
+    // put on the monitors there are now.
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        watchScreen(s);
+        monitorsChanged();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
-        if (isVisible())
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible())
-                    coverOtherMonitors();
-            });
-    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &Form1::monitorsChanged);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &Form1::monitorsChanged);
+    for (QScreen* s : QGuiApplication::screens())
+        watchScreen(s);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mTrayMenu"));
@@ -314,11 +347,7 @@ void Form1::setScheduleSettings(const ScheduleSettings& settings)
 
 void Form1::placeSnoozeControls()
 {
-    m_hint->adjustSize();
-    m_snoozeButton->adjustSize();
-    const int bottom = height() - messageMargin;
-    m_hint->move((width() - m_hint->width()) / 2, bottom - m_hint->height());
-    m_snoozeButton->move((width() - m_snoozeButton->width()) / 2, m_hint->y() - m_snoozeButton->height() - 4);
+    layOutSnoozeControls(this, {m_snoozeButton, m_hint});
 }
 
 void Form1::snooze()
@@ -347,12 +376,33 @@ void Form1::coverOtherMonitors()
     for (QScreen* s : QGuiApplication::screens()) {
         if (s == mine)
             continue;
-        auto* other = new OtherScreen(s, m_message, this);
+        auto* other = new OtherScreen(s, m_message, m_hint->text(), this);
         other->setWindowState(Qt::WindowFullScreen);
         other->show();
         other->raise();
         m_others.append(other);
     }
+}
+
+void Form1::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &Form1::monitorsChanged);
+}
+
+// Looked at once the event loop is back: a window of a monitor that went away has been moved by
+// then, and a burst of changes (a monitor added, then sized, then made primary) is one covering.
+void Form1::monitorsChanged()
+{
+    if (m_monitorsPending)
+        return;
+    m_monitorsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_monitorsPending = false;
+        if (!isVisible())
+            return;
+        coverScreen(); // the primary monitor, which may be another one now; resizeEvent lays out again
+        coverOtherMonitors();
+    });
 }
 
 void Form1::removeOtherScreens()

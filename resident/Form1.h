@@ -18,6 +18,7 @@ class QEventLoop;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScreen;
 
 namespace kanetoki {
 
@@ -131,6 +132,9 @@ private:
     // One black screen with the message for each monitor but the one this window covers.
     void coverOtherMonitors();
     void removeOtherScreens();
+    void watchScreen(QScreen* screen);
+    // A monitor came, went or changed: while the message shows it covers every monitor there is.
+    void monitorsChanged();
 
     AlarmTick m_tick;
     SpeechSink& m_speech;
@@ -155,6 +159,7 @@ private:
     QLabel* m_hint;
     bool m_everyMonitor = true;
     QList<QPointer<QWidget>> m_others; // the other monitors' screens while the message shows
+    bool m_monitorsPending = false; // a change of the monitors waits to be looked at
 };
 
 } // namespace kanetoki
