@@ -239,6 +239,12 @@ void Form1::alarmsChanged()
     prepareSpeech(QDateTime::currentDateTime());
 }
 
+void Form1::setRules(std::vector<AlarmRule> rules)
+{
+    m_tick.setRules(std::move(rules));
+    alarmsChanged();
+}
+
 void Form1::prepareSpeech(const QDateTime& now)
 {
     m_preparedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));

@@ -86,8 +86,9 @@ public:
     // Applies LabelCenter: the label in the middle of the window as it is now.
     void LabelCenter();
 
-    // The rules of the table's records, and the program-wide schedule settings.
-    void setRules(std::vector<AlarmRule> rules) { m_tick.setRules(std::move(rules)); }
+    // The rules of the table's records (the next tick is decided again, as for a new list), and the
+    // program-wide schedule settings.
+    void setRules(std::vector<AlarmRule> rules);
     void setScheduleSettings(const ScheduleSettings& settings);
 
     // The S key or the snooze button: the alarm on the screen comes again after the snooze time.

@@ -105,6 +105,23 @@ bool AlarmSchedule::rings(quint32 record, QDate date, bool holiday) const
     return !rule || rule->ringsOn(date, holiday);
 }
 
+bool AlarmSchedule::holidayOn(QDate date) const
+{
+    // Only a rule can keep an alarm off a holiday: a list without rules never asks.
+    if (!m_anyRule)
+        return false;
+    if (date != m_holidayDate) {
+        m_holidayDate = date;
+        m_holiday = JapaneseHolidays::isHoliday(date);
+    }
+    return m_holiday;
+}
+
+bool AlarmSchedule::ringsAt(quint32 record, QDate date) const
+{
+    return rings(record, date, holidayOn(date));
+}
+
 bool AlarmSchedule::anyRingsAt(int minuteOfDay, QDate date) const
 {
     const std::span<const quint32> records = m_table.recordsAt(minuteOfDay);
@@ -112,11 +129,7 @@ bool AlarmSchedule::anyRingsAt(int minuteOfDay, QDate date) const
         return false;
     if (!m_anyRule)
         return true;
-    if (date != m_holidayDate) {
-        m_holidayDate = date;
-        m_holiday = JapaneseHolidays::isHoliday(date);
-    }
-    return std::any_of(records.begin(), records.end(), [&](quint32 i) { return rings(i, date, m_holiday); });
+    return std::any_of(records.begin(), records.end(), [&](quint32 i) { return ringsAt(i, date); });
 }
 
 QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate date) const
@@ -124,7 +137,7 @@ QList<AlarmSchedule::Item> AlarmSchedule::alarmsWithKey(QStringView key, QDate d
     QList<Item> items;
     const QString k = key.toString();
     for (const quint32 i : m_table.recordsWithKey(key)) {
-        if (rings(i, date))
+        if (ringsAt(i, date))
             items.append({k, m_table.row(int(i)).message, false});
     }
     return items;
@@ -143,9 +156,10 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
         if (given.contains(date, key))
             continue;
         const bool late = grace > 0 && now - m <= grace;
-        const bool holiday = m_anyRule && JapaneseHolidays::isHoliday(date);
         for (const quint32 i : records) {
-            if (!rings(i, date, holiday))
+            // Asked as the tick would have asked at that minute: of its own date, the day before
+            // the wake-up for a minute before midnight.
+            if (!ringsAt(i, date))
                 continue;
             if (late) {
                 missed.late.append({key, m_table.row(int(i)).message, true});
@@ -165,7 +179,7 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
 bool AlarmSchedule::anyAlarmBetween(qint64 last, qint64 now) const
 {
     for (qint64 m = qMax(last + 1, now - missedLookBack); m < now; ++m) {
-        if (m_table.hasAlarmAt(int(m % minutesPerDay)))
+        if (anyRingsAt(int(m % minutesPerDay), dateOf(m)))
             return true;
     }
     return false;

@@ -78,7 +78,8 @@ public:
     };
     Missed missedBetween(qint64 last, qint64 now, GivenMinutes& given) const;
 
-    // Whether the table has an alarm in a minute after last and before now (two days back at most).
+    // Whether the table has an alarm that rings in a minute after last and before now, on that
+    // minute's date (two days back at most).
     bool anyAlarmBetween(qint64 last, qint64 now) const;
 
     // The items come again at minute now + the snooze time.
@@ -104,13 +105,18 @@ private:
 
     const AlarmTable& m_table;
     const AlarmRule* ruleOf(quint32 record) const; // null for every day
+    // Whether date is a holiday, kept for the last date asked (many alarms of one day ask).
+    bool holidayOn(QDate date) const;
+    // The one rule every path asks (the tick on time, the alarms missed, the wake plan): does
+    // record ring on date, the date of the minute it is due?
+    bool ringsAt(quint32 record, QDate date) const;
 
     std::vector<std::pair<quint32, AlarmRule>> m_rules; // the records that do not ring every day, in order
     std::vector<quint32> m_ruleIndex; // record -> place in m_rules + 1 (0: every day); only where rules are many
     bool m_anyRule = false;
     ScheduleSettings m_settings;
     std::vector<Snooze> m_snoozes;
-    mutable QDate m_holidayDate; // the last date anyRingsAt was asked about
+    mutable QDate m_holidayDate; // the last date holidayOn was asked about
     mutable bool m_holiday = false; // whether it is a holiday
 };
 

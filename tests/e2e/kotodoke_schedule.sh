@@ -6,7 +6,8 @@
 #  - a clock jumping over an alarm shows it late, once, and says it once;
 #  - S on the message screen brings the alarm back five faked minutes later;
 #  - a weekday-only alarm keeps silent on a Saturday and, with 祝休, on a national holiday, and
-#    rings on the next working day.
+#    rings on the next working day; a sleep over its minute on a Saturday gives nothing late, one
+#    on a working day gives it late.
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_schedule
 kotodoke=$(e2e_program kotodoke)
@@ -65,7 +66,11 @@ focus_window "$(mapped_window_by_name Kotodoke)"
 xdotool key Escape
 e2e_check "put away" wait_for 5 not_shown
 
-# --- weekdays only, not on holidays
+# --- weekdays only, not on holidays; asleep over the minute on such a day, nothing comes late
+set_clock "2026-12-26 08:50:00"
+e2e_check "no message screen on Saturday at 08:50" stays_hidden 3
+set_clock "2026-12-26 09:03:00"
+e2e_check "asleep over 09:00 on a Saturday: nothing late" stays_hidden 6
 set_clock "2026-12-26 08:59:57"
 e2e_check "silent on a Saturday at 09:00" stays_hidden 8
 set_clock "2027-01-11 08:59:57"
@@ -74,5 +79,13 @@ e2e_check "never spoken so far" spoken_is 平日だけ 0
 set_clock "2027-01-12 08:59:57"
 e2e_check "rings on the Tuesday after" wait_for 10 shown
 e2e_check "and is spoken" wait_for 10 spoken_is 平日だけ 1
+focus_window "$(mapped_window_by_name Kotodoke)"
+xdotool key Escape
+e2e_check "put away" wait_for 5 not_shown
+set_clock "2027-01-13 08:50:00"
+e2e_check "no message screen on Wednesday at 08:50" stays_hidden 3
+set_clock "2027-01-13 09:03:00"
+e2e_check "asleep over 09:00 on a Wednesday: given late" wait_for 10 shown
+e2e_check "and spoken" wait_for 10 spoken_is 平日だけ 2
 e2e_check "Kotodoke keeps running" kill -0 "$K"
 e2e_pass

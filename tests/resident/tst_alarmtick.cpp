@@ -96,6 +96,7 @@ private Q_SLOTS:
     void schedule();
     void snoozeSurvivesAnEditOfTheList();
     void missedMinuteAsksForATickAtOnce();
+    void missedMinuteOfASilentDayAsksForNoTick();
     void quietHours_data();
     void quietHours();
 };
@@ -451,6 +452,37 @@ void TestAlarmTick::schedule_data()
         << QStringList {"2026-12-31 23:50:00", "2027-01-01 00:03:00"}
         << QStringList {"hide", "show:年越し\n23:59 の予定, speak:年越し"};
 
+    // Missed alarms are asked the same rule as the tick at their minute, of that minute's date
+    // (2026-12-25 is a Friday, 2027-01-11 成人の日 a Monday, 2027-01-10 a Sunday).
+    QTest::newRow("weekdays, asleep from Friday night past Saturday's minute: nothing")
+        << weekdays << 10 << QStringList {"2026-12-25 22:00:00", "2026-12-26 07:35:00"} << QStringList {"hide", "hide"};
+    QTest::newRow("weekdays, asleep over the weekend: Monday's late, the weekend's in no notice")
+        << QStringList {"平日\t07:30     起きろ", "12:00     昼"} << 10
+        << QStringList {"2026-12-26 06:00:00", "2026-12-28 07:35:00"}
+        << QStringList {"hide", late + QStringLiteral(", notify:12:00 昼\n12:00 昼")};
+    QTest::newRow("weekend, missed on Friday just before midnight, woken on Saturday: nothing")
+        << QStringList {"土日\t23:58     夜更かし"} << 10 << QStringList {"2026-12-25 23:50:00", "2026-12-26 00:03:00"}
+        << QStringList {"hide", "hide"};
+    QTest::newRow("weekdays, missed on Sunday just before midnight, woken on Monday: nothing")
+        << QStringList {"平日\t23:58     締め切り"} << 10 << QStringList {"2026-12-27 23:50:00", "2026-12-28 00:03:00"}
+        << QStringList {"hide", "hide"};
+    QTest::newRow("one date, asleep over its minute the day before: nothing")
+        << QStringList {"2026-12-24\t07:30     起きろ"} << 10
+        << QStringList {"2026-12-23 07:25:00", "2026-12-23 07:35:00"} << QStringList {"hide", "hide"};
+    QTest::newRow("one date, asleep for two days over it: in the notice once, not late the day after")
+        << QStringList {"2026-12-24\t07:30     起きろ"} << 10
+        << QStringList {"2026-12-23 20:00:00", "2026-12-25 07:35:00"}
+        << QStringList {"hide", "notify:07:30 起きろ, hide"};
+    QTest::newRow("no holidays, asleep over its minute on 成人の日: nothing")
+        << noHolidays << 10 << QStringList {"2027-01-11 07:25:00", "2027-01-11 07:35:00"}
+        << QStringList {"hide", "hide"};
+    QTest::newRow("no holidays, missed on 成人の日 just before midnight, woken the next day: nothing")
+        << QStringList {"毎日 祝休\t23:58     寝る"} << 10 << QStringList {"2027-01-11 23:50:00", "2027-01-12 00:03:00"}
+        << QStringList {"hide", "hide"};
+    QTest::newRow("no holidays, missed on the Sunday before midnight, woken on 成人の日: late")
+        << QStringList {"毎日 祝休\t23:58     寝る"} << 10 << QStringList {"2027-01-10 23:50:00", "2027-01-11 00:03:00"}
+        << QStringList {"hide", "show:寝る\n23:58 の予定, speak:寝る"};
+
     // Snooze.
     QTest::newRow("snooze: back after five minutes, spoken again")
         << wake << 10 << QStringList {"07:30:00", "S", "07:31:00", "07:34:59", "07:35:00", "07:35:30", "07:36:00"}
@@ -473,6 +505,11 @@ void TestAlarmTick::schedule_data()
     QTest::newRow("snooze with the clock set back: no longer off than the snooze time")
         << wake << 10 << QStringList {"07:30:00", "S", "06:30:00", "06:35:00"}
         << QStringList {"show:起きろ, speak:起きろ", "snoozed", "hide", "show:起きろ, speak:起きろ"};
+    QTest::newRow("snooze of a one-date alarm across midnight: it still comes back, then never again")
+        << QStringList {"2026-12-22\t23:58     寝る"} << 10
+        << QStringList {"2026-12-22 23:58:00", "S", "2026-12-22 23:59:00", "2026-12-23 00:03:00", "2026-12-23 00:04:00",
+                        "2026-12-23 23:58:00"}
+        << QStringList {"show:寝る, speak:寝る", "snoozed", "hide", "show:寝る, speak:寝る", "hide", "hide"};
     QTest::newRow("nothing to snooze") << wake << 10 << QStringList {"07:29:00", "S"}
                                        << QStringList {"hide", "nothing to snooze"};
 }
@@ -526,6 +563,20 @@ void TestAlarmTick::missedMinuteAsksForATickAtOnce()
     QVERIFY(!alarmTick.missedPending(defaultDate, u"07:20")); // set back
     QCOMPARE(runTicks(alarmTick, {"07:33:00"}), QStringList {"show:起きろ\n07:30 の予定, speak:起きろ"});
     QVERIFY(!alarmTick.missedPending(defaultDate, u"07:34")); // given: asked for no more
+}
+
+// Nor does a minute passed on a day its rule keeps silent ask for one: the tick would give nothing.
+void TestAlarmTick::missedMinuteOfASilentDayAsksForNoTick()
+{
+    const QStringList records {QStringLiteral("07:30     起きろ")};
+    const AlarmTable table = tableOf(records);
+    AlarmTick alarmTick(table, QStringLiteral("OFF"));
+    alarmTick.setRules(RulesFile::match(records, RulesFile::parse(QStringLiteral("平日\t07:30     起きろ\n"))).rules);
+    const QDate saturday(2026, 12, 26);
+    alarmTick.noteStart(u"07:25:10", saturday);
+    QVERIFY(!alarmTick.missedPending(saturday, u"07:31"));
+    QVERIFY(!alarmTick.missedPending(saturday.addDays(1), u"07:31")); // Sunday
+    QVERIFY(alarmTick.missedPending(saturday.addDays(2), u"07:31")); // Monday
 }
 
 void TestAlarmTick::quietHours_data()

@@ -5,6 +5,7 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "Kotodoke.h"
+#include "RulesFile.h"
 #include "TestSupport.h"
 #include "TrayIcon.h"
 
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void staleLockIsTakenOver();
     void lockIsReleasedAtTheEnd();
     void startInsideAnHourMinuteAnnouncesItFirst();
+    void rulesChangedPlanTheNextTickAgain();
     void failures_data();
     void failures();
 };
@@ -278,6 +280,37 @@ void TestKotodokeStartup::startInsideAnHourMinuteAnnouncesItFirst()
     kotodoke.form()->tickAt(QStringLiteral("09:01:00"), QDate(2026, 12, 22));
     kotodoke.form()->tickAt(QStringLiteral("10:00:00"), QDate(2026, 12, 22));
     QCOMPARE(speech.spoken.size(), 2);
+}
+
+// The rules file changed by itself (Yoteicho saves it after the list, or alone when only a rule
+// changed): the next tick is planned from the new rules, not left where the old ones put it.
+void TestKotodokeStartup::rulesChangedPlanTheNextTickAgain()
+{
+    TempDataDir data;
+    QVERIFY(data.makeDataDir());
+    const QStringList records {QStringLiteral("07:30     起きろ")};
+    QVERIFY(test::writeBytes(data.alarmFile(), test::crlfLines(records)));
+    QVERIFY(test::writeBytes(data.settingsFile(),
+                             test::crlfLines({QStringLiteral("[Sound Effect]"), QStringLiteral("TimeSignal=OFF")})));
+    AlarmRule farOff;
+    farOff.date = QDate::currentDate().addYears(2);
+    QVERIFY(!RulesFile::write(RulesFile::path(data.dataDir()), records, {farOff}));
+
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    const QDateTime start = QDateTime::currentDateTime();
+    // Its date years off: nothing within the days looked ahead, the plan is made again after them.
+    const QDateTime planned = kotodoke.form()->Timer1().nextTick();
+    QVERIFY2(planned.date() >= start.date().addDays(WakePlan::lookAheadDays - 1), qPrintable(planned.toString()));
+
+    AlarmRule everyDay; // the rule taken off: every day again
+    QVERIFY(!RulesFile::write(RulesFile::path(data.dataDir()), records, {everyDay}));
+    QTRY_VERIFY_WITH_TIMEOUT(kotodoke.form()->Timer1().nextTick() != planned, 5000);
+    const QDateTime next = kotodoke.form()->Timer1().nextTick();
+    QCOMPARE(next.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("07:30:00"));
+    QVERIFY2(next.date() <= start.date().addDays(1), qPrintable(next.toString()));
 }
 
 void TestKotodokeStartup::failures_data()
