@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Two monitors as two X screens of one Xephyr server (Qt gives each its QScreen): at the alarm's
 # minute both are covered, black with the message, the second at its own size; one key on the
-# main screen puts both away. Kotodoke speaks the alarm once, not once a monitor.
+# main screen puts both away. Kotodoke speaks the alarm once, not once a monitor. A monitor set to
+# another size while the message shows is covered at its new size.
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_every_monitor
 kotodoke=$(e2e_program kotodoke)
@@ -60,6 +61,14 @@ e2e_check "the second shows the message in its middle" \
     awk -v w="$(white_in 400x200+312+284)" 'BEGIN { exit !(w > 0.001) }'
 e2e_check "and is black in its corners" test "$(white_in 40x40+0+0)$(white_in 40x40+984+0)" = "00"
 e2e_check "the alarm is spoken once" wait_for 10 eval '[ "$(grep -c "speaking: 起きろ " "$E2E_DIR/K.log")" = 1 ]'
+
+# The first monitor set to another size while the message shows (as a monitor swapped for a smaller
+# one is): covered at its new size, the second still at its own. (Qt follows a change of size of
+# the first X screen only.)
+xrandr -display "$d.0" -s 1024x768 >>"$E2E_DIR/xrandr.log" 2>&1
+e2e_check "the first monitor is now 1024x768" eval 'xwininfo -display "$d.0" -root | grep -q "Width: 1024"'
+e2e_check "and covered at that size" wait_for 10 eval '[ "$(geometry_on 0)" = "1024x768+0+0" ]'
+e2e_check "the second still covered ($(geometry_on 1))" test "$(geometry_on 1)" = "1024x768+0+0"
 
 focus_window "$(screen_window 0)"
 xdotool key Escape
