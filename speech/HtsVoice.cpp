@@ -16,6 +16,7 @@
 
 #include <locale.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,10 +117,18 @@ qint16 toSample(double v)
 // child could load it and synthesise with it.
 bool loadsSafely(const QByteArray& path)
 {
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0)
         return true; // cannot check; load it as it is
     if (child == 0) {
+        // The child holds none of the parent's descriptors (its display connection, its
+        // single-instance lock and socket): a parent killed meanwhile must let go of them at once,
+        // and the child goes with it.
+        ::close_range(STDERR_FILENO + 1, ~0U, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
 #ifndef __SANITIZE_ADDRESS__
         // (AddressSanitizer reserves terabytes of address space for itself: there the time limit
         // alone bounds the child.)
