@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 namespace kanetoki {
 
 CommandLine CommandLine::parse(const QStringList& arguments, const QString& program, const QString& description,
@@ -66,6 +68,30 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& prog
     if (!given.isEmpty())
         result.command = given.constFirst();
     return result;
+}
+
+QStringList CommandLine::arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::optional<int> CommandLine::answer() const
+{
+    switch (action) {
+    case Action::Help:
+    case Action::Version:
+        std::fputs(qUtf8Printable(text), stdout);
+        return 0;
+    case Action::Error:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+        return 1;
+    case Action::Run:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace kanetoki

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kanetoki {
 
 // What a program's command line asks for, read the usual way (QCommandLineParser): --help (-h),
@@ -33,6 +35,12 @@ struct CommandLine
 
     static CommandLine parse(const QStringList& arguments, const QString& program, const QString& description,
                              const QList<Command>& commands = {});
+    // main()'s arguments as parse() takes them.
+    static QStringList arguments(int argc, char** argv);
+
+    // Help, Version and Error are answered here, by printing the text: the program's exit status
+    // then, nothing for Run.
+    std::optional<int> answer() const;
 };
 
 } // namespace kanetoki

@@ -31,11 +31,8 @@ void reportStartupFailure(const FileError& error)
 
 CommandLine readCommandLine(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     return CommandLine::parse(
-        arguments, QStringLiteral("kotodoke"),
+        CommandLine::arguments(argc, argv), QStringLiteral("kotodoke"),
         QStringLiteral("Kotodoke shows and speaks the alarms of the Kanetoki list at their minutes, from the tray.\n"
                        "With a command, a copy that already runs carries it out."),
         {{QStringLiteral("preference"),
@@ -49,17 +46,8 @@ CommandLine readCommandLine(int argc, char** argv)
 int Main(int argc, char** argv)
 {
     const CommandLine line = readCommandLine(argc, argv);
-    switch (line.action) {
-    case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-        std::fputs(qUtf8Printable(line.text), stdout);
-        return 0;
-    case CommandLine::Action::Error:
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line.text));
-        return 1;
-    case CommandLine::Action::Run:
-        break;
-    }
+    if (const std::optional<int> status = line.answer())
+        return *status;
 
     // A command goes to the copy that runs, if one does; only Preference and About start one.
     if (!line.command.isEmpty()) {

@@ -36,23 +36,11 @@ int fail(const QString& what, const FileError& error)
 
 int yoteichoMain(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = CommandLine::parse(
-        arguments, QStringLiteral("yoteicho"),
+        CommandLine::arguments(argc, argv), QStringLiteral("yoteicho"),
         QStringLiteral("Yoteicho edits the Kanetoki alarm list that Kotodoke gives its alarms from."));
-    switch (line.action) {
-    case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-        std::fputs(qUtf8Printable(line.text), stdout);
-        return 0;
-    case CommandLine::Action::Error:
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line.text));
-        return 1;
-    case CommandLine::Action::Run:
-        break;
-    }
+    if (const std::optional<int> status = line.answer())
+        return *status;
 
     // The window is an ordinary one, but both programs of the pair meet the desktop the same way.
     if (const std::optional<QString> problem = prepareDesktopSession()) {
