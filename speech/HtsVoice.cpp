@@ -417,14 +417,7 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
 
 std::variant<std::vector<qint16>, QString> HtsVoice::synthesiseAll(const QStringList& labels)
 {
-    std::vector<qint16> samples;
-    const QString error = synthesise(labels, [&samples](PcmChunk chunk) {
-        samples.insert(samples.end(), chunk.begin(), chunk.end());
-        return true;
-    });
-    if (!error.isEmpty())
-        return error;
-    return samples;
+    return collectPcm([&](const PcmSink& sink) { return synthesise(labels, sink); });
 }
 
 } // namespace kanetoki::speech

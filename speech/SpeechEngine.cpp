@@ -9,6 +9,18 @@
 
 namespace kanetoki::speech {
 
+std::variant<std::vector<qint16>, QString> collectPcm(const std::function<QString(const PcmSink&)>& synthesise)
+{
+    std::vector<qint16> samples;
+    const QString error = synthesise([&samples](PcmChunk chunk) {
+        samples.insert(samples.end(), chunk.begin(), chunk.end());
+        return true;
+    });
+    if (!error.isEmpty())
+        return error;
+    return samples;
+}
+
 namespace {
 
 class JapaneseEngine : public SpeechEngine

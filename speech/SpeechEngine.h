@@ -20,6 +20,10 @@ using PcmChunk = std::span<const qint16>;
 // Receives synthesised sound piece by piece, as soon as each piece is ready; returns false to stop.
 using PcmSink = std::function<bool(PcmChunk)>;
 
+// All the sound of one synthesis in one buffer, or its error: synthesise streams to the sink it is given
+// and returns an error message or an empty string, as SpeechEngine::synthesise does.
+std::variant<std::vector<qint16>, QString> collectPcm(const std::function<QString(const PcmSink&)>& synthesise);
+
 // The full-context labels of a text, one list per utterance (each sil … sil, without times); none
 // when the text has nothing to say.
 using Labeller = std::function<std::vector<QStringList>(const QString& text)>;

@@ -262,14 +262,7 @@ QString Synthesiser::synthesise(const QString& reading, const PcmSink& sink)
 
 std::variant<std::vector<qint16>, QString> Synthesiser::synthesiseAll(const QString& reading)
 {
-    std::vector<qint16> samples;
-    const QString error = synthesise(reading, [&samples](PcmChunk chunk) {
-        samples.insert(samples.end(), chunk.begin(), chunk.end());
-        return true;
-    });
-    if (!error.isEmpty())
-        return error;
-    return samples;
+    return collectPcm([&](const PcmSink& sink) { return synthesise(reading, sink); });
 }
 
 } // namespace kanetoki::speech
