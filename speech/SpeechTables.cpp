@@ -13,9 +13,20 @@
 namespace kanetoki::speech::tables {
 namespace {
 
-QString where(const QString& file, const TableLine& line)
+// Reads a table a line at a time: parse takes the line and returns what is wrong with it, or an
+// empty string. The lines that do not parse, as "file:line: what is wrong", and a missing table.
+template<typename Parse> QStringList readTable(const QString& file, Parse parse)
 {
-    return QStringLiteral("%1:%2: ").arg(file).arg(line.number);
+    QStringList errors;
+    QString error;
+    for (const TableLine& line : tableLines(tableText(file, &error))) {
+        const QString wrong = parse(line);
+        if (!wrong.isEmpty())
+            errors << QStringLiteral("%1:%2: ").arg(file).arg(line.number) + wrong;
+    }
+    if (!error.isEmpty())
+        errors << error;
+    return errors;
 }
 
 struct Digits
@@ -29,16 +40,13 @@ const Digits& digits()
     static const Digits table = [] {
         Digits t;
         const QString file = QStringLiteral("digits.txt");
-        QString error;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
+        t.errors = readTable(file, [&t](const TableLine& line) {
             const QString& d = line.fields.value(0);
             if (line.fields.size() != 2 || d.size() != 1 || !text::isAsciiDigit(d[0]) || !isReading(line.fields[1]))
-                t.errors << where(file, line) + QStringLiteral("expected a digit and its reading");
-            else
-                t.readings[d[0].unicode() - u'0'] = line.fields[1];
-        }
-        if (!error.isEmpty())
-            t.errors << error;
+                return QStringLiteral("expected a digit and its reading");
+            t.readings[d[0].unicode() - u'0'] = line.fields[1];
+            return QString();
+        });
         for (int d = 0; d < 10; ++d) {
             if (t.readings[d].isEmpty())
                 t.errors << QStringLiteral("%1: no reading for %2").arg(file).arg(d);
@@ -59,16 +67,13 @@ const Letters& letters()
     static const Letters table = [] {
         Letters t;
         const QString file = QStringLiteral("letters.txt");
-        QString error;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
+        t.errors = readTable(file, [&t](const TableLine& line) {
             const QString& l = line.fields.value(0);
             if (line.fields.size() != 2 || l.size() != 1 || l[0] < u'a' || l[0] > u'z' || !isReading(line.fields[1]))
-                t.errors << where(file, line) + QStringLiteral("expected a lower-case letter and its reading");
-            else
-                t.readings[l[0].unicode() - u'a'] = line.fields[1];
-        }
-        if (!error.isEmpty())
-            t.errors << error;
+                return QStringLiteral("expected a lower-case letter and its reading");
+            t.readings[l[0].unicode() - u'a'] = line.fields[1];
+            return QString();
+        });
         for (int l = 0; l < 26; ++l) {
             if (t.readings[l].isEmpty())
                 t.errors << QStringLiteral("%1: no reading for %2").arg(file, QChar(char16_t(u'a' + l)));
@@ -88,21 +93,17 @@ const LatinWords& latinWordTable()
 {
     static const LatinWords table = [] {
         LatinWords t;
-        const QString file = QStringLiteral("latin-words.txt");
-        QString error;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
+        t.errors = readTable(QStringLiteral("latin-words.txt"), [&t](const TableLine& line) {
             const QString& w = line.fields.value(0);
             const bool word = !w.isEmpty() && text::isAsciiLetter(w.front()) && text::isAsciiLetter(w.back())
                 && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
             if (line.fields.size() != 2 || !word || !isReading(line.fields[1]))
-                t.errors << where(file, line) + QStringLiteral("expected a word in lower-case letters and its reading");
-            else if (t.words.contains(w))
-                t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(w);
-            else
-                t.words.insert(w, line.fields[1]);
-        }
-        if (!error.isEmpty())
-            t.errors << error;
+                return QStringLiteral("expected a word in lower-case letters and its reading");
+            if (t.words.contains(w))
+                return QStringLiteral("%1 is listed twice").arg(w);
+            t.words.insert(w, line.fields[1]);
+            return QString();
+        });
         return t;
     }();
     return table;
@@ -119,19 +120,14 @@ const Weekdays& weekdays()
 {
     static const Weekdays table = [] {
         Weekdays t;
-        const QString file = QStringLiteral("weekdays.txt");
-        QString error;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
+        t.errors = readTable(QStringLiteral("weekdays.txt"), [&t](const TableLine& line) {
             const QStringList& f = line.fields;
             if (f.size() != 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !isReading(f[1]) || !isReading(f[2]))
-                t.errors << where(file, line) + QStringLiteral("expected a kanji and its two readings");
-            else {
-                t.days.insert(f[0][0], {f[1], f[2]});
-                t.kanji.insert(f[0][0]);
-            }
-        }
-        if (!error.isEmpty())
-            t.errors << error;
+                return QStringLiteral("expected a kanji and its two readings");
+            t.days.insert(f[0][0], {f[1], f[2]});
+            t.kanji.insert(f[0][0]);
+            return QString();
+        });
         return t;
     }();
     return table;
@@ -149,10 +145,8 @@ const Overrides& overrides()
 {
     static const Overrides table = [] {
         Overrides t;
-        const QString file = QStringLiteral("reading-overrides.txt");
-        QString error;
         QStringList seen;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
+        t.errors = readTable(QStringLiteral("reading-overrides.txt"), [&t, &seen](const TableLine& line) {
             const QStringList& f = line.fields;
             if (f.size() == 2 && f[0].contains(u'+')) {
                 // Words as the dictionary parts them, each with its reading or * for its own.
@@ -163,36 +157,29 @@ const Overrides& overrides()
                     && std::all_of(readings.cbegin(), readings.cend(),
                                    [](const QString& r) { return r == QStringLiteral("*") || isReading(r); });
                 if (!ok)
-                    t.errors << where(file, line)
-                            + QStringLiteral("expected words joined by + and as many readings (or *)");
-                else if (seen.contains(f[0]))
-                    t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(f[0]);
-                else {
-                    seen << f[0];
-                    t.words.append({surfaces, readings});
-                }
-                continue;
+                    return QStringLiteral("expected words joined by + and as many readings (or *)");
+                if (seen.contains(f[0]))
+                    return QStringLiteral("%1 is listed twice").arg(f[0]);
+                seen << f[0];
+                t.words.append({surfaces, readings});
+                return QString();
             }
             if (f.size() != 2 || !isReading(f[1]))
-                t.errors << where(file, line) + QStringLiteral("expected a word and its reading");
-            else if (f[0].normalized(QString::NormalizationForm_KC) != f[0])
-                t.errors << where(file, line)
-                        + QStringLiteral("%1 changes under NFKC and would never be found").arg(f[0]);
-            else if (seen.contains(f[0]))
-                t.errors << where(file, line) + QStringLiteral("%1 is listed twice").arg(f[0]);
-            else {
-                seen << f[0];
-                t.byFirst[f[0].front()].append({f[0], f[1]});
-                t.first.insert(f[0].front());
-            }
-        }
+                return QStringLiteral("expected a word and its reading");
+            if (f[0].normalized(QString::NormalizationForm_KC) != f[0])
+                return QStringLiteral("%1 changes under NFKC and would never be found").arg(f[0]);
+            if (seen.contains(f[0]))
+                return QStringLiteral("%1 is listed twice").arg(f[0]);
+            seen << f[0];
+            t.byFirst[f[0].front()].append({f[0], f[1]});
+            t.first.insert(f[0].front());
+            return QString();
+        });
         for (QList<ReadingOverride>& list : t.byFirst) {
             std::stable_sort(list.begin(), list.end(), [](const ReadingOverride& a, const ReadingOverride& b) {
                 return a.surface.size() > b.surface.size();
             });
         }
-        if (!error.isEmpty())
-            t.errors << error;
         return t;
     }();
     return table;
@@ -309,29 +296,24 @@ const Emoji& emoji()
 {
     static const Emoji table = [] {
         Emoji t;
-        const QString file = QStringLiteral("emoji.txt");
-        QString error;
-        for (const TableLine& line : tableLines(tableText(file, &error))) {
-            if (line.fields.size() != 2) {
-                t.errors << where(file, line) + QStringLiteral("expected an emoji and its name");
-                continue;
-            }
+        t.errors = readTable(QStringLiteral("emoji.txt"), [&t](const TableLine& line) {
+            if (line.fields.size() != 2)
+                return QStringLiteral("expected an emoji and its name");
             // The normaliser takes joiners and variation selectors out before it reads (🙆‍♂️ is 🙆♂).
             QString key = line.fields[0];
             key.remove(QChar(0x200D)).remove(QChar(0xFE0F)).remove(QChar(0xFE0E));
             if (key.isEmpty()
                 || std::any_of(t.byFirst[key.front()].cbegin(), t.byFirst[key.front()].cend(),
                                [&](const EmojiName& e) { return e.emoji == key; }))
-                continue;
+                return QString(); // the same emoji once more, or nothing left of it
             t.byFirst[key.front()].append({key, line.fields[1]});
             t.first.insert(key.front());
-        }
+            return QString();
+        });
         for (QList<EmojiName>& list : t.byFirst) {
             std::stable_sort(list.begin(), list.end(),
                              [](const EmojiName& a, const EmojiName& b) { return a.emoji.size() > b.emoji.size(); });
         }
-        if (!error.isEmpty())
-            t.errors << error;
         return t;
     }();
     return table;
