@@ -79,29 +79,20 @@ Parsed parse(QStringView text)
     Parsed parsed;
     parsed.lines.reserve(size_t(text.size() / 32));
     int lineNumber = 0;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && text[i] != u'\r' && text[i] != u'\n')
-            ++i;
-        const QStringView line = text.sliced(start, i - start);
-        if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        ++i;
+    TextFile::forEachLine(text, [&](QStringView line) {
         ++lineNumber;
         if (line.trimmed().isEmpty() || line.startsWith(u'#') || (lineNumber == 1 && line.startsWith(u"\uFEFF#")))
-            continue;
+            return true;
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0) {
             parsed.problems << QStringLiteral("line %1: no tab between the rule and the alarm").arg(lineNumber);
-            continue;
+            return true;
         }
         QString why;
         const std::optional<AlarmRule> rule = AlarmRule::fromWords(line.first(tab), &why);
         if (!rule) {
             parsed.problems << QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
-            continue;
+            return true;
         }
         // The alarm's line as the alarm file's reading rule takes it: leading blanks skipped.
         QStringView record = line.sliced(tab + 1);
@@ -109,7 +100,8 @@ Parsed parse(QStringView text)
             record = record.sliced(1);
         AlarmRow row = AlarmTable::splitRecord(record.toString());
         parsed.lines.push_back({*rule, std::move(row.timeKey), std::move(row.message), lineNumber});
-    }
+        return true;
+    });
     return parsed;
 }
 

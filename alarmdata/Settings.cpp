@@ -62,23 +62,6 @@ bool sameName(QStringView a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Lines of a text with any of CR LF, LF or CR as line end.
-template<typename F> void forEachLine(QStringView text, F&& f)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && text[i] != u'\r' && text[i] != u'\n')
-            ++i;
-        if (!f(text.sliced(start, i - start)))
-            return;
-        if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        ++i;
-    }
-}
-
 // One line of a file's bytes: [start, contentEnd) is its text, [contentEnd, end) its line end.
 struct ByteLine
 {
@@ -128,7 +111,7 @@ QString lookup(const QString& content, const QString& section, const QString& ke
     std::optional<QString> found;
     bool inSection = false;
     bool sectionSeen = false;
-    forEachLine(content, [&](QStringView line) {
+    TextFile::forEachLine(content, [&](QStringView line) {
         if (const auto name = sectionName(line)) {
             if (inSection) // only the first section of that name counts
                 return false;

@@ -15,6 +15,24 @@ namespace kanetoki {
 // says. Writing replaces a file atomically.
 namespace TextFile {
 
+// Calls f with each line of a text, without its line end (any of CR LF, LF or CR), until f returns
+// false.
+template<typename F> void forEachLine(QStringView text, F&& f)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype start = i;
+        while (i < n && text[i] != u'\r' && text[i] != u'\n')
+            ++i;
+        if (!f(text.sliced(start, i - start)))
+            return;
+        if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        ++i;
+    }
+}
+
 // Files above this size are refused, and left untouched.
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
