@@ -34,4 +34,22 @@ public:
     virtual void cut() { }
 };
 
+// Hands an output to a SpeechQueue, which owns its stages, while the caller keeps it: to complete a
+// WAV file once all is spoken, or to read what a recorder took.
+class LentAudioOut : public AudioOut
+{
+public:
+    explicit LentAudioOut(AudioOut& out)
+        : m_out(out)
+    { }
+    QString begin(int sampleRate) override { return m_out.begin(sampleRate); }
+    bool write(PcmChunk samples) override { return m_out.write(samples); }
+    QString finish() override { return m_out.finish(); }
+    void stop() override { m_out.stop(); }
+    void cut() override { m_out.cut(); }
+
+private:
+    AudioOut& m_out;
+};
+
 } // namespace kanetoki::speech

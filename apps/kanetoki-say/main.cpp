@@ -28,22 +28,6 @@ void complain(const QString& message)
     std::fflush(stderr);
 }
 
-// Lends the WAV writer to the queue while main keeps it, to complete the file once all is spoken.
-class LentAudioOut : public AudioOut
-{
-public:
-    explicit LentAudioOut(AudioOut& out)
-        : m_out(out)
-    { }
-    QString begin(int sampleRate) override { return m_out.begin(sampleRate); }
-    bool write(PcmChunk samples) override { return m_out.write(samples); }
-    QString finish() override { return m_out.finish(); }
-    void stop() override { m_out.stop(); }
-
-private:
-    AudioOut& m_out;
-};
-
 // Calls `each` for every text: the arguments, or else the lines of standard input as they come.
 void forEachText(const QStringList& arguments, const std::function<void(const QString&)>& each)
 {

@@ -97,22 +97,6 @@ public:
     std::size_t samplesWritten = 0;
 };
 
-// Lends an audio stage to a queue while the bench keeps it.
-class Lent : public AudioOut
-{
-public:
-    explicit Lent(AudioOut& a)
-        : m_a(a)
-    { }
-    QString begin(int rate) override { return m_a.begin(rate); }
-    bool write(PcmChunk s) override { return m_a.write(s); }
-    QString finish() override { return m_a.finish(); }
-    void stop() override { m_a.stop(); }
-
-private:
-    AudioOut& m_a;
-};
-
 SpeechQueue::StagesFactory stagesWith(AudioOut& audio)
 {
     return [&audio]() -> std::variant<SpeechQueue::Stages, QString> {
@@ -120,7 +104,7 @@ SpeechQueue::StagesFactory stagesWith(AudioOut& audio)
         if (auto* error = std::get_if<QString>(&engine))
             return *error;
         return SpeechQueue::Stages {std::move(std::get<std::unique_ptr<SpeechEngine>>(engine)),
-                                    std::make_unique<Lent>(audio)};
+                                    std::make_unique<LentAudioOut>(audio)};
     };
 }
 
