@@ -281,9 +281,12 @@ private:
     std::map<xcb_window_t, bool> m_shown;
 };
 
-// The arrival time of a chunk minus the frames that came after the loud one in it: parec hands
-// data over as soon as the sound server does, so this is the capture time to within its latency.
-int onset(double seconds, int threshold)
+// Reads 16-bit stereo frames at 44.1 kHz from standard input for up to `seconds`, calling each with a
+// frame's time and the level of its louder channel until each returns false. The time is the arrival
+// of the frame's chunk minus the frames that came after it in the chunk: parec hands data over as
+// soon as the sound server does, so this is the capture time to within its latency. False when each
+// stopped it, true when the time ran out or the input ended.
+template<typename F> bool forEachFrame(double seconds, F&& each)
 {
     const double rate = 44100;
     const double end = monoNow() + seconds;
@@ -298,70 +301,57 @@ int onset(double seconds, int threshold)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return 1;
+            return true;
         const size_t have = carry + size_t(n);
         const size_t frames = have / 4;
         for (size_t f = 0; f < frames; ++f) {
+            int level = 0;
             for (int ch = 0; ch < 2; ++ch) {
                 const unsigned char* s = buf + f * 4 + size_t(ch) * 2;
-                const int v = int16_t(uint16_t(s[0] | (s[1] << 8)));
-                if (std::abs(v) > threshold) {
-                    printf("%.6f\n", at - double(frames - f) / rate);
-                    return 0;
-                }
+                level = std::max(level, std::abs(int(int16_t(uint16_t(s[0] | (s[1] << 8))))));
             }
+            if (!each(at - double(frames - f) / rate, level))
+                return false;
         }
         carry = have % 4;
         memmove(buf, buf + frames * 4, carry);
     }
-    return 1;
+    return true;
+}
+
+// The time of the first sound above the threshold.
+int onset(double seconds, int threshold)
+{
+    const bool heard = !forEachFrame(seconds, [threshold](double t, int level) {
+        if (level <= threshold)
+            return true;
+        printf("%.6f\n", t);
+        return false;
+    });
+    return heard ? 0 : 1;
 }
 
 // Times as onset() takes them, for every start and end of sound.
 int sounds(double seconds, int threshold, double gapMs)
 {
-    const double rate = 44100;
     const double gap = gapMs / 1000.0;
-    const double end = monoNow() + seconds;
-    unsigned char buf[4096];
-    size_t carry = 0;
     bool loud = false;
     double lastLoud = -1;
-    while (monoNow() < end) {
-        pollfd p {0, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        const ssize_t n = read(0, buf + carry, sizeof buf - carry);
-        const double at = realNow();
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        const size_t have = carry + size_t(n);
-        const size_t frames = have / 4;
-        for (size_t f = 0; f < frames; ++f) {
-            const double t = at - double(frames - f) / rate;
-            bool above = false;
-            for (int ch = 0; ch < 2; ++ch) {
-                const unsigned char* s = buf + f * 4 + size_t(ch) * 2;
-                above = above || std::abs(int(int16_t(uint16_t(s[0] | (s[1] << 8))))) > threshold;
-            }
-            if (above) {
-                if (!loud) {
-                    printf("on %.6f\n", t);
-                    fflush(stdout);
-                    loud = true;
-                }
-                lastLoud = t;
-            } else if (loud && t - lastLoud >= gap) {
-                printf("off %.6f\n", lastLoud);
+    forEachFrame(seconds, [&](double t, int level) {
+        if (level > threshold) {
+            if (!loud) {
+                printf("on %.6f\n", t);
                 fflush(stdout);
-                loud = false;
+                loud = true;
             }
+            lastLoud = t;
+        } else if (loud && t - lastLoud >= gap) {
+            printf("off %.6f\n", lastLoud);
+            fflush(stdout);
+            loud = false;
         }
-        carry = have % 4;
-        memmove(buf, buf + frames * 4, carry);
-    }
+        return true;
+    });
     if (loud)
         printf("off %.6f\n", lastLoud);
     return 0;
