@@ -19,13 +19,7 @@ e2e_check "yoteicho --help and --version answer" \
     sh -c "env -u DISPLAY '$yoteicho' --help | grep -q Usage && '$yoteicho' --version | grep -qx 'yoteicho [0-9][0-9.]*'"
 e2e_check "an unknown option is refused with status 1" sh -c "! '$kotodoke' --bogus 2>/dev/null"
 
-Xephyr -displayfd 3 -wr -screen 1024x768 -no-host-grab -nolisten tcp 3>"$E2E_DIR/display2" \
-    >"$E2E_DIR/xephyr.log" 2>&1 &
-E2E_PIDS+=("$!")
-display2_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
-e2e_check "the tray-less X server starts" wait_for 20 display2_ready
-export DISPLAY=":$(head -n1 "$E2E_DIR/display2")"
-e2e_check "it answers" wait_for 10 xwininfo -root
+nested_x_start tray-less -screen 1024x768
 
 "$kotodoke" --quit 2>"$E2E_DIR/quit.err"
 rc=$?

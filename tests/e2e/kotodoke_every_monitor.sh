@@ -8,26 +8,13 @@
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_every_monitor
 kotodoke=$(e2e_program kotodoke)
-if ! command -v Xephyr >/dev/null; then
-    e2e_log "FAIL: Xephyr is missing (package xserver-xephyr; run scripts/install-deps)"
-    exit 1
-fi
 
-Xephyr -displayfd 3 -wr -screen 1280x800 -screen 1024x768 -no-host-grab -nolisten tcp \
-    3>"$E2E_DIR/display2" >"$E2E_DIR/xephyr.log" 2>&1 &
-E2E_PIDS+=("$!")
-display2_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
-e2e_check "the two-screen X server starts" wait_for 20 display2_ready
-d=":$(head -n1 "$E2E_DIR/display2")"
+nested_x_start two-screen -screen 1280x800 -screen 1024x768
+d=$DISPLAY
 export DISPLAY="$d.0"
-e2e_check "it answers" wait_for 10 xwininfo -root
 e2e_check "it has two screens" test "$(xdpyinfo | sed -n 's/^number of screens: *//p')" = 2
 
-mkdir -p "$E2E_DIR/icewm2"
-printf 'ShowTaskBar=1\nTaskBarShowClock=0\nTaskBarEnableSystemTray=1\nTaskBarShowTray=1\n' >"$E2E_DIR/icewm2/preferences"
-ICEWM_PRIVCFG="$E2E_DIR/icewm2" e2e_start WM icewm
-tray_owned() { xwininfo -root -tree 2>/dev/null | grep -q '"SystemTray"'; }
-e2e_check "icewm runs on the first screen with its tray" wait_for 20 tray_owned
+nested_icewm_start "the first screen"
 
 # The id of the mapped window titled Kotodoke on screen N of the nested server.
 screen_window() {

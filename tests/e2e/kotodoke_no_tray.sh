@@ -16,13 +16,7 @@ for tool in Xephyr trayer; do
     fi
 done
 
-Xephyr -displayfd 3 -wr -screen 1024x768 -no-host-grab -nolisten tcp 3>"$E2E_DIR/display2" \
-    >"$E2E_DIR/xephyr.log" 2>&1 &
-E2E_PIDS+=("$!")
-display2_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
-e2e_check "the tray-less X server starts" wait_for 20 display2_ready
-export DISPLAY=":$(head -n1 "$E2E_DIR/display2")"
-e2e_check "it answers" wait_for 10 xwininfo -root
+nested_x_start tray-less -screen 1024x768
 
 mkdir -p -m 700 "$E2E_DATA"
 write_cp932 "$E2E_DAT" '07:30     起きろ\n'

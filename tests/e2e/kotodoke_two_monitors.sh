@@ -9,25 +9,11 @@
 . "$(dirname "$0")/lib.sh"
 e2e_begin kotodoke_two_monitors
 kotodoke=$(e2e_program kotodoke)
-if ! command -v Xephyr >/dev/null; then
-    e2e_log "FAIL: Xephyr is missing (package xserver-xephyr; run scripts/install-deps)"
-    exit 1
-fi
 
-Xephyr -displayfd 3 -wr +xinerama -extension RANDR -screen 1280x800+0+0 -screen 1024x768+1280+0 \
-    -no-host-grab -nolisten tcp 3>"$E2E_DIR/display2" >"$E2E_DIR/xephyr.log" 2>&1 &
-E2E_PIDS+=("$!")
-display2_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
-e2e_check "the two-monitor X server starts" wait_for 20 display2_ready
-export DISPLAY=":$(head -n1 "$E2E_DIR/display2")"
-e2e_check "it answers" wait_for 10 xwininfo -root
+nested_x_start two-monitor +xinerama -extension RANDR -screen 1280x800+0+0 -screen 1024x768+1280+0
 e2e_log "desktop $(screen_geometry), heads: $(xdpyinfo -ext XINERAMA 2>/dev/null | grep -c 'head #')"
 
-mkdir -p "$E2E_DIR/icewm2"
-printf 'ShowTaskBar=1\nTaskBarShowClock=0\nTaskBarEnableSystemTray=1\nTaskBarShowTray=1\n' >"$E2E_DIR/icewm2/preferences"
-ICEWM_PRIVCFG="$E2E_DIR/icewm2" e2e_start WM icewm
-tray_owned() { xwininfo -root -tree 2>/dev/null | grep -q '"SystemTray"'; }
-e2e_check "icewm runs on it with its tray" wait_for 20 tray_owned
+nested_icewm_start "it"
 
 message="今日は朝から会議があるので、七時半には家を出てください。傘を忘れずに、それから牛乳を買ってくること。帰りは八時ごろになります。"
 mkdir -p -m 700 "$E2E_DATA"

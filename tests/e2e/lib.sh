@@ -125,6 +125,34 @@ e2e_pass() {
     exit 0
 }
 
+# nested_x_start WHAT XEPHYR-OPTIONS...: an Xephyr server nested in the session's X server, with
+# the screens the options give; DISPLAY names it from then on. Checked as "the WHAT X server
+# starts" and "it answers".
+nested_x_start() {
+    local what=$1
+    shift
+    if ! command -v Xephyr >/dev/null; then
+        e2e_log "FAIL: Xephyr is missing (package xserver-xephyr; run scripts/install-deps)"
+        exit 1
+    fi
+    Xephyr -displayfd 3 -wr "$@" -no-host-grab -nolisten tcp 3>"$E2E_DIR/display2" >"$E2E_DIR/xephyr.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    e2e_check "the $what X server starts" wait_for 20 nested_x_ready
+    export DISPLAY=":$(head -n1 "$E2E_DIR/display2")"
+    e2e_check "it answers" wait_for 10 xwininfo -root
+}
+nested_x_ready() { grep -q '^[0-9]' "$E2E_DIR/display2" 2>/dev/null; }
+
+# nested_icewm_start WHERE: icewm with its tray on the nested server, checked as "icewm runs on
+# WHERE with its tray".
+nested_icewm_start() {
+    mkdir -p "$E2E_DIR/icewm2"
+    printf 'ShowTaskBar=1\nTaskBarShowClock=0\nTaskBarEnableSystemTray=1\nTaskBarShowTray=1\n' >"$E2E_DIR/icewm2/preferences"
+    ICEWM_PRIVCFG="$E2E_DIR/icewm2" e2e_start WM icewm
+    e2e_check "icewm runs on $1 with its tray" wait_for 20 nested_tray_owned
+}
+nested_tray_owned() { xwininfo -root -tree 2>/dev/null | grep -q '"SystemTray"'; }
+
 # --- windows
 
 # Ids (decimal, one a line) of the windows whose title is exactly NAME.
