@@ -155,6 +155,15 @@ nested_tray_owned() { xwininfo -root -tree 2>/dev/null | grep -q '"SystemTray"';
 
 # --- windows
 
+# open_yoteicho PROGRAM: starts Yoteicho (its pid in Y), waits for its window and focuses it; the
+# window's id goes into WIN.
+open_yoteicho() {
+    e2e_start Y "$1"
+    e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
+    WIN=$(mapped_window_by_name Yoteicho)
+    focus_window "$WIN"
+}
+
 # Ids (decimal, one a line) of the windows whose title is exactly NAME.
 windows_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
 # Ids of the windows whose WM_CLASS instance or class is CLASS (case-insensitive).

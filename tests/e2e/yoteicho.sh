@@ -10,10 +10,7 @@ yoteicho=$(e2e_program yoteicho)
 
 # Starts Yoteicho and waits for its window; the id goes into WIN.
 open_editor() {
-    e2e_start Y "$yoteicho"
-    e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
-    WIN=$(mapped_window_by_name Yoteicho)
-    focus_window "$WIN"
+    open_yoteicho "$yoteicho"
     sleep 0.3
 }
 # Closes it with the window manager's close (as the title bar's button does) and waits for exit.

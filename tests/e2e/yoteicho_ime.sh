@@ -161,10 +161,7 @@ has_kanji() { printf '%s' "$1" | grep -qP '\p{Han}'; }
 no_ascii_letters() { ! printf '%s' "$1" | LC_ALL=C grep -q '[A-Za-z]'; }
 
 open_editor() {
-    e2e_start Y "$yoteicho"
-    e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
-    WIN=$(mapped_window_by_name Yoteicho)
-    focus_window "$WIN"
+    open_yoteicho "$yoteicho"
     # The list has the focus at start: the input method sees an input field only from the time box on.
     xdotool key Tab
     e2e_check "the time box is an input field for the input method" wait_for 10 ime_is_off

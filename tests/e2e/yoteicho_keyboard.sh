@@ -12,10 +12,7 @@ yoteicho=$(e2e_program yoteicho)
 mkdir -p -m 700 "$E2E_DATA"
 write_cp932 "$E2E_DAT" '07:30     起きろ\n'
 
-e2e_start Y "$yoteicho"
-e2e_check "the Yoteicho window is shown" wait_for 15 has_mapped_window Yoteicho
-WIN=$(mapped_window_by_name Yoteicho)
-focus_window "$WIN"
+open_yoteicho "$yoteicho"
 sleep 0.3
 
 mapped_titles() {
