@@ -12,29 +12,24 @@ kanetoki_require(Qt6_FOUND "Qt 6 (Core, Gui, Widgets, Test, DBus)" qt6-base-dev)
 find_package(Qt6 6.4 QUIET COMPONENTS Multimedia)
 kanetoki_require(Qt6Multimedia_FOUND "Qt 6 Multimedia" qt6-multimedia-dev)
 
-find_path(MECAB_INCLUDE_DIR mecab.h)
-find_library(MECAB_LIBRARY mecab)
-kanetoki_require(MECAB_LIBRARY "MeCab" libmecab-dev)
-kanetoki_require(MECAB_INCLUDE_DIR "MeCab headers" libmecab-dev)
-add_library(Kanetoki::MeCab UNKNOWN IMPORTED)
-set_target_properties(Kanetoki::MeCab PROPERTIES IMPORTED_LOCATION ${MECAB_LIBRARY}
-                      INTERFACE_INCLUDE_DIRECTORIES ${MECAB_INCLUDE_DIR})
+# A C library found by its header and its library file, as the imported target TARGET; the cache
+# holds them as PREFIX_INCLUDE_DIR and PREFIX_LIBRARY. Arguments after PACKAGE are what it links.
+function(kanetoki_import_library target prefix what header library package)
+    find_path(${prefix}_INCLUDE_DIR ${header})
+    find_library(${prefix}_LIBRARY ${library})
+    kanetoki_require(${prefix}_LIBRARY "${what}" ${package})
+    kanetoki_require(${prefix}_INCLUDE_DIR "${what} headers" ${package})
+    add_library(${target} UNKNOWN IMPORTED)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${${prefix}_LIBRARY}
+                          INTERFACE_INCLUDE_DIRECTORIES ${${prefix}_INCLUDE_DIR})
+    if(ARGN)
+        set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")
+    endif()
+endfunction()
 
-find_path(ESPEAK_NG_INCLUDE_DIR espeak-ng/speak_lib.h)
-find_library(ESPEAK_NG_LIBRARY espeak-ng)
-kanetoki_require(ESPEAK_NG_LIBRARY "espeak-ng" libespeak-ng-dev)
-kanetoki_require(ESPEAK_NG_INCLUDE_DIR "espeak-ng headers" libespeak-ng-dev)
-add_library(Kanetoki::EspeakNg UNKNOWN IMPORTED)
-set_target_properties(Kanetoki::EspeakNg PROPERTIES IMPORTED_LOCATION ${ESPEAK_NG_LIBRARY}
-                      INTERFACE_INCLUDE_DIRECTORIES ${ESPEAK_NG_INCLUDE_DIR})
-
-find_path(HTS_ENGINE_INCLUDE_DIR HTS_engine.h)
-find_library(HTS_ENGINE_LIBRARY HTSEngine)
-kanetoki_require(HTS_ENGINE_LIBRARY "libhtsengine" libhtsengine-dev)
-kanetoki_require(HTS_ENGINE_INCLUDE_DIR "libhtsengine headers" libhtsengine-dev)
-add_library(Kanetoki::HtsEngine UNKNOWN IMPORTED)
-set_target_properties(Kanetoki::HtsEngine PROPERTIES IMPORTED_LOCATION ${HTS_ENGINE_LIBRARY}
-                      INTERFACE_INCLUDE_DIRECTORIES ${HTS_ENGINE_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES m)
+kanetoki_import_library(Kanetoki::MeCab MECAB "MeCab" mecab.h mecab libmecab-dev)
+kanetoki_import_library(Kanetoki::EspeakNg ESPEAK_NG "espeak-ng" espeak-ng/speak_lib.h espeak-ng libespeak-ng-dev)
+kanetoki_import_library(Kanetoki::HtsEngine HTS_ENGINE "libhtsengine" HTS_engine.h HTSEngine libhtsengine-dev m)
 
 # The sound output on Linux: libpulse-simple talks to PulseAudio or PipeWire's pulse server.
 find_package(PkgConfig QUIET)
