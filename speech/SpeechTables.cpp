@@ -29,57 +29,42 @@ template<typename Parse> QStringList readTable(const QString& file, Parse parse)
     return errors;
 }
 
-struct Digits
+// A reading for each of the characters first, first + 1, … (0 to 9, a to z), one a line.
+template<std::size_t N> struct CharReadings
 {
-    std::array<QString, 10> readings;
+    std::array<QString, N> readings;
     QStringList errors;
 };
 
-const Digits& digits()
+template<std::size_t N> CharReadings<N> charReadings(const QString& file, char16_t first, const QString& expected)
 {
-    static const Digits table = [] {
-        Digits t;
-        const QString file = QStringLiteral("digits.txt");
-        t.errors = readTable(file, [&t](const TableLine& line) {
-            const QString& d = line.fields.value(0);
-            if (line.fields.size() != 2 || d.size() != 1 || !text::isAsciiDigit(d[0]) || !isReading(line.fields[1]))
-                return QStringLiteral("expected a digit and its reading");
-            t.readings[d[0].unicode() - u'0'] = line.fields[1];
-            return QString();
-        });
-        for (int d = 0; d < 10; ++d) {
-            if (t.readings[d].isEmpty())
-                t.errors << QStringLiteral("%1: no reading for %2").arg(file).arg(d);
-        }
-        return t;
-    }();
+    CharReadings<N> t;
+    t.errors = readTable(file, [&](const TableLine& line) {
+        const QString& c = line.fields.value(0);
+        if (line.fields.size() != 2 || c.size() != 1 || c[0] < first || c[0].unicode() >= first + N
+            || !isReading(line.fields[1]))
+            return expected;
+        t.readings[c[0].unicode() - first] = line.fields[1];
+        return QString();
+    });
+    for (std::size_t i = 0; i < N; ++i) {
+        if (t.readings[i].isEmpty())
+            t.errors << QStringLiteral("%1: no reading for %2").arg(file, QChar(char16_t(first + i)));
+    }
+    return t;
+}
+
+const CharReadings<10>& digits()
+{
+    static const auto table
+        = charReadings<10>(QStringLiteral("digits.txt"), u'0', QStringLiteral("expected a digit and its reading"));
     return table;
 }
 
-struct Letters
+const CharReadings<26>& letters()
 {
-    std::array<QString, 26> readings;
-    QStringList errors;
-};
-
-const Letters& letters()
-{
-    static const Letters table = [] {
-        Letters t;
-        const QString file = QStringLiteral("letters.txt");
-        t.errors = readTable(file, [&t](const TableLine& line) {
-            const QString& l = line.fields.value(0);
-            if (line.fields.size() != 2 || l.size() != 1 || l[0] < u'a' || l[0] > u'z' || !isReading(line.fields[1]))
-                return QStringLiteral("expected a lower-case letter and its reading");
-            t.readings[l[0].unicode() - u'a'] = line.fields[1];
-            return QString();
-        });
-        for (int l = 0; l < 26; ++l) {
-            if (t.readings[l].isEmpty())
-                t.errors << QStringLiteral("%1: no reading for %2").arg(file, QChar(char16_t(u'a' + l)));
-        }
-        return t;
-    }();
+    static const auto table = charReadings<26>(QStringLiteral("letters.txt"), u'a',
+                                               QStringLiteral("expected a lower-case letter and its reading"));
     return table;
 }
 
