@@ -5,6 +5,7 @@
 // comes in, the labels are whole: one per phoneme between the opening and closing silence, every
 // field present, the utterance's counts the same in each, and the streamed pieces exactly the labels.
 #include "FuzzCheck.h"
+#include "FuzzReader.h"
 #include "Labels.h"
 #include "Reader.h"
 
@@ -127,12 +128,7 @@ void check(const Analysis& analysis, const QString& what)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    auto opened = Reader::open();
-    if (auto* error = std::get_if<QString>(&opened)) {
-        std::fprintf(stderr, "the reader cannot open: %s\n", qPrintable(*error));
-        std::exit(1);
-    }
-    reader = std::get<std::unique_ptr<Reader>>(opened).release();
+    reader = openReaderOrExit();
     return 0;
 }
 

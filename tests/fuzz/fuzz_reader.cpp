@@ -5,6 +5,7 @@
 // marks (and unknown script left as it stands), with no run of pauses and no pause at either end except a final 。 or
 // ？.
 #include "FuzzCheck.h"
+#include "FuzzReader.h"
 #include "Reader.h"
 
 #include <cstddef>
@@ -79,12 +80,7 @@ void check(const QString& in, const QString& r)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    auto opened = Reader::open();
-    if (auto* error = std::get_if<QString>(&opened)) {
-        std::fprintf(stderr, "the reader cannot open: %s\n", qPrintable(*error));
-        std::exit(1);
-    }
-    reader = std::get<std::unique_ptr<Reader>>(opened).release();
+    reader = openReaderOrExit();
     return 0;
 }
 
