@@ -99,12 +99,7 @@ private:
 
     std::vector<qint16> synth(const QString& text)
     {
-        auto result = m_voice->synthesiseAll(labelsOf(text));
-        if (auto* error = std::get_if<QString>(&result)) {
-            qWarning("%s", qPrintable(*error));
-            return {};
-        }
-        return std::get<std::vector<qint16>>(result);
+        return kanetoki::test::soundOf(m_voice->synthesiseAll(labelsOf(text)));
     }
 
 private Q_SLOTS:

@@ -56,12 +56,7 @@ private:
 
     std::vector<qint16> synth(const QString& reading)
     {
-        auto result = m_synth->synthesiseAll(reading);
-        if (auto* error = std::get_if<QString>(&result)) {
-            qWarning("%s", qPrintable(*error));
-            return {};
-        }
-        return std::get<std::vector<qint16>>(result);
+        return kanetoki::test::soundOf(m_synth->synthesiseAll(reading));
     }
 
 private Q_SLOTS:

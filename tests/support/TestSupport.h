@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace kanetoki::test {
 
@@ -67,6 +69,16 @@ QByteArray cp932(const QString& text); // text in CP932 (test-side encoder)
 QByteArray crlfLines(const QStringList& lines); // each line in CP932 followed by CR LF
 QByteArray utf16le(const QString& text); // as Windows Notepad saves "Unicode": a BOM, then UTF-16LE
 QString fixturePath(const QString& name); // tests/data/<name>
+
+// The sound a synthesiseAll made; none, with its error given as a warning, when it failed.
+inline std::vector<qint16> soundOf(std::variant<std::vector<qint16>, QString> made)
+{
+    if (const QString* error = std::get_if<QString>(&made)) {
+        qWarning("%s", qPrintable(*error));
+        return {};
+    }
+    return std::get<std::vector<qint16>>(std::move(made));
+}
 
 // Records what would have been spoken.
 class FakeSpeech : public SpeechSink
