@@ -126,15 +126,20 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
             ok = d && *d <= 9 && key.size() == 2 && isReading(value);
             if (ok)
                 c.lastDigit[*d] = value;
-        } else if (key.startsWith(u'月')) {
-            const auto n = number(key.mid(1));
-            ok = n && isReading(value);
-            if (ok)
-                c.wholeAfterMonth.insert(*n, value);
-        } else if (const auto n = number(key)) {
-            ok = isReading(value);
-            if (ok)
-                c.whole.insert(*n, value);
+        } else if (key.startsWith(u'月') || number(key)) {
+            // READING or READING/ACCENT
+            const bool afterMonth = key.startsWith(u'月');
+            const auto n = number(afterMonth ? key.mid(1) : key);
+            const qsizetype slash = value.indexOf(u'/');
+            const QString reading = slash < 0 ? value : value.left(slash);
+            bool accentOk = true;
+            const int accent = slash < 0 ? 0 : value.mid(slash + 1).toInt(&accentOk);
+            ok = n && isReading(reading) && accentOk && accent >= 0 && accent <= reading.size();
+            if (ok) {
+                (afterMonth ? c.wholeAfterMonth : c.whole).insert(*n, reading);
+                if (slash >= 0)
+                    c.wholeAccent.insert(reading, accent);
+            }
         } else if (key == u"sign") {
             ok = value.size() == 1;
             c.sign = value.isEmpty() ? QChar() : value.front();

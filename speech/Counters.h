@@ -88,6 +88,9 @@ struct Counter
     QString afterNForm; // also after 何
     QHash<std::uint64_t, QString> whole;
     QHash<std::uint64_t, QString> wholeAfterMonth;
+    // The accent nucleus of a whole reading said as one word (フタリ 3), by the reading; 0 = flat.
+    // Only where the table gives one: a whole reading not here is flat, or the dictionary's word.
+    QHash<QString, int> wholeAccent;
     std::array<QString, 10> lastDigit;
     QChar sign;
     bool span = false;

@@ -194,14 +194,7 @@ struct CountedWords
 // (ジュー|イチジ, ニジュー|ゴフン, セン|ゴヒャクエン): its accent, as the voice was trained to say it.
 int leadingNumberAccent(const QString& said, int fallback)
 {
-    static const QHash<QString, int> accents = {
-        {QStringLiteral("ジュー"), 0},     {QStringLiteral("ニジュー"), 1},   {QStringLiteral("サンジュー"), 1},
-        {QStringLiteral("ヨンジュー"), 1}, {QStringLiteral("ゴジュー"), 0},   {QStringLiteral("ロクジュー"), 0},
-        {QStringLiteral("ナナジュー"), 1}, {QStringLiteral("ハチジュー"), 0}, {QStringLiteral("キュージュー"), 1},
-        {QStringLiteral("ヒャク"), 0},     {QStringLiteral("ニヒャク"), 0},   {QStringLiteral("サンビャク"), 1},
-        {QStringLiteral("セン"), 1},
-    };
-    return accents.value(said, fallback);
+    return tables::numberAccents().alone.value(said, fallback);
 }
 
 struct Reader::Impl
@@ -218,7 +211,15 @@ struct Reader::Impl
     // Made once when the reader opens: every counted number up to 100 (and 何) by its reading, and
     // the dictionary's entries for the counters, the digits and 後/前 after a span of time.
     QHash<QString, CountedWords> counted;
-    QHash<QString, Analysis> dictionaryCounted; // 四月, 十二月: counted numbers the dictionary has as words
+    struct WholeCounted
+    {
+        Analysis words;
+        const Counter* row = nullptr;
+    };
+    // 四月, 十二月: counted numbers the dictionary has as words; ミッカ, フタリ: those the counter
+    // table reads as a whole, as one word with the accent the table gives.
+    QHash<QString, WholeCounted> dictionaryCounted;
+    QHash<const Counter*, Word> halfCounterWords; // 時半: the counter and 半 as the dictionary's one word
     qsizetype longestCounted = 0;
     QHash<const Counter*, Word> counterWords;
     QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
@@ -443,6 +444,9 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
                 return c == u'ー' || c == u'〜' || c == u'~';
             })) {
             if (!out.isEmpty() && !lastIsPause()) {
+                // Katakana as written stays as written (ビョ+ー is ビョー, one word for the numbers).
+                if (out.back().surface == out.back().pronunciation)
+                    out.back().surface += QString(surface.size(), u'ー');
                 out.back().pronunciation += QString(surface.size(), u'ー');
                 if (!out.back().marked.isEmpty())
                     out.back().marked += QString(surface.size(), u'ー');
@@ -578,14 +582,22 @@ void Reader::Impl::learnNumbers()
             }
         }
         Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(QStringLiteral("一") + spelling, 1);
-        if (word.pos.value(0) != QStringLiteral("名詞"))
+        // The dictionary's part of speech stays where it has the counter as a noun after a numeral
+        // (時間 is 名詞,副詞可能); else it is a counter suffix.
+        if (word.pos.value(0) != QStringLiteral("名詞") || word.pos.value(1) == QStringLiteral("数"))
             word = Word();
-        word.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("接尾"), QStringLiteral("助数詞"),
-                                QStringLiteral("*")};
+        if (word.pos.isEmpty())
+            word.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("接尾"), QStringLiteral("助数詞"),
+                                    QStringLiteral("*")};
         if (word.chainRule.isEmpty() || word.chainRule == QStringLiteral("*"))
             word.chainRule = QStringLiteral("C3"); // as most counters: the nucleus on the number's last mora
         word.chainFlag = 1;
         counterWords.insert(&row, word);
+        if (!spelling.isEmpty()) {
+            const Word half = entry(QStringLiteral("十") + spelling + QStringLiteral("半"), 1);
+            if (half.surface == spelling + QStringLiteral("半") && half.pos.value(0) == QStringLiteral("名詞"))
+                halfCounterWords.insert(&row, half);
+        }
 
         const QStringList forms = {row.afterSmallTsu, row.afterNForm, row.reading};
         const auto add = [&](const QString& said, std::uint64_t n) {
@@ -618,7 +630,24 @@ void Reader::Impl::learnNumbers()
             for (const Word& w : words)
                 joined += w.pronunciation;
             if (joined == said && words.size() == 1 && words[0].pos.value(0) == QStringLiteral("名詞"))
-                dictionaryCounted.insert(said, words);
+                dictionaryCounted.insert(said, {words, &row});
+        }
+        // The readings the table gives whole (ミッカ, ツイタチ, フタリ) are one word each, as the
+        // dictionary's own words for them, with the table's accent where it gives one.
+        for (const QHash<std::uint64_t, QString>* readings : {&row.whole, &row.wholeAfterMonth}) {
+            for (const QString& said : *readings) {
+                if (dictionaryCounted.contains(said) && !row.wholeAccent.contains(said))
+                    continue;
+                Word w;
+                w.surface = w.pronunciation = said;
+                w.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("副詞可能"), QStringLiteral("*"),
+                                     QStringLiteral("*")};
+                w.accent = row.wholeAccent.value(said, 0);
+                w.chainRule = QStringLiteral("C3");
+                w.chainFlag = 0;
+                dictionaryCounted.insert(said, {{w}, &row});
+                longestCounted = std::max(longestCounted, said.size());
+            }
         }
         if (row.howMany)
             add(numbers::howManyCounted(row), 0);
@@ -642,6 +671,24 @@ void Reader::Impl::splitNumbers(Analysis& words)
 {
     const auto asWritten
         = [](const Word& w) { return !w.isPause() && !w.pronunciation.isEmpty() && w.surface == w.pronunciation; };
+    // A numeral and its counter in kanji that the table reads as a whole (一+日 イチニチ) are its
+    // one word, as when written in katakana.
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        const Word& numeral = words[i];
+        const Word& counter = words[i + 1];
+        if (numeral.pos.value(1) != QStringLiteral("数") || counter.pos.value(2) != QStringLiteral("助数詞")
+            || !std::all_of(numeral.surface.cbegin(), numeral.surface.cend(),
+                            [](QChar c) { return kanjiNumeral(c) > 0; }))
+            continue;
+        const auto it = dictionaryCounted.constFind(numeral.pronunciation + counter.pronunciation);
+        if (it == dictionaryCounted.cend() || it->words.size() != 1 || !it->row
+            || !it->row->wholeAccent.contains(it->words[0].pronunciation))
+            continue;
+        Word whole = it->words[0];
+        whole.surface = numeral.surface + counter.surface;
+        words[i] = whole;
+        words.removeAt(i + 1);
+    }
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (!asWritten(words[i]))
             continue;
@@ -654,10 +701,12 @@ void Reader::Impl::splitNumbers(Analysis& words)
         }
         Analysis split;
         qsizetype p = 0;
+        const Counter* lastRow = nullptr; // of the counted number that ends the split, unless 後 or 前 does
+        bool endsInCounter = false; // the split ends in the counter word (ジ, not ミッカ nor 後)
         while (p < run.size()) {
             // The longest counted number here, the dictionary's own words first where as long.
             const CountedWords* found = nullptr;
-            const Analysis* whole = nullptr;
+            const WholeCounted* whole = nullptr;
             for (qsizetype length = std::min(longestCounted, run.size() - p); length >= 2 && !found && !whole;
                  --length) {
                 const QString key = run.mid(p, length);
@@ -666,72 +715,80 @@ void Reader::Impl::splitNumbers(Analysis& words)
                 else if (const auto c = counted.constFind(key); c != counted.cend())
                     found = &*c;
             }
+            const Counter* row = whole ? whole->row : found ? found->row : nullptr;
             if (whole) {
-                split << *whole;
-                for (const Word& w : *whole)
+                split << whole->words;
+                for (const Word& w : whole->words)
                     p += w.pronunciation.size();
-                continue;
             }
-            if (!found)
+            if (!found && !whole)
                 break;
-            // The number as its numerals (三+十), and a digit after a unit starting a phrase of its
-            // own (十|一時, 千|五百円): each part before the last stands alone.
-            QList<QStringList> phrases = {{found->number}};
-            if (found->value > 10) {
-                const QList<numbers::Word> parts = numbers::numberWords(found->value);
-                QStringList texts;
-                QString before;
-                for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-                    texts << parts[k].text;
-                    before += parts[k].text;
-                }
-                if (found->number.startsWith(before) && found->number.size() > before.size()) {
-                    texts << found->number.mid(before.size()); // the last numeral as the counter changes it
-                    phrases = {{}};
-                    for (qsizetype k = 0; k < parts.size(); ++k) {
-                        if (k > 0 && parts[k].digit > 0 && parts[k - 1].unit != numbers::Unit::None
-                            && found->counter != QStringLiteral("ガツ")) // 十二月 is one name
-                            phrases.append(QStringList());
-                        phrases.back() << texts[k];
+            if (found) {
+                // The number as its numerals (三+十), and a digit after a unit starting a phrase of its
+                // own (十|一時, 千|五百円): each part before the last stands alone.
+                QList<QStringList> phrases = {{found->number}};
+                if (found->value > 10) {
+                    const QList<numbers::Word> parts = numbers::numberWords(found->value);
+                    QStringList texts;
+                    QString before;
+                    for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+                        texts << parts[k].text;
+                        before += parts[k].text;
+                    }
+                    if (found->number.startsWith(before) && found->number.size() > before.size()) {
+                        texts << found->number.mid(before.size()); // the last numeral as the counter changes it
+                        phrases = {{}};
+                        for (qsizetype k = 0; k < parts.size(); ++k) {
+                            if (k > 0 && parts[k].digit > 0 && parts[k - 1].unit != numbers::Unit::None
+                                && found->counter != QStringLiteral("ガツ")) // 十二月 is one name
+                                phrases.append(QStringList());
+                            phrases.back() << texts[k];
+                        }
                     }
                 }
+                for (qsizetype ph = 0; ph < phrases.size(); ++ph) {
+                    const bool last = ph + 1 == phrases.size();
+                    for (qsizetype k = 0; k < phrases[ph].size(); ++k) {
+                        const QString& said = phrases[ph][k];
+                        Word numeral = numberWords.value(said);
+                        if (numeral.pronunciation.isEmpty()) {
+                            numeral.chainRule = QStringLiteral("C3");
+                            numeral.accent = 0;
+                        }
+                        numeral.accent = tables::numberAccents().part.value(said, numeral.accent);
+                        numeral.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("数"), QStringLiteral("*"),
+                                                   QStringLiteral("*")}; // 何 too, before a counter
+                        numeral.surface = numeral.pronunciation = said;
+                        numeral.marked.clear();
+                        numeral.chainFlag = k == 0 ? 0 : 1;
+                        if (!last) {
+                            // A part standing alone has the accent the voice knows for it (ニ\ジュー).
+                            if (k == 0)
+                                numeral.accent = leadingNumberAccent(phrases[ph].join(QString()), numeral.accent);
+                            else
+                                numeral.chainRule
+                                    = QStringLiteral("C5"); // the accent stays where the first part put it
+                        } else if (k > 0) {
+                            numeral.chainRule = QStringLiteral("C3");
+                        }
+                        split << numeral;
+                        p += said.size();
+                    }
+                }
+                Word counter = counterWords.value(found->row);
+                counter.surface = counter.pronunciation = found->counter;
+                counter.marked.clear();
+                split << counter;
+                p += found->counter.size();
             }
-            for (qsizetype ph = 0; ph < phrases.size(); ++ph) {
-                const bool last = ph + 1 == phrases.size();
-                for (qsizetype k = 0; k < phrases[ph].size(); ++k) {
-                    const QString& said = phrases[ph][k];
-                    Word numeral = numberWords.value(said);
-                    if (numeral.pronunciation.isEmpty()) {
-                        numeral.chainRule = QStringLiteral("C3");
-                        numeral.accent = 0;
-                    }
-                    numeral.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("数"), QStringLiteral("*"),
-                                               QStringLiteral("*")}; // 何 too, before a counter
-                    numeral.surface = numeral.pronunciation = said;
-                    numeral.marked.clear();
-                    numeral.chainFlag = k == 0 ? 0 : 1;
-                    if (!last) {
-                        // A part standing alone has the accent the voice knows for it (ニ\ジュー).
-                        if (k == 0)
-                            numeral.accent = leadingNumberAccent(phrases[ph].join(QString()), numeral.accent);
-                        else
-                            numeral.chainRule = QStringLiteral("C5"); // the accent stays where the first part put it
-                    } else if (k > 0) {
-                        numeral.chainRule = QStringLiteral("C3");
-                    }
-                    split << numeral;
-                    p += said.size();
-                }
-            }
-            Word counter = counterWords.value(found->row);
-            counter.surface = counter.pronunciation = found->counter;
-            counter.marked.clear();
-            split << counter;
-            p += found->counter.size();
+            lastRow = row;
+            endsInCounter = found != nullptr;
             for (const Word* span : {&after, &before}) {
-                if (found->row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
+                if (row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
                     split << *span;
                     p += span->pronunciation.size();
+                    lastRow = nullptr;
+                    endsInCounter = false;
                     break;
                 }
             }
@@ -746,8 +803,7 @@ void Reader::Impl::splitNumbers(Analysis& words)
             const qsizetype replaced = boundaries.indexOf(p) + 1;
             // 後 after a span of time, which the dictionary took together with the kana after it
             // as one unknown word (ゴに): 後, then those kana read again.
-            if (p == run.size() && end < words.size() && !split.isEmpty()
-                && split.back().pos.value(1) == QStringLiteral("接尾") && words[end].pos.isEmpty()
+            if (p == run.size() && end < words.size() && lastRow && words[end].pos.isEmpty()
                 && words[end].surface.size() > 1 && words[end].surface.front() == u'ゴ'
                 && text::inHiraganaBlock(words[end].surface[1])) {
                 const Analysis tail = parse(words[end].surface.mid(1));
@@ -757,6 +813,17 @@ void Reader::Impl::splitNumbers(Analysis& words)
                     for (qsizetype k = 0; k < tail.size(); ++k)
                         words.insert(end + k, tail[k]);
                 }
+            }
+            // The counter with 半 after it as the dictionary's one word (ハチ+ジハン).
+            const auto half = lastRow ? halfCounterWords.constFind(lastRow) : halfCounterWords.cend();
+            if (p == run.size() && end < words.size() && endsInCounter && half != halfCounterWords.cend()
+                && words[end].surface == QStringLiteral("半")) {
+                Word merged = *half;
+                merged.surface = merged.pronunciation = split.back().pronunciation + words[end].pronunciation;
+                merged.marked.clear();
+                merged.chainFlag = 1;
+                split.back() = merged;
+                words.removeAt(end);
             }
             words.remove(i, replaced);
             for (qsizetype k = 0; k < split.size(); ++k)

@@ -320,10 +320,43 @@ const CharSet& emojiFirsts()
     return emoji().first;
 }
 
+namespace {
+struct NumberAccentTable
+{
+    NumberAccents accents;
+    QStringList errors;
+};
+
+const NumberAccentTable& numberAccentTable()
+{
+    static const NumberAccentTable table = [] {
+        NumberAccentTable t;
+        t.errors = readTable(QStringLiteral("number-accents.txt"), [&](const TableLine& line) {
+            const QString& kind = line.fields.value(0);
+            const QString& word = line.fields.value(1);
+            bool ok = false;
+            const int accent = line.fields.value(2).toInt(&ok);
+            if (line.fields.size() != 3 || !ok || !isReading(word) || accent < 0 || accent > word.size()
+                || (kind != QStringLiteral("part") && kind != QStringLiteral("alone")))
+                return QStringLiteral("expected part or alone, a reading and its accent");
+            (kind == QStringLiteral("part") ? t.accents.part : t.accents.alone).insert(word, accent);
+            return QString();
+        });
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+const NumberAccents& numberAccents()
+{
+    return numberAccentTable().accents;
+}
+
 QStringList tableErrors()
 {
     return digits().errors + letters().errors + latinWordTable().errors + weekdays().errors + overrides().errors
-        + emoji().errors + CounterTable::instance().errors();
+        + emoji().errors + CounterTable::instance().errors() + numberAccentTable().errors;
 }
 
 } // namespace kanetoki::speech::tables

@@ -82,6 +82,16 @@ struct EmojiName
 const QList<EmojiName>& emojiFrom(QChar c);
 const CharSet& emojiFirsts();
 
+// The accents of number words in counted numbers (number-accents.txt), by the word: as a part
+// before its counter (イッ of イッコ) and as a leading part said alone (ニジュー of ニジュー|ゴフン).
+// 0 is flat; a word not in the table has none here.
+struct NumberAccents
+{
+    QHash<QString, int> part;
+    QHash<QString, int> alone;
+};
+const NumberAccents& numberAccents();
+
 // Every line of every table that does not parse, as "file:line: what is wrong".
 QStringList tableErrors();
 
