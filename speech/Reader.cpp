@@ -192,9 +192,15 @@ struct CountedWords
 
 // A number's leading part said as a phrase of its own, before the digit that follows a unit
 // (ジュー|イチジ, ニジュー|ゴフン, セン|ゴヒャクエン): its accent, as the voice was trained to say it.
-int leadingNumberAccent(const QString& said, int fallback)
+// The longest start of the part the table knows gives it (ニセン of ニセン+ジュー).
+int leadingNumberAccent(const QStringList& words, int fallback)
 {
-    return tables::numberAccents().alone.value(said, fallback);
+    for (qsizetype n = words.size(); n > 0; --n) {
+        const auto& alone = tables::numberAccents().alone;
+        if (const auto it = alone.constFind(words.mid(0, n).join(QString())); it != alone.cend())
+            return *it;
+    }
+    return fallback;
 }
 
 struct Reader::Impl
@@ -221,6 +227,9 @@ struct Reader::Impl
     QHash<QString, WholeCounted> dictionaryCounted;
     QHash<const Counter*, Word> halfCounterWords; // 時半: the counter and 半 as the dictionary's one word
     qsizetype longestCounted = 0;
+    // The hundreds a longer number begins with (ニセン of ニセンニジューロクネン), by their reading.
+    QHash<QString, std::uint64_t> hundreds;
+    qsizetype longestHundreds = 0;
     QHash<const Counter*, Word> counterWords;
     QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
     Word after; // 後 (ゴ)
@@ -583,10 +592,10 @@ void Reader::Impl::learnNumbers()
         }
         Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(QStringLiteral("一") + spelling, 1);
         // The dictionary's part of speech stays where it has the counter as a noun after a numeral
-        // (時間 is 名詞,副詞可能); else it is a counter suffix.
+        // (時間 is 名詞,副詞可能); else, and for a counter found by its reading, it is a counter suffix.
         if (word.pos.value(0) != QStringLiteral("名詞") || word.pos.value(1) == QStringLiteral("数"))
             word = Word();
-        if (word.pos.isEmpty())
+        if (word.pos.isEmpty() || spelling.isEmpty())
             word.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("接尾"), QStringLiteral("助数詞"),
                                     QStringLiteral("*")};
         if (word.chainRule.isEmpty() || word.chainRule == QStringLiteral("*"))
@@ -660,6 +669,11 @@ void Reader::Impl::learnNumbers()
         if (!w.pronunciation.isEmpty())
             numberWords.insert(numeral == QStringLiteral("何") ? QStringLiteral("ナン") : w.pronunciation, w);
     }
+    for (std::uint64_t m = 100; m < 10000; m += 100) {
+        const QString said = numbers::plainNumber(m);
+        hundreds.insert(said, m);
+        longestHundreds = std::max(longestHundreds, said.size());
+    }
     after = entry(QStringLiteral("五分後"), 2);
     before = entry(QStringLiteral("五分前"), 2);
 }
@@ -715,6 +729,30 @@ void Reader::Impl::splitNumbers(Analysis& words)
                 else if (const auto c = counted.constFind(key); c != counted.cend())
                     found = &*c;
             }
+            // A counted number under a hundred after hundreds or thousands (ニセン+ニジューロクネン),
+            // where longer than the counted number found (センジューゴエン, not センジ).
+            CountedWords joined;
+            qsizetype foundLength = found ? found->number.size() + found->counter.size() : 0;
+            for (const Word& w : whole ? whole->words : Analysis())
+                foundLength += w.pronunciation.size();
+            for (qsizetype length = std::min(longestHundreds, run.size() - p); length >= 2 && found != &joined;
+                 --length) {
+                const auto h = hundreds.constFind(run.mid(p, length));
+                if (h == hundreds.cend())
+                    continue;
+                for (qsizetype rest = std::min(longestCounted, run.size() - p - length); rest >= 2; --rest) {
+                    const auto c = counted.constFind(run.mid(p + length, rest));
+                    if (c == counted.cend() || c->value == 0 || c->value >= 100)
+                        continue;
+                    if (length + rest > foundLength
+                        && numbers::countedNumber(*h + c->value, *c->row, false) == run.mid(p, length + rest)) {
+                        joined = {run.mid(p, length) + c->number, c->counter, c->row, *h + c->value};
+                        found = &joined;
+                        whole = nullptr;
+                    }
+                    break;
+                }
+            }
             const Counter* row = whole ? whole->row : found ? found->row : nullptr;
             if (whole) {
                 split << whole->words;
@@ -739,7 +777,10 @@ void Reader::Impl::splitNumbers(Analysis& words)
                         texts << found->number.mid(before.size()); // the last numeral as the counter changes it
                         phrases = {{}};
                         for (qsizetype k = 0; k < parts.size(); ++k) {
-                            if (k > 0 && parts[k].digit > 0 && parts[k - 1].unit != numbers::Unit::None
+                            // A digit after a unit starts a phrase, and so does a unit alone
+                            // before the counter after a greater one (ニセン|ジューネン).
+                            const bool starts = parts[k].digit > 0 || k + 1 == parts.size();
+                            if (k > 0 && starts && parts[k - 1].unit != numbers::Unit::None
                                 && found->counter != QStringLiteral("ガツ")) // 十二月 is one name
                                 phrases.append(QStringList());
                             phrases.back() << texts[k];
@@ -764,7 +805,7 @@ void Reader::Impl::splitNumbers(Analysis& words)
                         if (!last) {
                             // A part standing alone has the accent the voice knows for it (ニ\ジュー).
                             if (k == 0)
-                                numeral.accent = leadingNumberAccent(phrases[ph].join(QString()), numeral.accent);
+                                numeral.accent = leadingNumberAccent(phrases[ph], numeral.accent);
                             else
                                 numeral.chainRule
                                     = QStringLiteral("C5"); // the accent stays where the first part put it
