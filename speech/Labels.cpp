@@ -206,10 +206,10 @@ bool joinsPrevious(const Word& w, const Word* previous)
     const QString pos1 = w.pos.value(1);
     const QString prevPos = previous->pos.value(0);
     const QString prevPos1 = previous->pos.value(1);
+    if (w.chainFlag >= 0) // the dictionary or the reader knows (the parts of a number)
+        return w.chainFlag == 1;
     if (prevPos == QStringLiteral("接頭詞"))
         return true;
-    if (w.chainFlag >= 0) // the reader knows (the parts of a number)
-        return w.chainFlag == 1;
     if (pos == QStringLiteral("助詞") || pos == QStringLiteral("助動詞") || pos1 == QStringLiteral("接尾")
         || pos == QStringLiteral("フィラー"))
         return true;

@@ -127,6 +127,28 @@ private Q_SLOTS:
         QTest::newRow("after a span, then a particle")
             << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)");
         QTest::newRow("a month is one name") << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)");
+        // Counted numbers as open_jtalk says them (bench_labels compares the whole corpus).
+        QTest::newRow("a day read whole, then a span")
+            << QStringLiteral("三日後に") << QStringLiteral("miclkagoni(5_3)");
+        QTest::newRow("the first of the month")
+            << QStringLiteral("四月一日は") << QStringLiteral("shigatsu(3_3) tsuitachiwa(5_4)");
+        QTest::newRow("one day in kanji, read whole") << QStringLiteral("一日に") << QStringLiteral("ichinichini(5_4)");
+        QTest::newRow("a date split by the dictionary")
+            << QStringLiteral("五月五日は") << QStringLiteral("gogatsu(3_1) itsUkawa(4_4)");
+        QTest::newRow("two people") << QStringLiteral("二人は") << QStringLiteral("fUtariwa(4_3)");
+        QTest::newRow("small tsu keeps the numeral's accent") << QStringLiteral("一個") << QStringLiteral("iclko(3_1)");
+        QTest::newRow("half past") << QStringLiteral("8時半に") << QStringLiteral("hachijihaNni(6_4)");
+        QTest::newRow("seconds, the long vowel apart") << QStringLiteral("2秒") << QStringLiteral("nibyoo(3_1)");
+        QTest::newRow("a year") << QStringLiteral("2026年") << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2)");
+        QTest::newRow("a bare ten after thousands")
+            << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_2)");
+        QTest::newRow("thousands and tens, not a thousand hours")
+            << QStringLiteral("1015円") << QStringLiteral("seNjuu(4_1) goeN(3_1)");
+        QTest::newRow("a whole date")
+            << QStringLiteral("2026年12月31日")
+            << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)");
+        QTest::newRow("once more, the dictionary's adverb")
+            << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
         // ッ and ン are morae of their own; long vowels too.
         QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)");
         QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)");
@@ -152,6 +174,35 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(summary(labelsOf(text)), expected);
+    }
+
+    // A counter is the word the dictionary has after a numeral, with its part of speech: the label
+    // of the phoneme `phone` (as p-q+r) names its word (C) and the word after it (D).
+    void counterWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("hours are a noun")
+            << QStringLiteral("2時間です") << QStringLiteral("i-j+i") << QStringLiteral("02_xx+xx 10+7_2");
+        QTest::newRow("half past is one word")
+            << QStringLiteral("8時半に") << QStringLiteral("i-j+i") << QStringLiteral("15_xx+xx 13+xx_xx");
+        QTest::newRow("a counter found by its reading")
+            << QStringLiteral("10%です") << QStringLiteral("cl-p+a") << QStringLiteral("15_xx+xx 10+7_2");
+        QTest::newRow("a day read whole")
+            << QStringLiteral("3日です") << QStringLiteral("cl-k+a") << QStringLiteral("02_xx+xx 10+7_2");
+    }
+    void counterWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, phone);
+        QFETCH(QString, words);
+        const QStringList labels = labelsOf(text);
+        const auto it = std::find_if(labels.cbegin(), labels.cend(), [&](const QString& l) {
+            return l.section(u'/', 0, 0).contains(u'^' + phone + u'=');
+        });
+        QVERIFY2(it != labels.cend(), qPrintable(labels.join(u'\n')));
+        QCOMPARE(field(*it, u'C') + u' ' + field(*it, u'D'), words);
     }
 
     // Every label holds the context of the whole utterance, and the labels say the reading's morae.
