@@ -230,6 +230,7 @@ struct Reader::Impl
     // The hundreds a longer number begins with (ニセン of ニセンニジューロクネン), by their reading.
     QHash<QString, std::uint64_t> hundreds;
     qsizetype longestHundreds = 0;
+    QHash<QString, std::uint64_t> tens; // ジュー, ニジュー ... before a whole reading (ニジュー+ヨッカ)
     QHash<const Counter*, Word> counterWords;
     QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
     Word after; // 後 (ゴ)
@@ -669,6 +670,8 @@ void Reader::Impl::learnNumbers()
         if (!w.pronunciation.isEmpty())
             numberWords.insert(numeral == QStringLiteral("何") ? QStringLiteral("ナン") : w.pronunciation, w);
     }
+    for (std::uint64_t m = 10; m < 100; m += 10)
+        tens.insert(numbers::plainNumber(m), m);
     for (std::uint64_t m = 100; m < 10000; m += 100) {
         const QString said = numbers::plainNumber(m);
         hundreds.insert(said, m);
@@ -691,6 +694,7 @@ void Reader::Impl::splitNumbers(Analysis& words)
         const Word& numeral = words[i];
         const Word& counter = words[i + 1];
         if (numeral.pos.value(1) != QStringLiteral("数") || counter.pos.value(2) != QStringLiteral("助数詞")
+            || (i > 0 && words[i - 1].pos.value(1) == QStringLiteral("数")) // 三十+一日 is no 一日
             || !std::all_of(numeral.surface.cbegin(), numeral.surface.cend(),
                             [](QChar c) { return kanjiNumeral(c) > 0; }))
             continue;
@@ -717,6 +721,18 @@ void Reader::Impl::splitNumbers(Analysis& words)
         qsizetype p = 0;
         const Counter* lastRow = nullptr; // of the counted number that ends the split, unless 後 or 前 does
         bool endsInCounter = false; // the split ends in the counter word (ジ, not ミッカ nor 後)
+        // 後 or 前 after a span of time.
+        const auto takeSpan = [&](const Counter* row) {
+            for (const Word* span : {&after, &before}) {
+                if (row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
+                    split << *span;
+                    p += span->pronunciation.size();
+                    lastRow = nullptr;
+                    endsInCounter = false;
+                    return;
+                }
+            }
+        };
         while (p < run.size()) {
             // The longest counted number here, the dictionary's own words first where as long.
             const CountedWords* found = nullptr;
@@ -751,6 +767,56 @@ void Reader::Impl::splitNumbers(Analysis& words)
                         whole = nullptr;
                     }
                     break;
+                }
+            }
+            // Tens before a digit the counter reads whole (ジュー+ヨッカ, ニジュー+ヨッカ): ジュー alone
+            // is one word with it (ジューヨッカ), tens with a digit are a word and phrase of their own.
+            if (found) // after the hundreds too
+                foundLength = found->number.size() + found->counter.size();
+            {
+                const WholeCounted* tensWhole = nullptr;
+                for (auto t = tens.cbegin(); t != tens.cend() && !tensWhole; ++t) {
+                    if (!QStringView(run).mid(p).startsWith(t.key()))
+                        continue;
+                    for (qsizetype length = std::min(longestCounted, run.size() - p - t.key().size()); length >= 2;
+                         --length) {
+                        const auto w = dictionaryCounted.constFind(run.mid(p + t.key().size(), length));
+                        if (w == dictionaryCounted.cend() || !w->row || w->words.size() != 1)
+                            continue;
+                        const auto digit = std::find(w->row->whole.cbegin(), w->row->whole.cend(), w.key());
+                        if (digit == w->row->whole.cend() || digit.key() >= 10 || t.key().size() + length <= foundLength
+                            || numbers::countedNumber(*t + digit.key(), *w->row, false)
+                                != run.mid(p, t.key().size() + length))
+                            continue;
+                        // As the dictionary has them: 二十 a noun of its own, 十四日 one word.
+                        Word tail = w->words[0];
+                        const QList<numbers::Word> parts = numbers::numberWords(*t);
+                        QStringList texts;
+                        for (const numbers::Word& part : parts)
+                            texts << part.text;
+                        // ジュー keeps its own accent in the word (ジュ\ーヨッカ).
+                        const int ownAccent = numberWords.value(texts.front()).accent;
+                        const int tensAccent = texts.size() == 1 ? ownAccent : leadingNumberAccent(texts, ownAccent);
+                        if (texts.size() == 1) {
+                            tail.accent = tensAccent;
+                            tail.surface = tail.pronunciation = t.key() + tail.pronunciation;
+                        } else {
+                            Word tensWord = tail;
+                            tensWord.surface = tensWord.pronunciation = t.key();
+                            tensWord.accent = tensAccent;
+                            split << tensWord;
+                        }
+                        split << tail;
+                        p += t.key().size() + length;
+                        tensWhole = &*w;
+                        break;
+                    }
+                }
+                if (tensWhole) {
+                    lastRow = tensWhole->row;
+                    endsInCounter = false;
+                    takeSpan(tensWhole->row);
+                    continue;
                 }
             }
             const Counter* row = whole ? whole->row : found ? found->row : nullptr;
@@ -824,15 +890,7 @@ void Reader::Impl::splitNumbers(Analysis& words)
             }
             lastRow = row;
             endsInCounter = found != nullptr;
-            for (const Word* span : {&after, &before}) {
-                if (row->span && !span->pronunciation.isEmpty() && run.mid(p).startsWith(span->pronunciation)) {
-                    split << *span;
-                    p += span->pronunciation.size();
-                    lastRow = nullptr;
-                    endsInCounter = false;
-                    break;
-                }
-            }
+            takeSpan(row);
         }
         // The counted numbers must end where a word of the run ends (ニジュッパーセント|オフ); the words
         // after them stay.

@@ -147,6 +147,11 @@ private Q_SLOTS:
         QTest::newRow("a whole date")
             << QStringLiteral("2026年12月31日")
             << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)");
+        QTest::newRow("the fourteenth, one word") << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_5)");
+        QTest::newRow("the twenty-fourth, tens apart")
+            << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)");
+        QTest::newRow("the thirty-first in kanji is no 一日")
+            << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)");
         QTest::newRow("once more, the dictionary's adverb")
             << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
         // ッ and ン are morae of their own; long vowels too.
