@@ -32,7 +32,7 @@ exec 3>&-
 
 alarm_spoken() { grep 'speaking: ' "$E2E_DIR/K.log" | grep -v 'speaking: 、' | grep -v '時です'; }
 e2e_check "the alarm is shown" wait_for 6 has_mapped_window Kotodoke
-e2e_check "and spoken" wait_for 6 alarm_spoken
+e2e_check "and spoken" wait_for 12 alarm_spoken # (the sanitizer build loads the voice slowly)
 sleep 1
 e2e_log "spoken: $(alarm_spoken | tr '\n' '|')"
 e2e_check "with the whole message, once" test "$(alarm_spoken | sed 's/ reading:.*//')" = "kanetoki.speech: speaking: ゆっくり書かれた伝言"
