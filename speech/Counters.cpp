@@ -105,6 +105,8 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
         bool ok = false;
         if (field == u"span") {
             ok = c.span = true;
+        } else if (field == u"apart") {
+            ok = c.apart = true;
         } else if (field == u"no-kanji") {
             c.afterKanjiNumerals = false;
             ok = true;

@@ -94,6 +94,7 @@ struct Counter
     std::array<QString, 10> lastDigit;
     QChar sign;
     bool span = false;
+    bool apart = false; // numbers and this counter are never the dictionary's one word (一時)
     QString fraction;
     QString notBefore;
     bool afterKanjiNumerals = true;

@@ -633,7 +633,7 @@ void Reader::Impl::learnNumbers()
             = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),   QStringLiteral("四"),
                QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"),   QStringLiteral("八"),
                QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
-        for (qsizetype n = 0; n < kanji.size() && !spelling.isEmpty(); ++n) {
+        for (qsizetype n = 0; n < kanji.size() && !spelling.isEmpty() && !row.apart; ++n) {
             const QString said = numbers::countedNumber(std::uint64_t(n + 1), row, false);
             const Analysis words = parse(kanji[n] + spelling);
             QString joined;

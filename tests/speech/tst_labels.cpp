@@ -194,6 +194,10 @@ private Q_SLOTS:
             << QStringLiteral("8時半に") << QStringLiteral("i-j+i") << QStringLiteral("15_xx+xx 13+xx_xx");
         QTest::newRow("a counter found by its reading")
             << QStringLiteral("10%です") << QStringLiteral("cl-p+a") << QStringLiteral("15_xx+xx 10+7_2");
+        QTest::newRow("one o'clock in digits, a numeral and its counter")
+            << QStringLiteral("1時に") << QStringLiteral("i-j+i") << QStringLiteral("15_xx+xx 13+xx_xx");
+        QTest::newRow("one o'clock in kanji, the dictionary's word")
+            << QStringLiteral("一時から") << QStringLiteral("i-j+i") << QStringLiteral("02_xx+xx 13+xx_xx");
         QTest::newRow("a day read whole")
             << QStringLiteral("3日です") << QStringLiteral("cl-k+a") << QStringLiteral("02_xx+xx 10+7_2");
     }
