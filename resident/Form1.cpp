@@ -216,13 +216,18 @@ void Form1::Form_Load()
     const QDateTime now = QDateTime::currentDateTime();
     m_tick.noteStart(now.time().toString(QStringLiteral("HH:mm:ss")), now.date());
     m_Timer1.start();
-    // Like the spoken warm-up: load the message font soon, once the icon has docked, so the first
-    // alarm does not wait for it.
+    // Like the spoken warm-up: load the fonts soon, once the icon has docked, so the first alarm does
+    // not wait for them; the snooze controls are sized, the next messages' glyphs made, and the
+    // window system's window, which the first showing would otherwise make.
     QTimer::singleShot(fontWarmUpMs, this, [this] {
+        m_fontLoaded = true;
+        placeSnoozeControls();
+        MessageLabel::warmUp(m_preparedTexts);
         if (isVisible())
             return;
         m_label->setMessage(QStringLiteral("、"), QSize(640, 480));
         m_label->setMessage(QString(), QSize(640, 480));
+        winId();
     });
 }
 
@@ -253,6 +258,8 @@ void Form1::prepareSpeech(const QDateTime& now)
         return;
     m_preparedTexts = ahead.texts;
     m_speech.prepare(ahead.texts);
+    if (m_fontLoaded)
+        MessageLabel::warmUp(ahead.texts);
 }
 
 void Form1::Timer1_Timer()
@@ -292,7 +299,18 @@ void Form1::apply(const TickEffects& effects)
         const TickEffect& effect = effects.at(i);
         switch (effect.kind) {
         case TickEffect::Kind::Show:
-            showMessage(effect.text);
+            if (i + 1 < effects.size() && effects.at(i + 1).kind == TickEffect::Kind::Speak) {
+                // The message goes to speech before the screen is put up, so that its sound output
+                // opens while the frame is drawn; it is heard once the frame is up.
+                cutEndedAlarm();
+                m_speech.holdSound();
+                m_speech.speakFor(SpeechSink::Purpose::AlarmMessage, effects.at(++i).text);
+                m_alarmSpoken = true;
+                showMessage(effect.text);
+                m_speech.releaseSound();
+            } else {
+                showMessage(effect.text);
+            }
             break;
         case TickEffect::Kind::Speak:
             cutEndedAlarm();
@@ -348,7 +366,9 @@ void Form1::setScheduleSettings(const ScheduleSettings& settings)
     prepareSpeech(QDateTime::currentDateTime());
     m_everyMonitor = settings.everyMonitor;
     m_hint->setText(hintText(settings.snoozeMinutes));
-    placeSnoozeControls();
+    // Sizing them loads the fonts, which at start would hold the tray icon up: the warm-up does it.
+    if (m_fontLoaded || isVisible())
+        placeSnoozeControls();
 }
 
 void Form1::placeSnoozeControls()

@@ -154,6 +154,7 @@ private:
     bool m_alarmEnded = false; // and that alarm is no longer in force
     QStringList m_preparedTexts; // named to the speech side to render ahead
     QDateTime m_preparedAt; // the minute they were looked for in
+    bool m_fontLoaded = false; // the start-up's warm-up has loaded the message font
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
     QPushButton* m_snoozeButton;

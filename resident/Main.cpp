@@ -15,12 +15,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace kanetoki {
 
 namespace {
+
+// From the start of the event loop: the tray icon docks within a few tens of milliseconds of it.
+constexpr int speechLoadDelayMs = 300;
 
 void reportStartupFailure(const FileError& error)
 {
@@ -104,7 +108,11 @@ int Main(int argc, char** argv)
     });
 
     int status = 1;
+    // The dictionary and the voice are opened once the tray icon has had time to dock, so that
+    // their loading never holds it up; the warm-up text and the texts to render ahead wait till then.
+    Speaker::deferLoading();
     if (claim == Kotodoke::Start::Running && kotodoke.load(speaker) == Kotodoke::Start::Running) {
+        QTimer::singleShot(speechLoadDelayMs, &app, [] { Speaker::startLoading(); });
         if (!line.command.isEmpty()) // --preference or --about with no copy running: this one does it
             kotodoke.runCommand(line.command);
         status = app.exec();

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageLabel.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -55,6 +56,21 @@ qreal MessageLabel::layOut(const QFont& font, qreal width)
     }
     m_layout.endLayout();
     return height;
+}
+
+void MessageLabel::warmUp(const QStringList& texts)
+{
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setPen(Qt::white);
+    for (const QString& text : texts) {
+        QTextLayout layout(text, messageFont());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(1 << 20);
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
+    }
 }
 
 void MessageLabel::setMessage(const QString& text, QSize room)

@@ -29,6 +29,9 @@ public:
 
     // The message font at its full size: the Japanese gothic face, 36 points.
     static QFont messageFont();
+    // Lays the texts out and draws them once off screen in the message font, so that their glyphs
+    // are shaped and cached before their minute comes and the screen goes up without waiting for them.
+    static void warmUp(const QStringList& texts);
 
     // Sets the text and sizes the label to it for a screen of this size.
     void setMessage(const QString& text, QSize room);

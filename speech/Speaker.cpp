@@ -35,6 +35,7 @@ struct ProcessQueue
     std::mutex mutex;
     std::unique_ptr<SpeechQueue> queue;
     bool shutDown = false;
+    bool loadingDeferred = false;
     VoiceSettings voice;
 
     ~ProcessQueue()
@@ -59,6 +60,7 @@ SpeechQueue* queueOf(ProcessQueue& q)
     if (!q.queue) {
         q.queue = std::make_unique<SpeechQueue>(deviceStages);
         q.queue->setVoice(q.voice);
+        q.queue->setLoadingDeferred(q.loadingDeferred);
         // The audio thread must be gone before the application object is.
         if (QCoreApplication::instance())
             qAddPostRoutine(&Speaker::shutdown);
@@ -112,6 +114,45 @@ void Speaker::prepare(const QStringList& texts)
     std::lock_guard lock(q.mutex);
     if (SpeechQueue* queue = queueOf(q))
         queue->prepare(texts);
+}
+
+void Speaker::holdSound()
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    if (SpeechQueue* queue = queueOf(q))
+        queue->holdSound();
+}
+
+void Speaker::releaseSound()
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    if (q.queue)
+        q.queue->releaseSound();
+}
+
+namespace {
+
+void setLoadingDeferred(bool deferred)
+{
+    ProcessQueue& q = processQueue();
+    std::lock_guard lock(q.mutex);
+    q.loadingDeferred = deferred;
+    if (q.queue)
+        q.queue->setLoadingDeferred(deferred);
+}
+
+} // namespace
+
+void Speaker::deferLoading()
+{
+    setLoadingDeferred(true);
+}
+
+void Speaker::startLoading()
+{
+    setLoadingDeferred(false);
 }
 
 void Speaker::shutdown()

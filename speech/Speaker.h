@@ -24,6 +24,13 @@ public:
     // Process-wide, as the queue is: in force for every Speaker.
     void setVoice(const VoiceSettings& voice) override;
     void prepare(const QStringList& texts) override;
+    void holdSound() override;
+    void releaseSound() override;
+
+    // Process-wide: from deferLoading() to startLoading() the texts given wait, and the dictionary
+    // and the voice are not opened (see SpeechQueue::setLoadingDeferred).
+    static void deferLoading();
+    static void startLoading();
 
     // Stops speech at once and joins the worker thread. Safe to call more than once, and when
     // nothing was ever spoken.

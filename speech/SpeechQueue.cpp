@@ -84,6 +84,9 @@ struct SpeechQueue::State
     QStringList wanted; // to render ahead
     std::vector<Rendered> rendered; // only the worker touches the samples; the list under the mutex
     bool voiceFailed = false; // the engine could not render ahead; tried again when asked again
+    bool soundHeld = false; // holdSound() without its releaseSound() yet
+    std::chrono::steady_clock::time_point soundHeldUntil;
+    bool loadingDeferred = false;
 
     void problem(const QString& message)
     {
@@ -121,7 +124,14 @@ struct SpeechQueue::State
         return std::nullopt;
     }
 
-    bool work() const { return shutDown || !pending.empty() || nextToRender().has_value(); }
+    bool work() const { return shutDown || (!loadingDeferred && (!pending.empty() || nextToRender().has_value())); }
+
+    // With the output open and the first samples at hand: waits while the sound is held.
+    void waitWhileHeld()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_until(lock, soundHeldUntil, [this] { return !soundHeld || stopping || cutCurrent; });
+    }
 
     // Plays samples through the audio stage, scaled to the volume, opening it for the first. False
     // when the output failed to open (beginError says why), was stopped or failed.
@@ -131,6 +141,9 @@ struct SpeechQueue::State
             opened = true;
             beginError = stages.audio->begin(rate);
             if (!beginError.isEmpty())
+                return false;
+            waitWhileHeld();
+            if (stopping || cutCurrent)
                 return false;
         }
         std::vector<qint16> scaled;
@@ -399,6 +412,30 @@ void SpeechQueue::prepare(const QStringList& texts)
     }
     s.voiceFailed = false;
     s.startWorker(m_state);
+}
+
+void SpeechQueue::holdSound()
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    s.soundHeld = true;
+    s.soundHeldUntil = std::chrono::steady_clock::now() + maxSoundHold;
+}
+
+void SpeechQueue::releaseSound()
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    s.soundHeld = false;
+    s.changed.notify_all();
+}
+
+void SpeechQueue::setLoadingDeferred(bool deferred)
+{
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    s.loadingDeferred = deferred;
+    s.changed.notify_all();
 }
 
 bool SpeechQueue::waitUntilPrepared(std::chrono::milliseconds timeout)

@@ -61,6 +61,18 @@ public:
     // Waits until every prepared text is rendered (or the voice changes again); for tests and benches.
     bool waitUntilPrepared(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+    // From holdSound() to releaseSound(), a text about to be heard waits with its sound output open,
+    // just before its first samples are written; at most maxSoundHold, so a release that never
+    // comes holds the queue up for no longer.
+    void holdSound();
+    void releaseSound();
+    static constexpr std::chrono::milliseconds maxSoundHold {1000};
+
+    // While loading is deferred the worker makes no stages and speaks or renders nothing: the texts
+    // wait. A program defers it over its start, so that opening the dictionary and the voice does
+    // not compete with putting its window or icon up.
+    void setLoadingDeferred(bool deferred);
+
     // Waits until every queued text has been spoken. False when the timeout ran out first.
     bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::hours(24));
 

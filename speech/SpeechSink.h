@@ -44,6 +44,12 @@ public:
     // Texts that will soon be spoken (the next alarm's, the next hour signal's): rendered ahead, so
     // their sound starts the moment they are asked for. Replaces the texts named before.
     virtual void prepare(const QStringList& texts) { Q_UNUSED(texts) }
+
+    // A text handed over between holdSound() and releaseSound() is made ready to be heard (its sound
+    // output opened, its first sound at hand) but heard only once releaseSound() comes: the message
+    // screen hands its text over while its frame is being drawn, and lets it be heard once it is.
+    virtual void holdSound() { }
+    virtual void releaseSound() { }
 };
 
 } // namespace kanetoki

@@ -24,13 +24,15 @@ namespace {
 
 const QDate today(2026, 12, 22);
 
-// What the screen looked like at each text handed to speech.
+// What the screen looked like when each text handed to speech could first be heard: at once, or
+// when the sound held for it was released.
 struct SpokenAt
 {
     QString text;
     bool visible;
     bool drawn;
     QString label;
+    bool held; // handed over while the sound was held
 };
 
 class WatchingSpeech : public test::FakeSpeech
@@ -39,11 +41,32 @@ public:
     void SpeakText(const QString& text) override
     {
         FakeSpeech::SpeakText(text);
-        at.append(
-            {text, form && form->isVisible(), form && form->messageDrawn(), form ? form->Label1()->text() : QString()});
+        at.append({text, false, false, QString(), m_holding});
+        if (!m_holding)
+            look(at.size() - 1);
+        else
+            m_waiting.append(at.size() - 1);
+    }
+    void holdSound() override { m_holding = true; }
+    void releaseSound() override
+    {
+        m_holding = false;
+        for (qsizetype i : std::as_const(m_waiting))
+            look(i);
+        m_waiting.clear();
     }
     Form1* form = nullptr;
     QList<SpokenAt> at;
+
+private:
+    void look(qsizetype i)
+    {
+        at[i].visible = form && form->isVisible();
+        at[i].drawn = form && form->messageDrawn();
+        at[i].label = form ? form->Label1()->text() : QString();
+    }
+    bool m_holding = false;
+    QList<qsizetype> m_waiting;
 };
 
 struct Fixture
@@ -137,7 +160,9 @@ void TestForm1::coversTheScreenAndIsDrawnBeforeSpeaking()
     QVERIFY(form.isFullScreen());
     QCOMPARE(form.Label1()->text(), QStringLiteral("起きろ"));
     QCOMPARE(f.speech.spoken, QStringList {QStringLiteral("起きろ")});
-    QVERIFY2(f.speech.at[0].visible && f.speech.at[0].drawn, "the screen is drawn before the message is spoken");
+    QVERIFY2(f.speech.at[0].visible && f.speech.at[0].drawn, "the screen is drawn before the message is heard");
+    // Handed over before the screen was up, so its sound output opens meanwhile.
+    QVERIFY(f.speech.at[0].held);
     QCOMPARE(f.speech.at[0].label, QStringLiteral("起きろ"));
     const QImage shot = form.grab().toImage();
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::black));

@@ -571,6 +571,76 @@ private Q_SLOTS:
         QCOMPARE(log.played.value(0), QStringLiteral("ニ"));
     }
 
+    // A text given while the sound is held opens its output and waits there with nothing written:
+    // the release lets it be heard, a cancel drops it, and a release that never comes holds it up
+    // for maxSoundHold at most.
+    void heldSoundWaitsWithItsOutputOpen_data()
+    {
+        QTest::addColumn<QString>("then"); // release, cancel, nothing
+        QTest::addColumn<QStringList>("played");
+        QTest::newRow("released") << "release" << QStringList {QStringLiteral("オキロ")};
+        QTest::newRow("cancelled while held") << "cancel" << QStringList {QString()};
+        QTest::newRow("never released") << "nothing" << QStringList {QStringLiteral("オキロ")};
+    }
+
+    void heldSoundWaitsWithItsOutputOpen()
+    {
+        QFETCH(QString, then);
+        QFETCH(QStringList, played);
+        Log log;
+        SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
+        queue.holdSound();
+        queue.enqueue(QStringLiteral("オキロ"), 1);
+        QVERIFY(log.waitFor(QStringLiteral("begin")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard lock(log.mutex);
+            QVERIFY(log.current.empty());
+            QVERIFY(!log.events.contains(QStringLiteral("finish")));
+        }
+        if (then == QLatin1String("release"))
+            queue.releaseSound();
+        else if (then == QLatin1String("cancel"))
+            queue.cancel(1);
+        const auto limit
+            = then == QLatin1String("nothing") ? SpeechQueue::maxSoundHold * 10 : SpeechQueue::maxSoundHold / 2;
+        QVERIFY(queue.waitUntilIdle(limit));
+        QCOMPARE(log.played, played);
+        // Once released, the next text is not held.
+        queue.releaseSound();
+        queue.enqueue(QStringLiteral("ツギ"));
+        QVERIFY(queue.waitUntilIdle(SpeechQueue::maxSoundHold / 2));
+        QCOMPARE(log.played.back(), QStringLiteral("ツギ"));
+    }
+
+    // While loading is deferred nothing is made, spoken or rendered; the texts wait and come once it
+    // is no longer deferred, in order. A shutdown in the meantime ends at once.
+    void deferredLoadingKeepsTheTextsWaiting()
+    {
+        Log log;
+        {
+            SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
+            queue.setLoadingDeferred(true);
+            queue.enqueue(QStringLiteral("、"));
+            queue.prepare({QStringLiteral("アラーム")});
+            queue.enqueue(QStringLiteral("ジホー"));
+            QVERIFY(!queue.waitUntilIdle(std::chrono::milliseconds(100)));
+            QVERIFY(log.events.isEmpty());
+            queue.setLoadingDeferred(false);
+            QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+            QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+            QCOMPARE(log.events.count(QStringLiteral("factory")), 1);
+            QCOMPARE(log.played, QStringList {QStringLiteral("ジホー")});
+            QVERIFY(log.events.contains(QStringLiteral("read:アラーム")));
+        }
+        Log untouched;
+        SpeechQueue queue(fakeStages(untouched, {}), [](const QString&) {});
+        queue.setLoadingDeferred(true);
+        queue.enqueue(QStringLiteral("ジホー"));
+        queue.shutdown();
+        QVERIFY(untouched.events.isEmpty());
+    }
+
     void shutdownWhenNothingWasSpoken()
     {
         Log log;
