@@ -210,14 +210,17 @@ struct AudioOutPulse::Impl
         return error;
     }
 
-    // Hands samples to the server in short pieces; false on stop or failure.
+    // Hands samples to the server in short pieces; false on stop or failure. The first piece of a
+    // text fills the prebuffer at once, so playback starts with one call into the server, not two.
     bool send(PcmChunk samples)
     {
         const std::size_t piece = std::size_t(std::max(1, sampleRate * writePieceMs / 1000));
-        for (std::size_t at = 0; at < samples.size(); at += piece) {
+        const std::size_t firstPiece = std::size_t(std::max(1, sampleRate * prebufferMs / 1000));
+        for (std::size_t at = 0, n = 0; at < samples.size(); at += n) {
             if (halted())
                 return false;
-            const PcmChunk part = samples.subspan(at, std::min(piece, samples.size() - at));
+            n = std::min(firstWrite.load() == Clock::time_point() ? firstPiece : piece, samples.size() - at);
+            const PcmChunk part = samples.subspan(at, n);
             stream->samples.assign(part.begin(), part.end());
             const bool answered = stream->call(
                 [](PulseLine& l) {

@@ -24,9 +24,11 @@ namespace kanetoki {
 class WakePlan
 {
 public:
-    // How far past the start of its second a tick is aimed: early enough to be on time, late enough
-    // that timer slack never lands it just before the second.
-    static constexpr int leadMs = 3;
+    // How far past the start of its second a tick is aimed: early enough to be on time (it goes
+    // straight into the alarm's first sound), late enough that a timer of millisecond steps never
+    // lands it just before the second. (The wall-clock timer fires at the time or after, never
+    // before: slack only delays it.)
+    static constexpr int leadMs = 1;
 
     // How many days ahead minutes due on some days only are looked for.
     static constexpr int lookAheadDays = 8;

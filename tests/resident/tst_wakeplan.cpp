@@ -77,34 +77,34 @@ void TestWakePlan::nextTick_data()
     const QStringList none;
     // Sleeping towards the next alarm.
     QTest::newRow("next alarm in 1 s") << a0730 << false << none << at("2026-12-22 07:29:59.000")
-                                       << at("2026-12-22 07:29:10.003") << false << at("2026-12-22 07:30:00.003");
+                                       << at("2026-12-22 07:29:10.001") << false << at("2026-12-22 07:30:00.001");
     QTest::newRow("next alarm in 59 s") << a0730 << false << none << at("2026-12-22 07:29:01.000")
-                                        << at("2026-12-22 07:29:00.003") << false << at("2026-12-22 07:30:00.003");
+                                        << at("2026-12-22 07:29:00.001") << false << at("2026-12-22 07:30:00.001");
     QTest::newRow("next alarm in 23 h, tomorrow")
-        << a0730 << false << none << at("2026-12-22 08:30:00.004") << at("2026-12-22 08:30:00.003") << false
-        << at("2026-12-23 07:30:00.003");
+        << a0730 << false << none << at("2026-12-22 08:30:00.002") << at("2026-12-22 08:30:00.001") << false
+        << at("2026-12-23 07:30:00.001");
     QTest::newRow("the same minute tomorrow, once given today")
-        << a0730 << false << none << at("2026-12-22 07:30:59.500") << at("2026-12-22 07:30:59.003") << false
-        << at("2026-12-23 07:30:00.003");
+        << a0730 << false << none << at("2026-12-22 07:30:59.500") << at("2026-12-22 07:30:59.001") << false
+        << at("2026-12-23 07:30:00.001");
     QTest::newRow("alarm at midnight, from the last minute of the day")
         << QStringList {QStringLiteral("00:00")} << false << none << at("2026-12-31 23:59:30.000")
-        << at("2026-12-31 23:59:00.003") << false << at("2027-01-01 00:00:00.003");
+        << at("2026-12-31 23:59:00.001") << false << at("2027-01-01 00:00:00.001");
     QTest::newRow("the earliest of several")
         << QStringList {QStringLiteral("09:00"), QStringLiteral("07:45")} << false << none
-        << at("2026-12-22 07:31:00.003") << at("2026-12-22 07:31:00.003") << false << at("2026-12-22 07:45:00.003");
+        << at("2026-12-22 07:31:00.001") << at("2026-12-22 07:31:00.001") << false << at("2026-12-22 07:45:00.001");
 
     // The hour signal.
     QTest::newRow("hour signal on, before the alarm")
-        << QStringList {QStringLiteral("09:30")} << true << none << at("2026-12-22 07:31:00.003")
-        << at("2026-12-22 07:31:00.003") << false << at("2026-12-22 08:00:00.003");
+        << QStringList {QStringLiteral("09:30")} << true << none << at("2026-12-22 07:31:00.001")
+        << at("2026-12-22 07:31:00.001") << false << at("2026-12-22 08:00:00.001");
     QTest::newRow("hour signal off") << QStringList {QStringLiteral("09:30")} << false << none
-                                     << at("2026-12-22 07:31:00.003") << at("2026-12-22 07:31:00.003") << false
-                                     << at("2026-12-22 09:30:00.003");
+                                     << at("2026-12-22 07:31:00.001") << at("2026-12-22 07:31:00.001") << false
+                                     << at("2026-12-22 09:30:00.001");
     QTest::newRow("hour signal on, no alarm")
-        << none << true << none << at("2026-12-22 23:10:00.000") << at("2026-12-22 23:00:00.003") << false
-        << at("2026-12-23 00:00:00.003");
+        << none << true << none << at("2026-12-22 23:10:00.000") << at("2026-12-22 23:00:00.001") << false
+        << at("2026-12-23 00:00:00.001");
     QTest::newRow("nothing at all: no wake-up")
-        << none << false << none << at("2026-12-22 07:31:00.003") << QDateTime() << false << QDateTime();
+        << none << false << none << at("2026-12-22 07:31:00.001") << QDateTime() << false << QDateTime();
 
     // Edits: the plan is made again with no tick of this minute behind it.
     QTest::newRow("alarm added into the current minute") << a0730 << false << none << at("2026-12-22 07:30:20.500")
@@ -113,60 +113,60 @@ void TestWakePlan::nextTick_data()
         << a0730 << true << none << at("2026-12-22 07:30:20.500") << QDateTime() << false
         << at("2026-12-22 07:30:20.500");
     QTest::newRow("current minute already looked at")
-        << a0730 << false << none << at("2026-12-22 07:30:20.500") << at("2026-12-22 07:30:00.003") << false
-        << at("2026-12-23 07:30:00.003");
+        << a0730 << false << none << at("2026-12-22 07:30:20.500") << at("2026-12-22 07:30:00.001") << false
+        << at("2026-12-23 07:30:00.001");
     QTest::newRow("alarm removed: the next one")
         << QStringList {QStringLiteral("07:40")} << false << none << at("2026-12-22 07:29:40.000") << QDateTime()
-        << false << at("2026-12-22 07:40:00.003");
+        << false << at("2026-12-22 07:40:00.001");
     QTest::newRow("last alarm removed") << none << false << none << at("2026-12-22 07:29:40.000") << QDateTime()
                                         << false << QDateTime();
 
     // The clock set under a sleeping resident.
     QTest::newRow("clock set forward into the alarm's minute")
-        << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 06:00:00.003") << false
+        << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 06:00:00.001") << false
         << at("2026-12-22 07:30:10.000");
     QTest::newRow("clock set forward over an alarm")
-        << a0730 << true << none << at("2026-12-22 07:31:10.000") << at("2026-12-22 07:00:00.003") << false
-        << at("2026-12-22 08:00:00.003");
+        << a0730 << true << none << at("2026-12-22 07:31:10.000") << at("2026-12-22 07:00:00.001") << false
+        << at("2026-12-22 08:00:00.001");
     QTest::newRow("clock set back over one") << a0730 << false << none << at("2026-12-22 07:29:50.000")
-                                             << at("2026-12-22 07:31:10.003") << false << at("2026-12-22 07:30:00.003");
+                                             << at("2026-12-22 07:31:10.001") << false << at("2026-12-22 07:30:00.001");
     QTest::newRow("clock set back into its minute")
-        << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 07:30:40.003") << false
+        << a0730 << false << none << at("2026-12-22 07:30:10.000") << at("2026-12-22 07:30:40.001") << false
         << at("2026-12-22 07:30:10.000");
 
     // Waking from sleep: the last tick lies before the suspend.
     QTest::newRow("resume after 1 minute, in the alarm's minute")
-        << a0730 << false << none << at("2026-12-22 07:30:30.000") << at("2026-12-22 07:29:30.003") << false
+        << a0730 << false << none << at("2026-12-22 07:30:30.000") << at("2026-12-22 07:29:30.001") << false
         << at("2026-12-22 07:30:30.000");
     QTest::newRow("resume after 8 hours") << a0730 << true << none << at("2026-12-22 15:29:30.000")
-                                          << at("2026-12-22 07:29:30.003") << false << at("2026-12-22 16:00:00.003");
+                                          << at("2026-12-22 07:29:30.001") << false << at("2026-12-22 16:00:00.001");
     QTest::newRow("resume after 8 hours, nothing to do")
-        << a0730 << false << none << at("2026-12-22 15:29:30.000") << at("2026-12-22 07:29:30.003") << false
-        << at("2026-12-23 07:30:00.003");
+        << a0730 << false << none << at("2026-12-22 15:29:30.000") << at("2026-12-22 07:29:30.001") << false
+        << at("2026-12-23 07:30:00.001");
 
     // An alarm in force: a tick every second until its minute ends.
-    QTest::newRow("in force, on time") << a0730 << false << none << at("2026-12-22 07:30:00.004")
-                                       << at("2026-12-22 07:30:00.003") << true << at("2026-12-22 07:30:01.003");
+    QTest::newRow("in force, on time") << a0730 << false << none << at("2026-12-22 07:30:00.002")
+                                       << at("2026-12-22 07:30:00.001") << true << at("2026-12-22 07:30:01.001");
     QTest::newRow("in force, late in its second")
-        << a0730 << false << none << at("2026-12-22 07:30:05.950") << at("2026-12-22 07:30:05.003") << true
-        << at("2026-12-22 07:30:06.003");
+        << a0730 << false << none << at("2026-12-22 07:30:05.950") << at("2026-12-22 07:30:05.001") << true
+        << at("2026-12-22 07:30:06.001");
     QTest::newRow("in force, last second of the day")
         << QStringList {QStringLiteral("23:59")} << false << none << at("2026-12-22 23:59:59.500")
-        << at("2026-12-22 23:59:59.003") << true << at("2026-12-23 00:00:00.003");
+        << at("2026-12-22 23:59:59.001") << true << at("2026-12-23 00:00:00.001");
 
     // Other sources (a snooze, the end of quiet hours, the day change) join the same decision.
     QTest::newRow("another source before the alarm")
-        << a0730 << false << QStringList {QStringLiteral("2026-12-22 07:05:00.000")} << at("2026-12-22 07:01:00.003")
-        << at("2026-12-22 07:01:00.003") << false << at("2026-12-22 07:05:00.003");
+        << a0730 << false << QStringList {QStringLiteral("2026-12-22 07:05:00.000")} << at("2026-12-22 07:01:00.001")
+        << at("2026-12-22 07:01:00.001") << false << at("2026-12-22 07:05:00.001");
     QTest::newRow("another source after the alarm")
-        << a0730 << false << QStringList {QStringLiteral("2026-12-22 09:05:00.000")} << at("2026-12-22 07:01:00.003")
-        << at("2026-12-22 07:01:00.003") << false << at("2026-12-22 07:30:00.003");
+        << a0730 << false << QStringList {QStringLiteral("2026-12-22 09:05:00.000")} << at("2026-12-22 07:01:00.001")
+        << at("2026-12-22 07:01:00.001") << false << at("2026-12-22 07:30:00.001");
     QTest::newRow("another source due in the current minute")
         << none << false << QStringList {QStringLiteral("2026-12-22 07:01:00.000")} << at("2026-12-22 07:01:30.000")
         << QDateTime() << false << at("2026-12-22 07:01:30.000");
     QTest::newRow("another source, only one")
         << none << false << QStringList {QStringLiteral("2026-12-25 00:00:00.000")} << at("2026-12-22 07:01:30.000")
-        << at("2026-12-22 07:01:00.003") << false << at("2026-12-25 00:00:00.003");
+        << at("2026-12-22 07:01:00.001") << false << at("2026-12-25 00:00:00.001");
 }
 
 void TestWakePlan::nextTick()
@@ -213,66 +213,66 @@ void TestWakePlan::nextTickOnTheDaysAlarmsRing_data()
     const QStringList dated {QStringLiteral("07:30 2026-12-31")};
     // 2026-12-25 is a Friday; 2027-01-01 (New Year's Day) and 2027-01-11 (Coming of Age Day) are holidays.
     QTest::newRow("weekday alarm, Friday's last minute: Monday")
-        << weekday << false << QString() << at("2026-12-25 23:59:00.003") << at("2026-12-25 23:59:00.003")
-        << at("2026-12-28 07:30:00.003");
+        << weekday << false << QString() << at("2026-12-25 23:59:00.001") << at("2026-12-25 23:59:00.001")
+        << at("2026-12-28 07:30:00.001");
     QTest::newRow("weekday alarm, Saturday before its minute: Monday")
-        << weekday << false << QString() << at("2026-12-26 07:29:30.000") << at("2026-12-26 07:29:00.003")
-        << at("2026-12-28 07:30:00.003");
+        << weekday << false << QString() << at("2026-12-26 07:29:30.000") << at("2026-12-26 07:29:00.001")
+        << at("2026-12-28 07:30:00.001");
     QTest::newRow("weekday alarm, Saturday in its minute, plan made again: Monday")
         << weekday << false << QString() << at("2026-12-26 07:30:20.000") << QDateTime()
-        << at("2026-12-28 07:30:00.003");
+        << at("2026-12-28 07:30:00.001");
     QTest::newRow("weekday alarm, Friday: the same day")
-        << weekday << false << QString() << at("2026-12-25 07:00:00.003") << at("2026-12-25 07:00:00.003")
-        << at("2026-12-25 07:30:00.003");
+        << weekday << false << QString() << at("2026-12-25 07:00:00.001") << at("2026-12-25 07:00:00.001")
+        << at("2026-12-25 07:30:00.001");
     QTest::newRow("weekday and every-day alarm on a Saturday: the every-day one")
         << QStringList {QStringLiteral("07:30 平日"), QStringLiteral("09:00")} << false << QString()
-        << at("2026-12-26 07:00:00.003") << at("2026-12-26 07:00:00.003") << at("2026-12-26 09:00:00.003");
+        << at("2026-12-26 07:00:00.001") << at("2026-12-26 07:00:00.001") << at("2026-12-26 09:00:00.001");
     QTest::newRow("clock set back from Monday to Saturday: Monday again")
-        << weekday << false << QString() << at("2026-12-26 10:00:00.000") << at("2026-12-28 07:30:00.003")
-        << at("2026-12-28 07:30:00.003");
-    QTest::newRow("weekday alarm rings on a holiday") << weekday << false << QString() << at("2026-12-31 08:00:00.003")
-                                                      << at("2026-12-31 08:00:00.003") << at("2027-01-01 07:30:00.003");
+        << weekday << false << QString() << at("2026-12-26 10:00:00.000") << at("2026-12-28 07:30:00.001")
+        << at("2026-12-28 07:30:00.001");
+    QTest::newRow("weekday alarm rings on a holiday") << weekday << false << QString() << at("2026-12-31 08:00:00.001")
+                                                      << at("2026-12-31 08:00:00.001") << at("2027-01-01 07:30:00.001");
     QTest::newRow("kept off holidays, over New Year's Day and the weekend")
-        << weekdayNoHoliday << false << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
-        << at("2027-01-04 07:30:00.003");
+        << weekdayNoHoliday << false << QString() << at("2026-12-31 08:00:00.001") << at("2026-12-31 08:00:00.001")
+        << at("2027-01-04 07:30:00.001");
     QTest::newRow("Monday alarm kept off holidays, on the morning of Coming of Age Day: the week after")
-        << QStringList {QStringLiteral("07:30 月 祝休")} << false << QString() << at("2027-01-11 07:00:00.003")
-        << at("2027-01-11 07:00:00.003") << at("2027-01-18 07:30:00.003");
+        << QStringList {QStringLiteral("07:30 月 祝休")} << false << QString() << at("2027-01-11 07:00:00.001")
+        << at("2027-01-11 07:00:00.001") << at("2027-01-18 07:30:00.001");
     QTest::newRow("dated alarm, days before its date")
-        << dated << false << QString() << at("2026-12-29 08:00:00.003") << at("2026-12-29 08:00:00.003")
-        << at("2026-12-31 07:30:00.003");
+        << dated << false << QString() << at("2026-12-29 08:00:00.001") << at("2026-12-29 08:00:00.001")
+        << at("2026-12-31 07:30:00.001");
     QTest::newRow("dated alarm, on its date before its minute")
-        << dated << false << QString() << at("2026-12-31 07:00:00.003") << at("2026-12-31 07:00:00.003")
-        << at("2026-12-31 07:30:00.003");
+        << dated << false << QString() << at("2026-12-31 07:00:00.001") << at("2026-12-31 07:00:00.001")
+        << at("2026-12-31 07:30:00.001");
     QTest::newRow("dated alarm, after its date: only a look again days later")
-        << dated << false << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
-        << at("2027-01-08 00:00:00.003");
+        << dated << false << QString() << at("2026-12-31 08:00:00.001") << at("2026-12-31 08:00:00.001")
+        << at("2027-01-08 00:00:00.001");
     QTest::newRow("dated alarm, after its date, with the hour signal: the hour")
-        << dated << true << QString() << at("2026-12-31 08:00:00.003") << at("2026-12-31 08:00:00.003")
-        << at("2026-12-31 09:00:00.003");
+        << dated << true << QString() << at("2026-12-31 08:00:00.001") << at("2026-12-31 08:00:00.001")
+        << at("2026-12-31 09:00:00.001");
     QTest::newRow("dated alarm months ahead: a look again days later")
-        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2026-12-22 08:00:00.003")
-        << at("2026-12-22 08:00:00.003") << at("2026-12-30 00:00:00.003");
+        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2026-12-22 08:00:00.001")
+        << at("2026-12-22 08:00:00.001") << at("2026-12-30 00:00:00.001");
     QTest::newRow("dated alarm months ahead, days before it")
-        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2027-02-24 00:00:00.003")
-        << QDateTime() << at("2027-03-01 07:30:00.003");
+        << QStringList {QStringLiteral("07:30 2027-03-01")} << false << QString() << at("2027-02-24 00:00:00.001")
+        << QDateTime() << at("2027-03-01 07:30:00.001");
     QTest::newRow("dated alarm at midnight on New Year's Day")
         << QStringList {QStringLiteral("00:00 2027-01-01")} << false << QString() << at("2026-12-31 23:59:30.000")
-        << at("2026-12-31 23:59:00.003") << at("2027-01-01 00:00:00.003");
+        << at("2026-12-31 23:59:00.001") << at("2027-01-01 00:00:00.001");
 
     // The hour signal keeps quiet in the quiet hours; their end is the next hour to wake for.
     QTest::newRow("quiet hours across midnight")
-        << QStringList() << true << QStringLiteral("23:00-06:59") << at("2026-12-22 22:10:00.003")
-        << at("2026-12-22 22:10:00.003") << at("2026-12-23 07:00:00.003");
+        << QStringList() << true << QStringLiteral("23:00-06:59") << at("2026-12-22 22:10:00.001")
+        << at("2026-12-22 22:10:00.001") << at("2026-12-23 07:00:00.001");
     QTest::newRow("quiet hours at noon") << QStringList() << true << QStringLiteral("12:00-12:59")
-                                         << at("2026-12-22 11:30:00.003") << at("2026-12-22 11:30:00.003")
-                                         << at("2026-12-22 13:00:00.003");
+                                         << at("2026-12-22 11:30:00.001") << at("2026-12-22 11:30:00.001")
+                                         << at("2026-12-22 13:00:00.001");
     QTest::newRow("quiet hours, an alarm in them rings")
         << QStringList {QStringLiteral("06:00")} << true << QStringLiteral("23:00-06:59")
-        << at("2026-12-22 22:10:00.003") << at("2026-12-22 22:10:00.003") << at("2026-12-23 06:00:00.003");
+        << at("2026-12-22 22:10:00.001") << at("2026-12-22 22:10:00.001") << at("2026-12-23 06:00:00.001");
     QTest::newRow("quiet hours and a weekday alarm in them, on a Saturday night: the hour after")
         << QStringList {QStringLiteral("06:00 平日")} << true << QStringLiteral("23:00-06:59")
-        << at("2026-12-26 22:10:00.003") << at("2026-12-26 22:10:00.003") << at("2026-12-27 07:00:00.003");
+        << at("2026-12-26 22:10:00.001") << at("2026-12-26 22:10:00.001") << at("2026-12-27 07:00:00.001");
 }
 
 void TestWakePlan::nextTickOnTheDaysAlarmsRing()
