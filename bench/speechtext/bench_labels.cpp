@@ -40,9 +40,11 @@ int main()
         return 0;
     }
     // The whole corpus is the everyday and the manual-page sentences; the sentences full of numbers
-    // are measured apart, as the part the label maker does least well, with their misses.
+    // (in kanji, and typed in digits as alarms have them) are measured apart, as the part the label
+    // maker does least well, with their misses.
     for (const char* file : std::initializer_list<const char*> {"labels-daily.txt", "labels-manpages-ja.txt",
-                                                                "labels-numbers.txt", nullptr}) {
+                                                                "labels-numbers.txt", "labels-digits.txt",
+                                                                nullptr}) {
         QStringList sentences;
         if (file) {
             sentences = corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + QLatin1String(file));
@@ -58,7 +60,8 @@ int main()
                     "%.1f %% (target >= 98 %%)\n",
                     file ? file : "whole corpus", result.sentences, result.sameReading, result.identical,
                     result.agreement());
-        if (file && QLatin1String(file) != QLatin1String("labels-numbers.txt"))
+        if (file && QLatin1String(file) != QLatin1String("labels-numbers.txt")
+            && QLatin1String(file) != QLatin1String("labels-digits.txt"))
             continue;
         std::printf("misses by cause:\n");
         for (auto it = result.causes.cbegin(); it != result.causes.cend(); ++it) {
