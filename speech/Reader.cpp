@@ -591,7 +591,10 @@ void Reader::Impl::learnNumbers()
                 break;
             }
         }
+        // After 三 where the dictionary has 一 and the counter as one word (一番 "the most").
         Word word = spelling.isEmpty() ? entry(row.reading, 0) : entry(QStringLiteral("一") + spelling, 1);
+        if (!spelling.isEmpty() && word.surface != spelling)
+            word = entry(QStringLiteral("三") + spelling, 1);
         // The dictionary's part of speech stays where it has the counter as a noun after a numeral
         // (時間 is 名詞,副詞可能); else, and for a counter found by its reading, it is a counter suffix.
         if (word.pos.value(0) != QStringLiteral("名詞") || word.pos.value(1) == QStringLiteral("数"))

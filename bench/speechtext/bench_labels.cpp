@@ -43,8 +43,7 @@ int main()
     // (in kanji, and typed in digits as alarms have them) are measured apart, as the part the label
     // maker does least well, with their misses.
     for (const char* file : std::initializer_list<const char*> {"labels-daily.txt", "labels-manpages-ja.txt",
-                                                                "labels-numbers.txt", "labels-digits.txt",
-                                                                nullptr}) {
+                                                                "labels-numbers.txt", "labels-digits.txt", nullptr}) {
         QStringList sentences;
         if (file) {
             sentences = corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + QLatin1String(file));

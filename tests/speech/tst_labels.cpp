@@ -152,6 +152,13 @@ private Q_SLOTS:
             << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)");
         QTest::newRow("the thirty-first in kanji is no 一日")
             << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)");
+        QTest::newRow("a platform") << QStringLiteral("3番線に") << QStringLiteral("saNbaNseNni(7_3)");
+        QTest::newRow("a platform after tens")
+            << QStringLiteral("15番線から") << QStringLiteral("juu(2_2) gobaNseNkara(7_2)");
+        QTest::newRow("number one in digits, a numeral and its counter")
+            << QStringLiteral("1番のバス") << QStringLiteral("ichibaNno(5_2) basu(2_1)");
+        QTest::newRow("the most in kanji, the dictionary's word")
+            << QStringLiteral("一番早い") << QStringLiteral("ichibaN(4_2) hayai(3_2)");
         QTest::newRow("once more, the dictionary's adverb")
             << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
         // ッ and ン are morae of their own; long vowels too.
