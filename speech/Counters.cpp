@@ -228,6 +228,12 @@ CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
         if (!row.sign.isNull())
             m_signs.insert(row.sign);
     }
+    for (Counter& row : m_rows) {
+        for (const Counter& other : m_rows) {
+            if (&other != &row && !row.reading.isEmpty() && other.reading == row.reading)
+                row.sharesReading = true;
+        }
+    }
     for (QList<CounterSpelling>& list : m_byFirst) {
         std::stable_sort(list.begin(), list.end(), [](const CounterSpelling& a, const CounterSpelling& b) {
             return a.text.size() > b.text.size();
@@ -254,6 +260,23 @@ const Counter& CounterTable::spelled(const QString& spelling) const
 {
     static const Counter none;
     return *m_bySpelling.value(spelling, &none);
+}
+
+namespace {
+constexpr char16_t kFirstMark = 0xE000;
+constexpr char16_t kLastMark = 0xF8FF;
+} // namespace
+
+QChar CounterTable::markOf(const Counter& row) const
+{
+    return QChar(char16_t(kFirstMark + (&row - m_rows.data())));
+}
+
+const Counter* CounterTable::marked(QChar c) const
+{
+    if (c.unicode() < kFirstMark || c.unicode() > kLastMark || size_t(c.unicode() - kFirstMark) >= m_rows.size())
+        return nullptr;
+    return &m_rows[c.unicode() - kFirstMark];
 }
 
 const Counter* CounterTable::withSign(QChar sign) const

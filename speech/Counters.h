@@ -100,6 +100,9 @@ struct Counter
     bool afterKanjiNumerals = true;
     bool howMany = true;
     QList<KeptSpelling> keep;
+    // Another row reads the same (回 and 階, カイ): the normaliser marks which one it read, as the
+    // katakana alone cannot tell the reader.
+    bool sharesReading = false;
 };
 
 struct CounterSpelling
@@ -126,6 +129,11 @@ public:
     // The currency written as this sign before a number, or null.
     const Counter* withSign(QChar sign) const;
     const std::vector<Counter>& rows() const { return m_rows; }
+    // The mark the normaliser writes after the reading of a counter that shares it (a character of
+    // the private use area, which the normaliser passes on as it stands and the reader takes out),
+    // and the counter of a mark: null for any other character.
+    QChar markOf(const Counter& row) const;
+    const Counter* marked(QChar c) const;
     const QStringList& errors() const { return m_errors; }
 
 private:

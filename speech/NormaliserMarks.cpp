@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
 
+#include "Counters.h"
 #include "TextClasses.h"
 
 // Marks: punctuation and symbols become pauses or a lengthening, or say nothing; × between numbers
@@ -11,6 +12,9 @@ namespace kanetoki::speech {
 
 NormaliserScanner::Mark NormaliserScanner::markOf(QChar c)
 {
+    // A counter's mark, as this normaliser writes it: a second pass keeps it.
+    if (CounterTable::instance().marked(c))
+        return Mark::None;
     switch (c.unicode()) {
     case u'。':
     case u'.':

@@ -76,7 +76,10 @@ QString NormaliserScanner::counted(std::uint64_t n, const Counter& c, bool after
     const QChar next = at(after + 1);
     if (!c.fraction.isEmpty() && at(after) == u'の' && (text::isAsciiDigit(next) || kanjiNumeral(next) > 0))
         return numbers::plainNumber(n) + c.fraction;
-    return numbers::countedNumber(n, c, afterMonth);
+    QString reading = numbers::countedNumber(n, c, afterMonth);
+    if (c.sharesReading)
+        reading += CounterTable::instance().markOf(c);
+    return reading;
 }
 
 const Counter* NormaliserScanner::counterAt(qsizetype i, qsizetype* length) const

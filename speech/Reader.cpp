@@ -238,7 +238,7 @@ struct Reader::Impl
 
     Analysis parse(const QString& text); // any thread: the lattices are shared under their mutex
     void learnNumbers();
-    void splitNumbers(Analysis& words);
+    void splitNumbers(Analysis& words, QList<const Counter*> marks);
 
     ~Impl()
     {
@@ -366,8 +366,19 @@ QString Reader::read(const QString& normalisedText) const
 
 Analysis Reader::analyse(const QString& normalisedText) const
 {
-    Analysis out = m_impl->parse(normalisedText);
-    m_impl->splitNumbers(out);
+    // The marks of the counters the normaliser chose where two read alike, in their order; the
+    // dictionary never sees them.
+    const CounterTable& table = CounterTable::instance();
+    QList<const Counter*> marks;
+    QString text = normalisedText;
+    text.removeIf([&](QChar c) {
+        const Counter* row = table.marked(c);
+        if (row)
+            marks << row;
+        return row != nullptr;
+    });
+    Analysis out = m_impl->parse(text);
+    m_impl->splitNumbers(out, marks);
     return out;
 }
 
@@ -687,7 +698,7 @@ void Reader::Impl::learnNumbers()
 // Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)
 // become the number and counter words the dictionary has for them (七+時, 三十+分), with its
 // accents and parts of speech; the pronunciation stays exactly as it was.
-void Reader::Impl::splitNumbers(Analysis& words)
+void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
 {
     const auto asWritten
         = [](const Word& w) { return !w.isPause() && !w.pronunciation.isEmpty() && w.surface == w.pronunciation; };
@@ -820,6 +831,30 @@ void Reader::Impl::splitNumbers(Analysis& words)
                     endsInCounter = false;
                     takeSpan(tensWhole->row);
                     continue;
+                }
+            }
+            // Where another counter reads the same, the one the normaliser marked (ニカイ is 二階
+            // here, not 二回): the first mark left for this reading.
+            CountedWords markedWords;
+            if (const Counter* current = whole ? whole->row
+                    : found                    ? found->row
+                                               : nullptr;
+                current && current->sharesReading) {
+                const auto m = std::find_if(marks.cbegin(), marks.cend(),
+                                            [&](const Counter* c) { return c->reading == current->reading; });
+                if (m != marks.cend()) {
+                    const Counter* chosen = *m;
+                    marks.erase(m);
+                    QString said;
+                    for (const Word& w : whole ? whole->words : Analysis())
+                        said += w.pronunciation;
+                    const auto c = whole ? counted.constFind(said) : counted.cend();
+                    if (chosen != current && (found || c != counted.cend())) {
+                        markedWords = found ? *found : *c;
+                        markedWords.row = chosen;
+                        found = &markedWords;
+                        whole = nullptr;
+                    }
                 }
             }
             const Counter* row = whole ? whole->row : found ? found->row : nullptr;

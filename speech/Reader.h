@@ -47,6 +47,7 @@ public:
     QString reading(const QString& text) const { return read(normalise(text)); }
 
     // The words behind read(): readingOf(analyse(t)) == read(t). What the label maker works from.
+    // The normaliser's counter marks (see normalise()) choose the counter word where two read alike.
     Analysis analyse(const QString& normalisedText) const;
 
     // Which dictionary was loaded (its directory), for diagnostics.

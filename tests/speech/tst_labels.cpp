@@ -159,6 +159,13 @@ private Q_SLOTS:
             << QStringLiteral("1番のバス") << QStringLiteral("ichibaNno(5_2) basu(2_1)");
         QTest::newRow("the most in kanji, the dictionary's word")
             << QStringLiteral("一番早い") << QStringLiteral("ichibaN(4_2) hayai(3_2)");
+        QTest::newRow("a floor, not a count read alike")
+            << QStringLiteral("2階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)");
+        QTest::newRow("a count, not a floor read alike")
+            << QStringLiteral("2回の電話") << QStringLiteral("nikaino(4_1) deNwa(3_3)");
+        QTest::newRow("a floor in kanji") << QStringLiteral("二階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)");
+        QTest::newRow("a count, then a floor, each its own")
+            << QStringLiteral("3回目は2階の部屋") << QStringLiteral("saNkaimewa(6_4) nikaino(4_4) heya(2_2)");
         QTest::newRow("once more, the dictionary's adverb")
             << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
         // ッ and ン are morae of their own; long vowels too.

@@ -141,10 +141,10 @@ void TestNormaliser::counters_data()
         {u"3人", u"サンニン"},
         {u"4人", u"ヨニン"},
         {u"21人", u"ニジューイチニン"},
-        {u"1回", u"イッカイ"},
-        {u"3回", u"サンカイ"},
-        {u"6回", u"ロッカイ"},
-        {u"10回", u"ジュッカイ"},
+        {u"1回", u"イッカイ<回>"},
+        {u"3回", u"サンカイ<回>"},
+        {u"6回", u"ロッカイ<回>"},
+        {u"10回", u"ジュッカイ<回>"},
         {u"1個", u"イッコ"},
         {u"100個", u"ヒャッコ"},
         {u"1本", u"イッポン"},
@@ -162,8 +162,8 @@ void TestNormaliser::counters_data()
         {u"0度", u"レイド"},
         {u"0人", u"ゼロニン"},
         {u"25℃", u"ニジューゴド"},
-        {u"1階", u"イッカイ"},
-        {u"3階", u"サンガイ"},
+        {u"1階", u"イッカイ<階>"},
+        {u"3階", u"サンガイ<階>"},
         {u"1歳", u"イッサイ"},
         {u"6歳", u"ロクサイ"},
         {u"8歳", u"ハッサイ"},
@@ -183,12 +183,12 @@ void TestNormaliser::counters_data()
         {u"七時", u"シチジ"},
         {u"四時", u"ヨジ"},
         {u"三十分", u"サンジュップン"},
-        {u"一回", u"イッカイ"},
+        {u"一回", u"イッカイ<回>"},
         {u"二人で", u"フタリで"},
         {u"お一人様", u"おヒトリ様"},
-        {u"毎日一回", u"毎日イッカイ"},
+        {u"毎日一回", u"毎日イッカイ<回>"},
         {u"午後三時", u"午後サンジ"},
-        {u"第一回", u"第イッカイ"},
+        {u"第一回", u"第イッカイ<回>"},
         {u"三日後", u"ミッカゴ"},
         {u"四月一日", u"シガツツイタチ"},
         {u"二千二十六年", u"ニセンニジューロクネン"},
@@ -212,7 +212,7 @@ void TestNormaliser::counters_data()
         {u"6冊", u"ロクサツ"},
         {u"6件", u"ロッケン"},
         {u"一週間後", u"イッシューカンゴ"},
-        {u"第2週", u"第ニシュー"},
+        {u"第2週", u"第ニシュー<週>"},
         {u"10通", u"ジュッツー"},
         {u"1通り", u"ヒトトーリ"},
         {u"3通り", u"サントーリ"},
@@ -234,7 +234,7 @@ void TestNormaliser::counters_data()
         {u"何kg", u"ナンキロ"},
         {u"何か", u"何か"},
         {u"何曜日", u"何曜日"},
-        {u"20回×3セット", u"ニジュッカイカケルサンセット"},
+        {u"20回×3セット", u"ニジュッカイ<回>カケルサンセット"},
         {u"100均で買う", u"ヒャッキンで買う"},
         {u"¥100均", u"ヒャッキン"},
         {u"100均〜", u"ヒャッキンカラ"},
@@ -264,8 +264,8 @@ void TestNormaliser::counters_data()
         {u"2L", u"ニリットル"},
         {u"100g", u"ヒャクグラム"},
         {u"200kcal", u"ニヒャッキロカロリー"},
-        {u"3F", u"サンガイ"},
-        {u"B1F", u"チカイッカイ"},
+        {u"3F", u"サンガイ<階>"},
+        {u"B1F", u"チカイッカイ<階>"},
         {u"B1", u"ビーイチ"},
         {u"5kgs", u"ゴケージーエス"},
         {u"3gb", u"サンジービー"},
@@ -283,11 +283,20 @@ void TestNormaliser::counters_data()
     });
 }
 
+// <回> in an expected reading: the mark of the counter the normaliser chose, where two read alike.
 void TestNormaliser::counters()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
+    const auto& table = kanetoki::speech::CounterTable::instance();
+    static const QRegularExpression mark(QStringLiteral("<([^>]+)>"));
+    for (auto m = mark.match(expected); m.hasMatch(); m = mark.match(expected)) {
+        const auto& row = table.spelled(m.captured(1));
+        QVERIFY2(row.sharesReading, qPrintable(m.captured(1)));
+        expected.replace(m.capturedStart(), m.capturedLength(), table.markOf(row));
+    }
     QCOMPARE(normalise(text), expected);
+    QCOMPARE(normalise(expected), expected); // a second pass keeps the marks
 }
 
 void TestNormaliser::times_data()
