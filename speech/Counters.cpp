@@ -142,6 +142,10 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
                 if (slash >= 0)
                     c.wholeAccent.insert(reading, accent);
             }
+        } else if (key == u"accent") {
+            const auto a = number(value);
+            ok = a && *a <= std::uint64_t(c.reading.size());
+            c.accent = ok ? int(*a) : -1;
         } else if (key == u"sign") {
             ok = value.size() == 1;
             c.sign = value.isEmpty() ? QChar() : value.front();
@@ -228,9 +232,16 @@ CounterTable::CounterTable(const QByteArray& utf8, const QString& file)
         if (!row.sign.isNull())
             m_signs.insert(row.sign);
     }
+    // A unit written only in Latin letters (km) is the same word as its katakana name (キロ): only
+    // counters written in Japanese can mean two things by one reading.
+    const auto inJapanese = [](const Counter& row) {
+        return std::any_of(row.spellings.cbegin(), row.spellings.cend(),
+                           [](const QString& s) { return !s.isEmpty() && text::isJapanese(s.front()); });
+    };
     for (Counter& row : m_rows) {
         for (const Counter& other : m_rows) {
-            if (&other != &row && !row.reading.isEmpty() && other.reading == row.reading)
+            if (&other != &row && !row.reading.isEmpty() && other.reading == row.reading && inJapanese(row)
+                && inJapanese(other))
                 row.sharesReading = true;
         }
     }

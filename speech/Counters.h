@@ -93,6 +93,10 @@ struct Counter
     QHash<QString, int> wholeAccent;
     std::array<QString, 10> lastDigit;
     QChar sign;
+    // The accent of the counted number, where the dictionary's word for the counter does not give it:
+    // 0 on the number's last mora, N on the counter's N-th mora (ヶ月間: サンカゲツ\カン, 4); -1: the
+    // dictionary's.
+    int accent = -1;
     bool span = false;
     bool apart = false; // numbers and this counter are never the dictionary's one word (一時)
     QString fraction;
@@ -100,8 +104,8 @@ struct Counter
     bool afterKanjiNumerals = true;
     bool howMany = true;
     QList<KeptSpelling> keep;
-    // Another row reads the same (回 and 階, カイ): the normaliser marks which one it read, as the
-    // katakana alone cannot tell the reader.
+    // Another row written in Japanese reads the same (回 and 階, カイ): the normaliser marks which one
+    // it read, as the katakana alone cannot tell the reader.
     bool sharesReading = false;
 };
 

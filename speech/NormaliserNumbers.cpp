@@ -314,7 +314,8 @@ bool NormaliserScanner::readKanjiNumber()
         QStringLiteral("ページ"),     QStringLiteral("ポイント"), QStringLiteral("セット"), QStringLiteral("カロリー")};
     const bool unit = std::any_of(units.cbegin(), units.cend(),
                                   [&](const QString& u) { return QStringView(m_s).mid(j).startsWith(u); });
-    if (!counter && unit && value % 10 == 0 && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
+    if ((!counter || !counter->afterKanjiNumerals) && unit && value % 10 == 0
+        && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
         const QString reading = plainBefore(value, j);
         if (reading == numbers::plainNumber(value))
             return false;

@@ -615,6 +615,10 @@ void Reader::Impl::learnNumbers()
                                     QStringLiteral("*")};
         if (word.chainRule.isEmpty() || word.chainRule == QStringLiteral("*"))
             word.chainRule = QStringLiteral("C3"); // as most counters: the nucleus on the number's last mora
+        if (row.accent >= 0) {
+            word.chainRule = row.accent == 0 ? QStringLiteral("C3") : QStringLiteral("C1");
+            word.accent = row.accent;
+        }
         word.chainFlag = 1;
         counterWords.insert(&row, word);
         if (!spelling.isEmpty()) {

@@ -169,6 +169,20 @@ private Q_SLOTS:
         QTest::newRow("once more, the dictionary's adverb")
             << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
         // ッ and ン are morae of their own; long vowels too.
+        QTest::newRow("a counter after digits makes the number a numeral")
+            << QStringLiteral("コピーを10枚取る") << QStringLiteral("kopiio(4_1) juumai(4_2) toru(2_1)");
+        QTest::newRow("a loanword counter after digits")
+            << QStringLiteral("3ページを開く") << QStringLiteral("saNpeejio(6_3) hiraku(3_2)");
+        QTest::newRow("a span with 間, the dictionary's word")
+            << QStringLiteral("3年間住む") << QStringLiteral("saNneNkaN(6_3) sumu(2_1)");
+        QTest::newRow("a day read whole, with 間")
+            << QStringLiteral("3日間の旅行") << QStringLiteral("miclkakaNno(6_3) ryokoo(3_3)");
+        QTest::newRow("months with 間, the table's accent")
+            << QStringLiteral("3ヶ月間休む") << QStringLiteral("saNkagetsUkaN(7_6) yasumu(3_2)");
+        QTest::newRow("one spelling of a counter with its own accent")
+            << QStringLiteral("5箇所を見る") << QStringLiteral("gokashoo(4_1) miru(2_1)");
+        QTest::newRow("a unit in Latin letters keeps its own accent")
+            << QStringLiteral("薬を500mg飲む") << QStringLiteral("kUsurio(4_4) gohyakumiriguramu(8_6) nomu(2_1)");
         QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)");
         QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)");
         QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
