@@ -11,10 +11,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <locale.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -218,6 +226,21 @@ Piece render(HTS_Engine& engine, const std::vector<QByteArray>& labels, int from
     return piece;
 }
 
+// libhtsengine makes a piece in buffers of doubles of some hundreds of kB at 48 kHz, freed once
+// the piece is made. glibc maps a block that large for itself, but once one is freed it raises its
+// mapping threshold to that size (and its trimming threshold to twice that), so the later buffers
+// come from the heap of the render threads' arena, whose top malloc_trim() never hands back: the
+// process kept up to a MB more after the day's longest texts. Fixing the threshold at glibc's own
+// starting value keeps such buffers mapped for themselves and unmapped the moment they are freed
+// (a few hundred page faults a piece).
+void keepLargeBlocksMapped()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
+
 // A voice loaded into an engine of its own.
 struct LoadedEngine
 {
@@ -244,6 +267,64 @@ struct LoadedEngine
     }
 };
 
+// A thread kept for the voice's life that makes one engine's pieces, one after another. A thread
+// started for each piece was given whichever malloc arena was free at that moment, so the arena that
+// kept what a piece left behind changed from piece to piece and from run to run; these keep theirs
+// for good, and no thread is started per piece.
+class RenderThread
+{
+public:
+    RenderThread()
+        : m_thread([this] { run(); })
+    { }
+    ~RenderThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    RenderThread(const RenderThread&) = delete;
+    RenderThread& operator=(const RenderThread&) = delete;
+
+    std::future<Piece> submit(std::function<Piece()> job)
+    {
+        std::packaged_task<Piece()> task(std::move(job));
+        std::future<Piece> made = task.get_future();
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return made;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::packaged_task<Piece()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                task = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Piece()>> m_jobs;
+    bool m_quit = false;
+    std::thread m_thread; // last: started once the rest is made
+};
+
 } // namespace
 
 // The voice is loaded twice (2 MB each): the pieces of an utterance are synthesised two at a time,
@@ -252,6 +333,8 @@ struct HtsVoice::Impl
 {
     LoadedEngine engines[2];
     int count = 1; // the engines loaded
+    // One for each engine loaded; after the engines, so they are joined before the engines go.
+    std::unique_ptr<RenderThread> threads[2];
 
     HTS_Engine& engine() { return engines[0].engine; }
     int framePeriod() { return int(HTS_Engine_get_fperiod(&engine())); }
@@ -280,10 +363,17 @@ std::variant<std::unique_ptr<HtsVoice>, QString> HtsVoice::open(const QString& p
     if (!loadsSafely(encoded))
         return QStringLiteral("the voice file %1 is damaged").arg(path);
 
+    keepLargeBlocksMapped();
     auto impl = std::make_unique<Impl>();
     if (!impl->engines[0].load(encoded))
         return QStringLiteral("the voice file %1 is damaged").arg(path);
     impl->count = impl->engines[1].load(encoded) ? 2 : 1;
+    try {
+        for (int e = 0; e < impl->count; ++e)
+            impl->threads[e] = std::make_unique<RenderThread>();
+    } catch (const std::system_error& e) {
+        return QStringLiteral("no thread could be started for the voice (%1)").arg(QString::fromLocal8Bit(e.what()));
+    }
     return std::unique_ptr<HtsVoice>(new HtsVoice(std::move(impl)));
 }
 
@@ -354,13 +444,24 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
     }
     // Up to one piece in the making per engine, taken in order.
     std::deque<std::future<Piece>> making;
+    // A piece still in the making when this returns early reads the labels: waited for first.
+    struct WaitForPieces
+    {
+        std::deque<std::future<Piece>>& making;
+        ~WaitForPieces()
+        {
+            for (std::future<Piece>& piece : making)
+                piece.wait();
+        }
+    } waitForPieces {making};
     std::size_t next = 0;
     const auto makeMore = [&] {
         while (next < plan.size() && int(making.size()) < m_impl->count) {
-            HTS_Engine* engine = &m_impl->engines[next % std::size_t(m_impl->count)].engine;
+            const std::size_t e = next % std::size_t(m_impl->count);
+            HTS_Engine* engine = &m_impl->engines[e].engine;
             const Plan p = plan[next++];
             making.push_back(
-                std::async(std::launch::async, [engine, &lines, p] { return render(*engine, lines, p.from, p.to); }));
+                m_impl->threads[e]->submit([engine, &lines, p] { return render(*engine, lines, p.from, p.to); }));
         }
     };
 

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -124,7 +125,17 @@ struct SpeechQueue::State
         return std::nullopt;
     }
 
-    bool work() const { return shutDown || (!loadingDeferred && (!pending.empty() || nextToRender().has_value())); }
+    // Called with the mutex held: sound rendered for a text no longer named, or with another voice.
+    bool unwanted(const Rendered& r) const { return !wanted.contains(r.text) || !r.matches(r.text, voice); }
+    bool holdsUnwanted() const
+    {
+        return std::ranges::any_of(rendered, [this](const Rendered& r) { return unwanted(r); });
+    }
+
+    bool work() const
+    {
+        return shutDown || (!loadingDeferred && (!pending.empty() || nextToRender().has_value() || holdsUnwanted()));
+    }
 
     // With the output open and the first samples at hand: waits while the sound is held.
     void waitWhileHeld()
@@ -247,8 +258,7 @@ struct SpeechQueue::State
     // Called with the mutex held, when nothing waits to be spoken.
     void dropUnwanted()
     {
-        std::erase_if(rendered,
-                      [this](const Rendered& r) { return !wanted.contains(r.text) || !r.matches(r.text, voice); });
+        std::erase_if(rendered, [this](const Rendered& r) { return unwanted(r); });
     }
 
     void run()
@@ -442,8 +452,9 @@ bool SpeechQueue::waitUntilPrepared(std::chrono::milliseconds timeout)
 {
     State& s = *m_state;
     std::unique_lock lock(s.mutex);
-    return s.changed.wait_for(lock, timeout,
-                              [&s] { return s.shutDown || (!s.busy && s.pending.empty() && !s.nextToRender()); });
+    return s.changed.wait_for(lock, timeout, [&s] {
+        return s.shutDown || (!s.busy && s.pending.empty() && !s.nextToRender() && !s.holdsUnwanted());
+    });
 }
 
 bool SpeechQueue::waitUntilIdle(std::chrono::milliseconds timeout)

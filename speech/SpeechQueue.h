@@ -58,7 +58,8 @@ public:
     // them is spoken, its sound is played at once from memory. Replaces the texts named before;
     // sound rendered for texts no longer named is dropped once nothing is waiting to be spoken.
     void prepare(const QStringList& texts);
-    // Waits until every prepared text is rendered (or the voice changes again); for tests and benches.
+    // Waits until every prepared text is rendered and the sound of the others dropped (or the voice
+    // changes again); for tests and benches.
     bool waitUntilPrepared(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     // From holdSound() to releaseSound(), a text about to be heard waits with its sound output open,

@@ -537,6 +537,24 @@ private Q_SLOTS:
         QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 3);
     }
 
+    // The sound of a text no longer named is let go when the texts are named anew, not kept until
+    // something is next spoken or rendered: speaking it then synthesises it afresh.
+    void soundNoLongerNamedIsDropped()
+    {
+        Log log;
+        SpeechQueue queue(fakeStages(log, {}), [](const QString&) {});
+        queue.prepare({QStringLiteral("アラーム"), QStringLiteral("ジホー")});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        queue.prepare({QStringLiteral("ジホー")});
+        QVERIFY(queue.waitUntilPrepared(std::chrono::seconds(10)));
+        queue.enqueue(QStringLiteral("アラーム"));
+        queue.enqueue(QStringLiteral("ジホー"));
+        QVERIFY(queue.waitUntilIdle(std::chrono::seconds(10)));
+        QCOMPARE(log.played, (QStringList {QStringLiteral("アラーム"), QStringLiteral("ジホー")}));
+        QCOMPARE(log.events.count(QStringLiteral("read:アラーム")), 2);
+        QCOMPARE(log.events.count(QStringLiteral("read:ジホー")), 1); // still named: from memory
+    }
+
     // The volume scales what reaches the sound output, rendered ahead or not.
     void volumeScalesTheSound()
     {
