@@ -128,6 +128,7 @@ int main(int argc, char* argv[])
     // The warm-up Kotodoke says once its icon has docked.
     queue.enqueue(QStringLiteral("、"));
     queue.waitUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // as below: the heap trimmed
     const Figures loaded = now();
     if (queue.problemCount() > 0)
         return 1;
