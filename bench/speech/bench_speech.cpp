@@ -195,6 +195,8 @@ int main(int argc, char* argv[])
         const Clock::time_point loadStart = Clock::now();
         queue.enqueue(alarmText);
         queue.waitUntilIdle();
+        // As Kotodoke is between texts: the worker hands free heap back once it is idle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const long rssAfter = rssKiB();
         std::printf("%-48s %6.1f ms  (on the worker; the warm-up text pays it)\n",
                     "first text, engine loading included", ms(firstAtNull() - loadStart));
