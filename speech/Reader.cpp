@@ -232,6 +232,7 @@ struct Reader::Impl
     qsizetype longestHundreds = 0;
     QHash<QString, std::uint64_t> tens; // ジュー, ニジュー ... before a whole reading (ニジュー+ヨッカ)
     QHash<const Counter*, Word> counterWords;
+    QHash<const Counter*, QString> counterSpellings; // as written after a numeral in kanji (時, キロ)
     QHash<QString, Word> numberWords; // by reading: イチ, サン, ナン...
     Word after; // 後 (ゴ)
     Word before; // 前 (マエ)
@@ -239,6 +240,7 @@ struct Reader::Impl
     Analysis parse(const QString& text); // any thread: the lattices are shared under their mutex
     void learnNumbers();
     void splitNumbers(Analysis& words, QList<const Counter*> marks);
+    void besideNumber(Analysis& words, qsizetype at, const QString& counted = QString());
 
     ~Impl()
     {
@@ -621,6 +623,7 @@ void Reader::Impl::learnNumbers()
         }
         word.chainFlag = 1;
         counterWords.insert(&row, word);
+        counterSpellings.insert(&row, spelling.isEmpty() ? row.reading : spelling);
         if (!spelling.isEmpty()) {
             const Word half = entry(QStringLiteral("十") + spelling + QStringLiteral("半"), 1);
             if (half.surface == spelling + QStringLiteral("半") && half.pos.value(0) == QStringLiteral("名詞"))
@@ -734,6 +737,31 @@ void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
         while (end < words.size() && asWritten(words[end])) {
             run += words[end++].pronunciation;
             boundaries << run.size();
+        }
+        // The dictionary may take the end of a counted number with the kana after it as a word
+        // (サン+カゲ+ツご+と): the katakana of that word join the run, and the kana are read again,
+        // unless the counted numbers do not end with those katakana.
+        qsizetype kanaAfter = 0;
+        qsizetype kanaReadAgain = 0;
+        Word cut; // the word as the dictionary had it
+        if (end < words.size() && !words[end].isPause()) {
+            const QString& next = words[end].surface;
+            while (kanaAfter < next.size() && text::isSpokenKatakana(next[kanaAfter]))
+                ++kanaAfter;
+            if (kanaAfter > 0 && kanaAfter < next.size() && text::inHiraganaBlock(next[kanaAfter])) {
+                cut = words[end];
+                Word head;
+                head.surface = head.pronunciation = next.left(kanaAfter);
+                const Analysis tail = parse(next.mid(kanaAfter));
+                words[end] = head;
+                for (qsizetype k = 0; k < tail.size(); ++k)
+                    words.insert(end + 1 + k, tail[k]);
+                kanaReadAgain = tail.size();
+                run += words[end++].pronunciation;
+                boundaries << run.size();
+            } else {
+                kanaAfter = 0;
+            }
         }
         Analysis split;
         qsizetype p = 0;
@@ -940,6 +968,13 @@ void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
             p -= split.back().pronunciation.size();
             split.removeLast();
         }
+        if (kanaAfter > 0 && p != run.size()) {
+            --end;
+            words.remove(end, 1 + kanaReadAgain);
+            words.insert(end, cut);
+            run.chop(kanaAfter);
+            boundaries.removeLast();
+        }
         if (p > 0) {
             const qsizetype replaced = boundaries.indexOf(p) + 1;
             // 後 after a span of time, which the dictionary took together with the kana after it
@@ -965,7 +1000,10 @@ void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                 merged.chainFlag = 1;
                 split.back() = merged;
                 words.removeAt(end);
+            } else if (p == run.size() && endsInCounter && lastRow) {
+                besideNumber(words, end, QStringLiteral("三") + counterSpellings.value(lastRow));
             }
+            besideNumber(words, i);
             words.remove(i, replaced);
             for (qsizetype k = 0; k < split.size(); ++k)
                 words.insert(i + k, split[k]);
@@ -973,6 +1011,50 @@ void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
         }
         i = end - 1;
     }
+}
+
+// The words beside a counted number written in katakana, where the dictionary takes them for what
+// they are not beside katakana: a word before it it took for a proper name (毎日 the newspaper,
+// before サンカイ) is the word it finds before a numeral; and the noun after it (目 the eye, ご+と)
+// is the one it finds after the number and its counter in kanji (五本+目 the suffix, 三ヶ月+ごと),
+// where it says the same. With `counted` (三本), the words from `at` on; else the word before `at`.
+void Reader::Impl::besideNumber(Analysis& words, qsizetype at, const QString& counted)
+{
+    const auto plain = [](const Word& w) { return !w.isPause() && !w.pos.isEmpty() && w.surface != w.pronunciation; };
+    if (counted.isEmpty()) {
+        if (at == 0 || !plain(words[at - 1]) || words[at - 1].pos.value(1) != QStringLiteral("固有名詞"))
+            return;
+        const Analysis again = parse(words[at - 1].surface + QStringLiteral("三"));
+        if (!again.isEmpty() && again[0].surface == words[at - 1].surface
+            && again[0].pronunciation == words[at - 1].pronunciation
+            && again[0].pos.value(1) != QStringLiteral("固有名詞"))
+            words[at - 1] = again[0];
+        return;
+    }
+    qsizetype to = at;
+    QString rest;
+    while (to < words.size() && plain(words[to]))
+        rest += words[to++].surface;
+    if (to == at)
+        return;
+    const Analysis again = parse(counted + rest);
+    qsizetype first = 0;
+    for (qsizetype length = 0; first < again.size() && length < counted.size(); ++first)
+        length += again[first].surface.size();
+    if (first >= again.size() || again[first].pos.value(0) != QStringLiteral("名詞"))
+        return;
+    // The original words that make up the noun found.
+    const Word& noun = again[first];
+    QString surface, said;
+    qsizetype k = at;
+    while (k < to && surface.size() < noun.surface.size()) {
+        surface += words[k].surface;
+        said += words[k++].pronunciation;
+    }
+    if (surface != noun.surface || said != noun.pronunciation)
+        return;
+    words.remove(at, k - at);
+    words.insert(at, noun);
 }
 
 QString readingOf(const Analysis& analysis)

@@ -183,6 +183,16 @@ private Q_SLOTS:
             << QStringLiteral("5箇所を見る") << QStringLiteral("gokashoo(4_1) miru(2_1)");
         QTest::newRow("a unit in Latin letters keeps its own accent")
             << QStringLiteral("薬を500mg飲む") << QStringLiteral("kUsurio(4_4) gohyakumiriguramu(8_6) nomu(2_1)");
+        QTest::newRow("the word before a number, not a proper name")
+            << QStringLiteral("毎日3回") << QStringLiteral("mainichI(4_1) saNkai(4_2)");
+        QTest::newRow("a suffix after a counter, not a noun of its own")
+            << QStringLiteral("5本目の電車") << QStringLiteral("gohoNmeno(5_3) deNsha(3_3)");
+        QTest::newRow("a suffix the dictionary took with the counter's last kana")
+            << QStringLiteral("3ヶ月ごとに") << QStringLiteral("saNkagetsugotoni(8_8)");
+        QTest::newRow("half after hours, a noun of its own")
+            << QStringLiteral("2時間半の映画") << QStringLiteral("nijikaN(4_2) haNno(3_1) eega(3_3)");
+        QTest::newRow("a particle after a counter stays")
+            << QStringLiteral("7時と8時に") << QStringLiteral("shIchijito(4_2) hachijini(4_2)");
         QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)");
         QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)");
         QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
