@@ -123,6 +123,8 @@ private Q_SLOTS:
                                 << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)");
         QTest::newRow("a digit after ten") << QStringLiteral("十一時に") << QStringLiteral("juu(2_2) ichijini(4_2)");
         QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)");
+        QTest::newRow("ten-thousands standing alone")
+            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)");
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)");
         QTest::newRow("after a span, then a particle")
             << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)");
