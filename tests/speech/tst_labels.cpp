@@ -125,6 +125,8 @@ private Q_SLOTS:
         QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)");
         QTest::newRow("ten-thousands standing alone")
             << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)");
+        QTest::newRow("a hundred alone has its nucleus on ku, never whispered")
+            << QStringLiteral("180度に") << QStringLiteral("hyaku(2_2) hachijuudoni(6_4)");
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)");
         QTest::newRow("after a span, then a particle")
             << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)");
