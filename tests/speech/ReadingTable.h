@@ -259,6 +259,7 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"何の用ですか？", u"ナンノヨーデスカ？"},
     {u"部屋へは入れない", u"ヘヤエワハイレナイ"},
     {u"今日では珍しい", u"コンニチデワメズラシイ"},
+    {u"明日は七夕です", u"アシタワタナバタデス"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
