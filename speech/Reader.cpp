@@ -1014,21 +1014,37 @@ void Reader::Impl::splitNumbers(Analysis& words, QList<const Counter*> marks)
 }
 
 // The words beside a counted number written in katakana, where the dictionary takes them for what
-// they are not beside katakana: a word before it it took for a proper name (毎日 the newspaper,
-// before サンカイ) is the word it finds before a numeral; and the noun after it (目 the eye, ご+と)
-// is the one it finds after the number and its counter in kanji (五本+目 the suffix, 三ヶ月+ごと),
-// where it says the same. With `counted` (三本), the words from `at` on; else the word before `at`.
+// they are not beside katakana: the word before it (毎日 the newspaper, と joining nouns, before
+// サンカイ, ニジ) is the word it finds, with the words before it, before a numeral; and the noun
+// after it (目 the eye, ご+と) is the one it finds after the number and its counter in kanji (五本+目
+// the suffix, 三ヶ月+ごと); each only where it says the same. With `counted` (三本), the words from
+// `at` on; else the word before `at`.
 void Reader::Impl::besideNumber(Analysis& words, qsizetype at, const QString& counted)
 {
     const auto plain = [](const Word& w) { return !w.isPause() && !w.pos.isEmpty() && w.surface != w.pronunciation; };
     if (counted.isEmpty()) {
-        if (at == 0 || !plain(words[at - 1]) || words[at - 1].pos.value(1) != QStringLiteral("固有名詞"))
+        qsizetype from = at;
+        QString before;
+        while (from > 0 && plain(words[from - 1]))
+            before.prepend(words[--from].surface);
+        if (from == at)
             return;
-        const Analysis again = parse(words[at - 1].surface + QStringLiteral("三"));
-        if (!again.isEmpty() && again[0].surface == words[at - 1].surface
-            && again[0].pronunciation == words[at - 1].pronunciation
-            && again[0].pos.value(1) != QStringLiteral("固有名詞"))
-            words[at - 1] = again[0];
+        Word& last = words[at - 1];
+        // A particle alone, with nothing before it, is no guide (が before 三 is a conjunction).
+        if (at - from == 1 && last.pos.value(0) != QStringLiteral("名詞"))
+            return;
+        const Analysis again = parse(before + QStringLiteral("三"));
+        QString surfaces;
+        for (const Word& w : again) {
+            if (surfaces.size() + w.surface.size() == before.size()) {
+                if (w.surface == last.surface && w.pronunciation == last.pronunciation)
+                    last = w;
+                return;
+            }
+            surfaces += w.surface;
+            if (surfaces.size() >= before.size())
+                return;
+        }
         return;
     }
     qsizetype to = at;

@@ -242,6 +242,11 @@ private Q_SLOTS:
             << QStringLiteral("一時から") << QStringLiteral("i-j+i") << QStringLiteral("02_xx+xx 13+xx_xx");
         QTest::newRow("a day read whole")
             << QStringLiteral("3日です") << QStringLiteral("cl-k+a") << QStringLiteral("02_xx+xx 10+7_2");
+        // The words before a number as the dictionary has them before a numeral, not before katakana.
+        QTest::newRow("a noun before a number, not a proper name")
+            << QStringLiteral("毎日3回") << QStringLiteral("a-i+n") << QStringLiteral("02_xx+xx 05+xx_xx");
+        QTest::newRow("a particle before a number, a case particle")
+            << QStringLiteral("田中さんと2時に") << QStringLiteral("N-t+o") << QStringLiteral("13_xx+xx 05+xx_xx");
     }
     void counterWords()
     {
