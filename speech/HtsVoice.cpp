@@ -39,8 +39,10 @@ constexpr int crossFadeFrames = 1;
 constexpr int fadeInMs = 2;
 
 // Labels synthesised beyond a cut between phrases, so both sides of the join are made with the same
-// neighbours. A pause needs none: both pieces hold all of it and meet in its silent middle.
-constexpr int contextLabels = 2;
+// neighbours. A pause needs none: both pieces hold all of it and meet in its silent middle. With two
+// (a mora) the loudness over a sentence cut after its first phrase strayed from the whole one's;
+// with six (about three morae) it keeps closer to it than two did with no such cut.
+constexpr int contextLabels = 6;
 
 // "あ", to try a voice on before it is trusted.
 const char* const probeLabels[] = {
@@ -406,7 +408,7 @@ std::vector<int> HtsVoice::cutPoints(const QStringList& labels)
         const Phrase p = phraseOf(label);
         if (p.id.isEmpty() || p.id == phrase)
             continue;
-        if (stretch >= longStretchMorae && !phrase.isEmpty()) {
+        if (stretch >= (cuts.empty() ? firstPieceMorae : longStretchMorae) && !phrase.isEmpty()) {
             cuts.push_back(i);
             stretch = 0;
         }
@@ -488,8 +490,16 @@ QString HtsVoice::synthesise(const QStringList& labels, const PcmSink& sink)
         const std::size_t rate = std::size_t(sampleRate());
         std::size_t first = c > 0 ? at(begin, isPause(labels[begin])) : 0;
         const bool cutOpening = c == 0 && n > 1 && isSilence(labels[0]);
-        if (cutOpening)
+        if (cutOpening) {
             first = offsets[1] - std::min(offsets[1], rate * leadingSilenceMs / 1000);
+            // The first phoneme rises out of the silence: its quiet start goes too, within the phoneme.
+            const std::size_t phonemeEnd = std::min(n > 2 ? offsets[2] : samples.size(), samples.size());
+            std::size_t onset = offsets[1];
+            while (onset < phonemeEnd && std::abs(int(samples[onset])) <= onsetLevel)
+                ++onset;
+            if (onset < phonemeEnd)
+                first = std::max(first, onset - std::min(onset, rate * onsetMarginMs / 1000));
+        }
         std::size_t last = c < cuts.size() ? at(end, isPause(labels[end])) : samples.size();
         if (c == cuts.size() && n > 1 && isSilence(labels[n - 1]))
             last = std::min(last, offsets[std::size_t(n - 1 - from)] + rate * trailingSilenceMs / 1000);

@@ -44,15 +44,22 @@ public:
     std::variant<std::vector<qint16>, QString> synthesiseAll(const QStringList& labels);
 
     // Where an utterance may be cut: indices i (0 < i < labels.size()) such that a piece ends before
-    // label i. After every pause, and inside a stretch longer than longStretchMorae at the start of
-    // an accent phrase, never inside one.
+    // label i. After every pause, and inside a stretch longer than longStretchMorae (the first
+    // piece: firstPieceMorae) at the start of an accent phrase, never inside one.
     static std::vector<int> cutPoints(const QStringList& labels);
     static constexpr int longStretchMorae = 12;
+    // The first piece is cut sooner, at the first phrase's end once it holds this many morae: the
+    // first sound waits for the first piece alone, and the later ones are made while it plays.
+    static constexpr int firstPieceMorae = 3;
 
     // The voice opens an utterance with about 0.3 s of silence and closes it with 0.5 s: kept this
     // short, so an alarm is heard the moment its minute comes and the next text follows without a gap.
     static constexpr int leadingSilenceMs = 0;
     static constexpr int trailingSilenceMs = 150;
+    // The first phoneme then rises out of the silence over some tens of ms: its start below onsetLevel
+    // (-50 dBFS), but for the last onsetMarginMs before it, is cut as well.
+    static constexpr int onsetLevel = 100;
+    static constexpr int onsetMarginMs = 3;
 
 private:
     struct Impl;

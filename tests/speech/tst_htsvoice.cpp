@@ -78,6 +78,7 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b)
 
 const QStringList longTexts = {
     u"七時半です、会議の資料を持って出かけよう"_s,
+    u"八時に駅前のパン屋で友達と待ち合わせ"_s,
     u"明日の朝は燃えるゴミの日なので、忘れずに玄関の前に出しておいてください"_s,
     u"東京特許許可局の担当者に電話をかけて打ち合わせの日程を確認する"_s,
 };
@@ -139,6 +140,56 @@ private Q_SLOTS:
         QVERIFY(HtsVoice::cutPoints({}).empty());
     }
 
+    // The first piece ends where the first accent phrase to bring it to firstPieceMorae ends (or at
+    // an earlier pause), so the first sound waits for a few morae alone.
+    void firstPieceIsShort_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("firstPiece"); // its phonemes after the opening silence
+        QTest::newRow("a phrase of four morae") << u"八時に駅前のパン屋で友達と待ち合わせ"_s << u"h a ch i j i n i"_s;
+        QTest::newRow("a number's first phrase") << u"九時十五分から歯医者の予約があります"_s << u"k u j i j u u"_s;
+        QTest::newRow("a pause first") << u"はい、そうです"_s << u"h a i"_s;
+        QTest::newRow("one long phrase") << u"七時半です、会議の資料を持って出かけよう"_s
+                                         << u"sh I ch i j i h a N d e s U"_s;
+    }
+
+    void firstPieceIsShort()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, firstPiece);
+        const QStringList labels = labelsOf(text);
+        const std::vector<int> cuts = HtsVoice::cutPoints(labels);
+        QVERIFY(!cuts.empty());
+        QStringList phonemes;
+        for (int i = 1; i < cuts.front(); ++i)
+            phonemes << phonemeOf(labels[i]);
+        QCOMPARE(phonemes.join(u' '), firstPiece);
+    }
+
+    // The sound opens where its first phoneme rises out of the silence, not tens of ms before: the
+    // first sample above onsetLevel comes onsetMarginMs in, and the opening sample is near silent.
+    void soundOpensAtItsOnset_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a fricative") << u"七時半です"_s;
+        QTest::newRow("a breath") << u"八時に駅前で"_s;
+        QTest::newRow("a plosive") << u"九時十五分から"_s;
+        QTest::newRow("a vowel") << u"起きろ"_s;
+    }
+
+    void soundOpensAtItsOnset()
+    {
+        QFETCH(QString, text);
+        const std::vector<qint16> sound = synth(text);
+        QVERIFY(!sound.empty());
+        std::size_t onset = 0;
+        while (onset < sound.size() && std::abs(int(sound[onset])) <= HtsVoice::onsetLevel)
+            ++onset;
+        const double ms = double(onset) * 1000.0 / 48000.0;
+        QVERIFY2(std::abs(ms - HtsVoice::onsetMarginMs) <= 1.0, qPrintable(QString::number(ms)));
+        QVERIFY(std::abs(int(sound.front())) <= 1);
+    }
+
     // The pieces, joined, keep the utterance's timing (open_jtalk renders it whole from the same
     // labels with the same voice): the same length, the same loudness over time, no clicks. Each
     // piece's parameters are smoothed over the piece alone, so the sound is close, not identical; a
@@ -161,9 +212,17 @@ private Q_SLOTS:
             QVERIFY(bytes.size() > 44);
             std::vector<qint16> whole(std::size_t(bytes.size() - 44) / 2);
             std::memcpy(whole.data(), bytes.constData() + 44, whole.size() * 2);
-            // Ours keeps only the start of the opening and the closing silence.
+            // Ours keeps only the start of the opening and the closing silence, and of the first
+            // phoneme only what comes just before it rises above onsetLevel.
             const auto timed = kanetoki::test::oracleTimedLabels(text);
-            const double lead = timed[1].start - HtsVoice::leadingSilenceMs / 1000.0;
+            double lead = timed[1].start - HtsVoice::leadingSilenceMs / 1000.0;
+            {
+                auto onset = std::size_t(timed[1].start * 48000);
+                while (onset < whole.size() && onset < std::size_t(timed[1].end * 48000)
+                       && std::abs(int(whole[onset])) <= HtsVoice::onsetLevel)
+                    ++onset;
+                lead = std::max(lead, double(onset) / 48000 - HtsVoice::onsetMarginMs / 1000.0);
+            }
             const auto trimmedEnd = std::size_t((timed.back().start + HtsVoice::trailingSilenceMs / 1000.0) * 48000);
             whole = std::vector<qint16>(whole.begin() + std::ptrdiff_t(lead * 48000),
                                         whole.begin() + std::ptrdiff_t(std::min(trimmedEnd, whole.size())));
