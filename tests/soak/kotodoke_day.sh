@@ -74,7 +74,9 @@ e2e_check "at most the start-up warm-up is heard before midnight (got $before)" 
 
 # Memory. The first day grows the process's own memory (heap, stacks: where a leak shows) by 0.8 to
 # 1.2 MB from 01:50 to 23:50, some 30 kB an hour with a step of about 260 kB in the eleventh; the
-# second day, which says the same 48 texts again, adds 50 to 80 kB. What the first day adds is the
+# second day, which says the same 48 texts again, adds 50 to 300 kB (the more, the more the first
+# pieces are cut short for the voice to start sooner; the third and fourth add less again, in
+# bench_speech_day 190 and 170 kB). What the first day adds is the
 # malloc arenas' high-water marks rising while each text is read, rendered and played for the first
 # time, nearly all of it in one speaking thread's arena, mostly free there but kept resident: each
 # longer or new text needs a little more, and once all of them have been said nothing more is
@@ -83,7 +85,7 @@ e2e_check "at most the start-up warm-up is heard before midnight (got $before)" 
 # buffers of a few hundred kB that the heap hands back only in part, so a single figure moves by up
 # to a few hundred kB from one hour to the next, up and down: the second day is taken by its floor,
 # the least figure of three hours at either end (01:50 to 03:50, 21:50 to 23:50), which the 35 kB
-# an hour of a per-text leak lifts by some 700 kB and one of 15 kB an hour still past the bound.
+# an hour of a per-text leak lifts by some 700 kB and one of 25 kB an hour still past the bound.
 day_figures() { sed -n "$1,$2p" "$figures"; }
 least() { awk -v c="$1" 'NR == 1 || $c < m { m = $c } END { print m }'; }
 read -r _ _ rss1 fds1 thr1 anon1 file1 < <(day_figures 2 2)
@@ -98,9 +100,9 @@ rss_from=$(day_figures 26 28 | least 3)
 rss_to=$(day_figures 46 48 | least 3)
 e2e_log "day 2, floor of 01:50-03:50 -> floor of 21:50-23:50: own ${own_from} -> ${own_to} kB, resident ${rss_from} -> ${rss_to} kB"
 e2e_check "own memory flat over the second day (${own_from} kB -> ${own_to} kB)" \
-    test $((own_to - own_from)) -le 256
+    test $((own_to - own_from)) -le 512
 e2e_check "resident memory flat over the second day (${rss_from} kB -> ${rss_to} kB)" \
-    test $((rss_to - rss_from)) -le 384
+    test $((rss_to - rss_from)) -le 640
 e2e_check "no open files gathered (${fds1} -> ${fds48})" test "$fds48" -le "$fds1"
 e2e_check "no threads gathered (${thr1} -> ${thr48})" test "$thr48" -le "$thr1"
 
