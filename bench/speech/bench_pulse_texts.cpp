@@ -10,6 +10,7 @@
 //                                          80 texts of 200 ms by default, figures every 20
 
 #include "AudioOutPulse.h"
+#include "ProcStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,28 +22,6 @@
 #include <vector>
 
 using namespace kanetoki::speech;
-
-namespace {
-
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name(field);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-int threads()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -79,7 +58,7 @@ int main(int argc, char* argv[])
             last = statusKiB("RssAnon:");
             if (first < 0)
                 first = last;
-            std::printf("%6d %8ld %8ld %8d\n", n, last, statusKiB("VmRSS:"), threads());
+            std::printf("%6d %8ld %8ld %8d\n", n, last, statusKiB("VmRSS:"), threadCount());
             std::fflush(stdout);
         }
     }

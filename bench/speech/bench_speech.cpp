@@ -8,6 +8,7 @@
 #include "AudioOutDevice.h"
 #include "AudioOutPulse.h"
 #include "HtsVoice.h"
+#include "ProcStatus.h"
 #include "SpeechQueue.h"
 #include "Synthesiser.h"
 
@@ -36,14 +37,7 @@ const QString alarmText = QStringLiteral("七時半です、会議の資料を�
 
 long rssKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
+    return statusKiB("VmRSS:");
 }
 
 double cpuMs()

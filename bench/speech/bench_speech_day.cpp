@@ -12,6 +12,7 @@
 //
 // With BENCH_MALLOC_STATS set, glibc's figures for each malloc arena follow every sixth hour.
 
+#include "ProcStatus.h"
 #include "SpeechQueue.h"
 
 #include <QCoreApplication>
@@ -32,24 +33,6 @@
 using namespace kanetoki::speech;
 
 namespace {
-
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name(field);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-int threads()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
 
 // The malloc arenas glibc has made so far (each thread that ever allocated may have made one).
 int arenas()
@@ -104,7 +87,7 @@ struct Figures
 
 Figures now()
 {
-    return {statusKiB("RssAnon:"), statusKiB("VmRSS:"), threads(), arenas()};
+    return {statusKiB("RssAnon:"), statusKiB("VmRSS:"), threadCount(), arenas()};
 }
 
 } // namespace
