@@ -8,7 +8,7 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test test-install asan e2e bench fuzz format format-check install deb \
+.PHONY: all deps configure build run yoteicho test test-dates test-install asan e2e bench fuzz format format-check install deb \
         screenshots clean
 
 all: build
@@ -40,6 +40,11 @@ yoteicho: build
 RETRY := --repeat until-pass:2
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(RETRY) -LE '^system$$'
+
+# The tests of rules and windows again with their clocks moved to other days (a year's last seconds,
+# a 29 February, a holiday, a day past and one years ahead; tests/run-at-dates): part of `make test`.
+test-dates: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L '^dates$$'
 
 # The install checks, the Debian package among them: built, installed on this machine with apt,
 # run and purged again. Changes the system (as root only); CI runs it.

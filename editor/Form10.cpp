@@ -304,6 +304,12 @@ void Form10::centreOnPrimaryScreen()
     move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
+void Form10::setToday(QDate today)
+{
+    m_logic.list().setToday(today);
+    m_rules->setToday(today);
+}
+
 int Form10::selectedRow() const
 {
     const QModelIndexList rows = m_list1->selectionModel()->selectedRows();

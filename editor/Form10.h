@@ -86,6 +86,9 @@ public:
     // The list's font: one face that holds both the times' digits and Japanese.
     static QFont listFont(const QFont& base);
     RuleControls* rules() const { return m_rules; }
+    // The editor's clock: the day a one-date alarm is past after, and the date its box offers first.
+    // Unset, it is the day the computer says; the tests set their own.
+    void setToday(QDate today);
 
     // The selected row, -1 when nothing is selected.
     int selectedRow() const;

@@ -96,6 +96,15 @@ void RuleControls::setRule(const AlarmRule& rule)
     updateEnabled();
 }
 
+void RuleControls::setToday(QDate today)
+{
+    if (m_dateOn->isChecked())
+        return;
+    m_quiet = true;
+    m_date->setDate(today);
+    m_quiet = false;
+}
+
 void RuleControls::placeAt(int x, int y)
 {
     for (int i = 0; i < 7; ++i)

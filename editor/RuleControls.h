@@ -29,6 +29,8 @@ public:
     AlarmRule rule() const;
     // Shows rule without raising ruleEdited.
     void setRule(const AlarmRule& rule);
+    // The date the date box offers while no one-date rule is shown.
+    void setToday(QDate today);
 
     QToolButton* dayButton(int dayOfWeek) const { return m_days[size_t(dayOfWeek - 1)]; } // 1 = Monday
     QCheckBox* holidayBox() const { return m_holidays; }

@@ -269,6 +269,7 @@ void TestForm10::rulesThroughTheWindow()
 {
     Editor e(EditorVariant::Yoteicho, {"06:00     first"});
     Form10* f = e.form.get();
+    f->setToday(QDate(2026, 12, 22));
     RuleControls* rules = f->rules();
     const QAbstractItemModel* model = f->List1()->model();
     auto markOf = [&](int row) { return model->index(row, AlarmList::MarkColumn).data().toString(); };
@@ -290,6 +291,7 @@ void TestForm10::rulesThroughTheWindow()
     QTest::mouseClick(rules->dateBox(), Qt::LeftButton, {}, QPoint(5, rules->dateBox()->height() / 2));
     QVERIFY(rules->dateEdit()->isEnabled());
     QVERIFY(!rules->dayButton(1)->isEnabled());
+    QCOMPARE(markOf(0), QStringLiteral("12/22")); // the box offers today first
     rules->dateEdit()->setDate(QDate(2026, 12, 31));
     QCOMPARE(markOf(0), QStringLiteral("12/31"));
     e.clickRow(1);
@@ -306,7 +308,7 @@ void TestForm10::rulesThroughTheWindow()
     QCOMPARE(markOf(1), QString());
 
     // A one-date alarm whose day is over is marked and greyed.
-    e.form->logic().list().setToday(QDate(2027, 1, 1));
+    f->setToday(QDate(2027, 1, 1));
     QCOMPARE(markOf(0), QStringLiteral("12/31 済"));
     QVERIFY(model->index(0, 0).data(AlarmList::PastRole).toBool());
     QVERIFY(!model->index(1, 0).data(AlarmList::PastRole).toBool());
@@ -316,9 +318,9 @@ void TestForm10::rulesThroughTheWindow()
     const QString saved = QString::fromUtf8(readBytes(RulesFile::path(e.dir.dataDir())));
     QVERIFY2(saved.endsWith(QStringLiteral("\n2026-12-31\t06:00     first\n")), qPrintable(saved));
     Form10 again(EditorVariant::Yoteicho, e.speech, e.dir.dataDir());
+    again.setToday(QDate(2026, 12, 30));
     QVERIFY(!again.load());
-    QCOMPARE(again.List1()->model()->index(0, AlarmList::MarkColumn).data().toString().left(5),
-             QStringLiteral("12/31"));
+    QCOMPARE(again.List1()->model()->index(0, AlarmList::MarkColumn).data().toString(), QStringLiteral("12/31"));
 }
 
 void TestForm10::addThroughTheWindow_data()
