@@ -8,7 +8,7 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run yoteicho test test-dates test-install asan e2e bench fuzz format format-check install deb \
+.PHONY: all deps configure build run yoteicho test test-dates test-install asan e2e bench fuzz format format-check install deb translations \
         screenshots clean
 
 all: build
@@ -72,6 +72,11 @@ bench: build
 FUZZ_SECONDS ?= 600
 fuzz:
 	bash bench/fuzz/run-fuzz.sh $(FUZZ_SECONDS) $(CURDIR)/$(FUZZ_DIR)
+
+# The .ts files in translations/ brought up to date with the sources (lupdate); then translate what
+# came in unfinished (linguist, or by hand) until tst_translations passes.
+translations: configure
+	cmake --build $(BUILD_DIR) --target update_translations
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

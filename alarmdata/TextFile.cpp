@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -85,14 +86,16 @@ RawResult readRaw(const QString& path)
         return r;
     }
     if (!S_ISREG(st.st_mode)) {
-        r.error = FileError {path, QStringLiteral("not a regular file")};
+        r.error = FileError {path, QCoreApplication::translate("TextFile", "not a regular file")};
         return r;
     }
     auto tooLarge = [&path](qint64 size) {
-        return FileError {path,
-                          QStringLiteral("the file is too large (%1 bytes; the limit is %2 MiB); it was left untouched")
-                              .arg(size)
-                              .arg(maxFileSize / (1024 * 1024))};
+        return FileError {
+            path,
+            QCoreApplication::translate("TextFile",
+                                        "the file is too large (%1 bytes; the limit is %2 MiB); it was left untouched")
+                .arg(size)
+                .arg(maxFileSize / (1024 * 1024))};
     };
     if (st.st_size > maxFileSize) {
         r.error = tooLarge(st.st_size);
@@ -180,7 +183,7 @@ MaybeError writeBytesTo(const QString& path, const QString& target, const QByteA
     if (exists && S_ISDIR(old.st_mode))
         return FileError {path, errnoText(EISDIR)};
     if (exists && !S_ISREG(old.st_mode))
-        return FileError {path, QStringLiteral("not a regular file")};
+        return FileError {path, QCoreApplication::translate("TextFile", "not a regular file")};
     // A file the user made read-only stays as it is, as it would for a write in place.
     if (exists && ::access(native.constData(), W_OK) != 0)
         return FileError {path, errnoText(errno)};
@@ -204,7 +207,7 @@ MaybeError writeBytesTo(const QString& path, const QString& target, const QByteA
         }
     }
     if (fd < 0)
-        return FileError {path, QStringLiteral("no temporary file could be kept beside it")};
+        return FileError {path, QCoreApplication::translate("TextFile", "no temporary file could be kept beside it")};
 
     auto fail = [&](int err) -> MaybeError {
         ::close(fd);
@@ -257,10 +260,11 @@ MaybeError writeBytesTo(const QString& path, const QString& target, const QByteA
 MaybeError writeBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.size() > maxFileSize)
-        return FileError {path,
-                          QStringLiteral("the text is too large to store (%1 bytes; the limit is %2 MiB)")
-                              .arg(bytes.size())
-                              .arg(maxFileSize / (1024 * 1024))};
+        return FileError {
+            path,
+            QCoreApplication::translate("TextFile", "the text is too large to store (%1 bytes; the limit is %2 MiB)")
+                .arg(bytes.size())
+                .arg(maxFileSize / (1024 * 1024))};
     const QString target = resolvedTarget(path);
     MaybeError error = writeBytesTo(path, target, bytes);
     // A dangling link's "No such file or directory" is a riddle while the link is plain to see.

@@ -38,3 +38,12 @@ if(PkgConfig_FOUND)
 endif()
 kanetoki_require(PULSE_SIMPLE_FOUND "libpulse-simple" libpulse-dev)
 add_library(Kanetoki::PulseSimple ALIAS PkgConfig::PULSE_SIMPLE)
+
+# The interface's translations: lrelease builds them into the programs, lupdate refreshes the .ts
+# files from the sources (the update_translations target).
+find_program(KANETOKI_LRELEASE NAMES lrelease lrelease-qt6 HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}
+             /usr/lib/qt6/bin)
+find_program(KANETOKI_LUPDATE NAMES lupdate lupdate-qt6 HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}
+             /usr/lib/qt6/bin)
+kanetoki_require(KANETOKI_LRELEASE "lrelease" qt6-l10n-tools)
+kanetoki_require(KANETOKI_LUPDATE "lupdate" qt6-l10n-tools)

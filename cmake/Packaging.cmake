@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libhtsengine1, open-jtalk-mecab-naist-jdic | mecab-ipadic-utf8, espeak-ng-data, fonts-ipafont-gothic, qt6-qpa-plugins, qt6-wayland")
 # The natural voice is in Debian's contrib component: without it Kotodoke speaks with espeak-ng, and
 # says once on stderr which package would bring it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hts-voice-nitech-jp-atr503-m001, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hts-voice-nitech-jp-atr503-m001, fonts-noto-color-emoji, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6, fonts-noto-cjk")
 
 # The autostart entry is a conffile: a user's edit of it (Hidden=true) survives upgrades, and purge

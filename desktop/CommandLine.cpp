@@ -5,6 +5,7 @@
 #include "AboutBox.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& prog
     }
 
     CommandLine result;
-    const QString usage = QStringLiteral("see %1 --help").arg(program);
+    const QString usage = QCoreApplication::translate("CommandLine", "see %1 --help").arg(program);
     if (!parser.parse(arguments)) {
         result.action = Action::Error;
         result.text = QStringLiteral("%1: %2 (%3)").arg(program, parser.errorText(), usage);
@@ -38,10 +39,16 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& prog
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = Action::Help;
         // The parser names the program after the application object, which need not exist yet.
+        // That is the word after the first ": " of "Usage: <name> [options]", in any language.
         result.text = parser.helpText();
-        const qsizetype end = result.text.indexOf(QLatin1String(" [options]"));
-        if (result.text.startsWith(QLatin1String("Usage: ")) && end > 0)
-            result.text.replace(7, end - 7, program);
+        const qsizetype start = result.text.indexOf(QLatin1String(": "));
+        const qsizetype end = result.text.indexOf(u' ', start + 2);
+        if (start > 0 && end > start && start < result.text.indexOf(u'\n'))
+            result.text.replace(start + 2, end - start - 2, program);
+        // Qt's translations lack these two of its own texts.
+        for (const char* own : {QT_TRANSLATE_NOOP("CommandLine", "Displays help on commandline options."),
+                                QT_TRANSLATE_NOOP("CommandLine", "Displays help including Qt specific options.")})
+            result.text.replace(QLatin1String(own), QCoreApplication::translate("CommandLine", own));
         return result;
     }
     if (parser.isSet(version)) {
@@ -51,7 +58,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& prog
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.action = Action::Error;
-        result.text = QStringLiteral("%1: unexpected argument '%2' (%3)")
+        result.text = QCoreApplication::translate("CommandLine", "%1: unexpected argument '%2' (%3)")
                           .arg(program, parser.positionalArguments().constFirst(), usage);
         return result;
     }
@@ -62,7 +69,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& prog
     }
     if (given.size() > 1) {
         result.action = Action::Error;
-        result.text = QStringLiteral("%1: give one of --%2 at a time").arg(program, given.join(QStringLiteral(", --")));
+        result.text = QCoreApplication::translate("CommandLine", "%1: give one of --%2 at a time")
+                          .arg(program, given.join(QStringLiteral(", --")));
         return result;
     }
     if (!given.isEmpty())

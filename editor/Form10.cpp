@@ -259,11 +259,10 @@ MaybeError Form10::load()
 
 void Form10::CharaSet()
 {
-    setWindowTitle(variant() == EditorVariant::Kotodoke ? QStringLiteral("Kanetoki Setting")
-                                                        : QStringLiteral("Yoteicho"));
+    setWindowTitle(variant() == EditorVariant::Kotodoke ? tr("Kanetoki Setting") : QStringLiteral("Yoteicho"));
     m_text1->clear();
     m_combo1->setEditText(QString());
-    m_frame1->setTitle(QStringLiteral("Alarm Data List"));
+    m_frame1->setTitle(tr("Alarm Data List"));
     m_label1->setText(QStringLiteral("設定時間"));
     m_label1->adjustSize();
     m_label2->setText(QStringLiteral("表示内容"));

@@ -217,16 +217,16 @@ VoiceSettings PreferenceForm::chosenVoice() const
 void PreferenceForm::CharaSet()
 {
     Form10::CharaSet();
-    m_frame2->setTitle(QStringLiteral("Effect"));
+    m_frame2->setTitle(tr("Effect"));
     m_check1->setText(QStringLiteral("時報"));
-    m_command4->setText(QStringLiteral("Test"));
-    m_voiceFrame->setTitle(QStringLiteral("Voice"));
+    m_command4->setText(tr("Test"));
+    m_voiceFrame->setTitle(tr("Voice"));
     m_voiceLabel->setText(QStringLiteral("声(&V)"));
     m_voiceCombo->clear();
     m_voiceCombo->addItems({QStringLiteral("自然な声"), QStringLiteral("espeak-ng")});
     m_speedLabel->setText(QStringLiteral("速さ(&P)"));
     m_volumeLabel->setText(QStringLiteral("音量(&U)"));
-    m_scheduleFrame->setTitle(QStringLiteral("Schedule"));
+    m_scheduleFrame->setTitle(tr("Schedule"));
     m_snoozeLabel->setText(QStringLiteral("スヌーズ(&N)"));
     m_graceLabel->setText(QStringLiteral("遅れ許容(&G)"));
     m_graceBox->setSpecialValueText(QStringLiteral("遅れない"));

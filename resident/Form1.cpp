@@ -181,13 +181,13 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mTrayMenu"));
     m_menu->setTitle(QStringLiteral("TrayMenu"));
-    m_mEditMssage = m_menu->addAction(QStringLiteral("Preference"));
+    m_mEditMssage = m_menu->addAction(tr("Preference"));
     m_mEditMssage->setObjectName(QStringLiteral("mEditMssage"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("mBlank2"));
-    m_mAbout = m_menu->addAction(QStringLiteral("About"));
+    m_mAbout = m_menu->addAction(tr("About"));
     m_mAbout->setObjectName(QStringLiteral("mAbout"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("mBlank"));
-    m_mEnd = m_menu->addAction(QStringLiteral("End"));
+    m_mEnd = m_menu->addAction(tr("End"));
     m_mEnd->setObjectName(QStringLiteral("mEnd"));
     connect(m_mEditMssage, &QAction::triggered, this, &Form1::preferenceRequested);
     connect(m_mAbout, &QAction::triggered, this, &Form1::mAbout_Click);

@@ -7,11 +7,13 @@
 #include "DataDir.h"
 #include "DesktopSession.h"
 #include "Form1.h"
+#include "InterfaceFont.h"
 #include "Kotodoke.h"
 #include "SingleInstance.h"
 #include "Speaker.h"
 #include "TerminationSignals.h"
 #include "TopMostWindow.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -37,12 +39,16 @@ CommandLine readCommandLine(int argc, char** argv)
 {
     return CommandLine::parse(
         CommandLine::arguments(argc, argv), QStringLiteral("kotodoke"),
-        QStringLiteral("Kotodoke shows and speaks the alarms of the Kanetoki list at their minutes, from the tray.\n"
-                       "With a command, a copy that already runs carries it out."),
+        QCoreApplication::translate("KotodokeMain",
+                                    "Kotodoke shows and speaks the alarms of the Kanetoki list at their "
+                                    "minutes, from the tray.\n"
+                                    "With a command, a copy that already runs carries it out."),
         {{QStringLiteral("preference"),
-          QStringLiteral("Open the alarm list and settings (as the tray menu's Preference).")},
-         {QStringLiteral("about"), QStringLiteral("Show the About box.")},
-         {QStringLiteral("quit"), QStringLiteral("End the running Kotodoke (as the tray menu's End).")}});
+          QCoreApplication::translate("KotodokeMain",
+                                      "Open the alarm list and settings (as the tray menu's Preference).")},
+         {QStringLiteral("about"), QCoreApplication::translate("KotodokeMain", "Show the About box.")},
+         {QStringLiteral("quit"),
+          QCoreApplication::translate("KotodokeMain", "End the running Kotodoke (as the tray menu's End).")}});
 }
 
 } // namespace
@@ -50,8 +56,16 @@ CommandLine readCommandLine(int argc, char** argv)
 int Main(int argc, char** argv)
 {
     const CommandLine line = readCommandLine(argc, argv);
-    if (const std::optional<int> status = line.answer())
-        return *status;
+    if (line.action != CommandLine::Action::Run) {
+        // In the user's language, which takes an application object; a start makes none here.
+        const EarlyTranslations early(argc, argv);
+        return *readCommandLine(argc, argv).answer();
+    }
+    // What is said on stderr before the QApplication exists, in the user's language.
+    const auto early = [&argc, argv](const char* text) {
+        const EarlyTranslations translations(argc, argv);
+        return QCoreApplication::translate("KotodokeMain", text);
+    };
 
     // A command goes to the copy that runs, if one does; only Preference and About start one.
     if (!line.command.isEmpty()) {
@@ -60,19 +74,26 @@ int Main(int argc, char** argv)
             return 0;
         case Forwarded::NotRunning:
             if (line.command == QLatin1String("quit")) {
-                std::fputs("kotodoke: no Kotodoke is running\n", stderr);
+                std::fputs(
+                    qUtf8Printable(early(QT_TRANSLATE_NOOP("KotodokeMain", "kotodoke: no Kotodoke is running\n"))),
+                    stderr);
                 return 1;
             }
             break;
         case Forwarded::Refused:
         case Forwarded::Failed:
-            std::fprintf(stderr, "kotodoke: the running Kotodoke did not take --%s\n", qUtf8Printable(line.command));
+            std::fputs(qUtf8Printable(early(QT_TRANSLATE_NOOP("KotodokeMain",
+                                                              "kotodoke: the running Kotodoke did not take --%1\n"))
+                                          .arg(line.command)),
+                       stderr);
             return 1;
         }
     }
 
     if (const std::optional<QString> problem = prepareDesktopSession()) {
-        std::fprintf(stderr, "kotodoke: cannot start: %s\n", qUtf8Printable(*problem));
+        std::fputs(
+            qUtf8Printable(early(QT_TRANSLATE_NOOP("KotodokeMain", "kotodoke: cannot start: %1\n")).arg(*problem)),
+            stderr);
         return 1;
     }
 
@@ -82,7 +103,10 @@ int Main(int argc, char** argv)
     if (claim == Kotodoke::Start::AnotherCopy) {
         // Started in the same moment as another: the command goes there after all.
         if (!line.command.isEmpty() && forwardCommand(kotodoke.dataDir(), line.command) != Forwarded::Taken) {
-            std::fprintf(stderr, "kotodoke: the running Kotodoke did not take --%s\n", qUtf8Printable(line.command));
+            std::fputs(qUtf8Printable(early(QT_TRANSLATE_NOOP("KotodokeMain",
+                                                              "kotodoke: the running Kotodoke did not take --%1\n"))
+                                          .arg(line.command)),
+                       stderr);
             return 1;
         }
         return 0;
@@ -93,6 +117,8 @@ int Main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("org.kanetoki.Kotodoke"));
     QApplication::setApplicationVersion(programVersion());
     QApplication app(argc, argv);
+    installTranslations();
+    QApplication::setFont(interfaceFont(QApplication::font()));
     app.setQuitOnLastWindowClosed(false);
     if (runsOnNativeWayland())
         std::fputs("kotodoke: running on Wayland without XWayland: the alarms come, but the message screen cannot be "

@@ -8,8 +8,10 @@
 #include "DataDir.h"
 #include "DesktopSession.h"
 #include "Form10.h"
+#include "InterfaceFont.h"
 #include "Speaker.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,19 +38,31 @@ int fail(const QString& what, const FileError& error)
 
 int yoteichoMain(int argc, char** argv)
 {
-    const CommandLine line = CommandLine::parse(
-        CommandLine::arguments(argc, argv), QStringLiteral("yoteicho"),
-        QStringLiteral("Yoteicho edits the Kanetoki alarm list that Kotodoke gives its alarms from."));
-    if (const std::optional<int> status = line.answer())
-        return *status;
+    const auto readCommandLine = [argc, argv] {
+        return CommandLine::parse(CommandLine::arguments(argc, argv), QStringLiteral("yoteicho"),
+                                  QCoreApplication::translate("YoteichoMain",
+                                                              "Yoteicho edits the Kanetoki alarm list "
+                                                              "that Kotodoke gives its alarms from."));
+    };
+    const CommandLine line = readCommandLine();
+    if (line.action != CommandLine::Action::Run) {
+        // In the user's language, which takes an application object; a start makes none here.
+        const EarlyTranslations early(argc, argv);
+        return *readCommandLine().answer();
+    }
 
     // The window is an ordinary one, but both programs of the pair meet the desktop the same way.
     if (const std::optional<QString> problem = prepareDesktopSession()) {
-        std::fprintf(stderr, "yoteicho: cannot start: %s\n", qUtf8Printable(*problem));
+        const EarlyTranslations early(argc, argv);
+        std::fputs(
+            qUtf8Printable(QCoreApplication::translate("YoteichoMain", "yoteicho: cannot start: %1\n").arg(*problem)),
+            stderr);
         return 1;
     }
 
     QApplication app(argc, argv);
+    installTranslations();
+    QApplication::setFont(interfaceFont(QApplication::font()));
     QApplication::setApplicationName(QStringLiteral("Yoteicho"));
     QApplication::setApplicationVersion(programVersion());
     // No display name: Qt would append it to every window title that does not end with it, and

@@ -8,6 +8,7 @@
 #include "Labels.h"
 #include "Reader.h"
 #include "SpeechQueue.h"
+#include "Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -119,34 +120,43 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kanetoki-say"));
+    kanetoki::installTranslations();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Speaks Japanese text as Kanetoki's alarms do. Each TEXT argument is one text; with\n"
-                       "none, each line of standard input is one text. Texts are spoken one after another."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KanetokiSay",
+        "Speaks Japanese text as Kanetoki's alarms do. Each TEXT argument is one text; with\n"
+        "none, each line of standard input is one text. Texts are spoken one after another."));
     parser.addHelpOption();
-    const QCommandLineOption readingOption(QStringLiteral("reading"),
-                                           QStringLiteral("Print the katakana reading of each text, one line per "
-                                                          "text, instead of speaking it."));
-    const QCommandLineOption wavOption(QStringLiteral("wav"),
-                                       QStringLiteral("Write the speech to the WAV file <file> instead of playing it."),
-                                       QStringLiteral("file"));
-    const QCommandLineOption labelsOption(QStringLiteral("labels"),
-                                          QStringLiteral("Print the full-context labels of each text, one a line, "
-                                                         "an empty line after each text, instead of speaking it."));
-    const QCommandLineOption voiceOption(QStringLiteral("voice"),
-                                         QStringLiteral("The voice: hts (the natural voice, the default) or espeak "
-                                                        "(espeak-ng)."),
-                                         QStringLiteral("name"), QStringLiteral("hts"));
-    const QCommandLineOption speedOption(QStringLiteral("speed"),
-                                         QStringLiteral("How fast, from 0.5 to 2.0 (default 1.0)."),
-                                         QStringLiteral("x"), QStringLiteral("1.0"));
+    const QCommandLineOption readingOption(
+        QStringLiteral("reading"),
+        QCoreApplication::translate("KanetokiSay",
+                                    "Print the katakana reading of each text, one line per "
+                                    "text, instead of speaking it."));
+    const QCommandLineOption wavOption(
+        QStringLiteral("wav"),
+        QCoreApplication::translate("KanetokiSay", "Write the speech to the WAV file <file> instead of playing it."),
+        QCoreApplication::translate("KanetokiSay", "file"));
+    const QCommandLineOption labelsOption(
+        QStringLiteral("labels"),
+        QCoreApplication::translate("KanetokiSay",
+                                    "Print the full-context labels of each text, one a line, "
+                                    "an empty line after each text, instead of speaking it."));
+    const QCommandLineOption voiceOption(
+        QStringLiteral("voice"),
+        QCoreApplication::translate("KanetokiSay",
+                                    "The voice: hts (the natural voice, the default) or espeak "
+                                    "(espeak-ng)."),
+        QCoreApplication::translate("KanetokiSay", "name"), QStringLiteral("hts"));
+    const QCommandLineOption speedOption(
+        QStringLiteral("speed"), QCoreApplication::translate("KanetokiSay", "How fast, from 0.5 to 2.0 (default 1.0)."),
+        QCoreApplication::translate("KanetokiSay", "x"), QStringLiteral("1.0"));
     parser.addOption(voiceOption);
     parser.addOption(speedOption);
     parser.addOption(readingOption);
     parser.addOption(labelsOption);
     parser.addOption(wavOption);
-    parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Texts to speak."),
+    parser.addPositionalArgument(QStringLiteral("text"), QCoreApplication::translate("KanetokiSay", "Texts to speak."),
                                  QStringLiteral("[TEXT...]"));
     if (!parser.parse(QCoreApplication::arguments())) {
         complain(parser.errorText());
@@ -158,13 +168,14 @@ int main(int argc, char* argv[])
     const QStringList texts = parser.positionalArguments();
     if (parser.isSet(readingOption) || parser.isSet(labelsOption)) {
         if (parser.isSet(wavOption) || (parser.isSet(readingOption) && parser.isSet(labelsOption))) {
-            complain(QStringLiteral("--reading, --labels and --wav cannot be used together"));
+            complain(
+                QCoreApplication::translate("KanetokiSay", "--reading, --labels and --wav cannot be used together"));
             return 2;
         }
         return printReadings(texts, parser.isSet(labelsOption));
     }
     if (parser.isSet(wavOption) && parser.value(wavOption).isEmpty()) {
-        complain(QStringLiteral("--wav needs a file name"));
+        complain(QCoreApplication::translate("KanetokiSay", "--wav needs a file name"));
         return 2;
     }
     kanetoki::VoiceSettings voice;
@@ -172,14 +183,15 @@ int main(int argc, char* argv[])
     if (voiceName == QLatin1String("espeak")) {
         voice.engine = kanetoki::VoiceSettings::Engine::Espeak;
     } else if (voiceName != QLatin1String("hts")) {
-        complain(QStringLiteral("--voice is hts or espeak, not \"%1\"").arg(voiceName));
+        complain(QCoreApplication::translate("KanetokiSay", "--voice is hts or espeak, not \"%1\"").arg(voiceName));
         return 2;
     }
     bool ok = false;
     voice.speed = QLocale::c().toDouble(parser.value(speedOption), &ok);
     if (!ok
         || !(voice.speed >= kanetoki::VoiceSettings::minSpeed && voice.speed <= kanetoki::VoiceSettings::maxSpeed)) {
-        complain(QStringLiteral("--speed is a number from 0.5 to 2.0, not \"%1\"").arg(parser.value(speedOption)));
+        complain(QCoreApplication::translate("KanetokiSay", "--speed is a number from 0.5 to 2.0, not \"%1\"")
+                     .arg(parser.value(speedOption)));
         return 2;
     }
     return speak(texts, parser.value(wavOption), voice);
