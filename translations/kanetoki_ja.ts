@@ -8,8 +8,8 @@
         <translation>%1 --help を参照</translation>
     </message>
     <message>
-        <source>%1: unexpected argument '%2' (%3)</source>
-        <translation>%1: 引数 '%2' は使えません (%3)</translation>
+        <source>%1: unexpected argument &apos;%2&apos; (%3)</source>
+        <translation>%1: 引数 &apos;%2&apos; は使えません (%3)</translation>
     </message>
     <message>
         <source>%1: give one of --%2 at a time</source>
@@ -27,7 +27,7 @@
 <context>
     <name>KanetokiSay</name>
     <message>
-        <source>Speaks Japanese text as Kanetoki's alarms do. Each TEXT argument is one text; with
+        <source>Speaks Japanese text as Kanetoki&apos;s alarms do. Each TEXT argument is one text; with
 none, each line of standard input is one text. Texts are spoken one after another.</source>
         <translation>日本語のテキストを Kanetoki のアラームと同じように読み上げる。TEXT 引数のそれぞれがひとつの
 テキストで、引数がなければ標準入力の各行がひとつのテキストになる。テキストは順に読み上げる。</translation>
@@ -77,12 +77,20 @@ none, each line of standard input is one text. Texts are spoken one after anothe
         <translation>--wav にはファイル名が必要です</translation>
     </message>
     <message>
-        <source>--voice is hts or espeak, not "%1"</source>
-        <translation>--voice は hts か espeak です ("%1" は使えません)</translation>
+        <source>--voice is hts or espeak, not &quot;%1&quot;</source>
+        <translation>--voice は hts か espeak です (&quot;%1&quot; は使えません)</translation>
     </message>
     <message>
-        <source>--speed is a number from 0.5 to 2.0, not "%1"</source>
-        <translation>--speed は 0.5 から 2.0 までの数です ("%1" は使えません)</translation>
+        <source>--speed is a number from 0.5 to 2.0, not &quot;%1&quot;</source>
+        <translation>--speed は 0.5 から 2.0 までの数です (&quot;%1&quot; は使えません)</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>コマンドラインオプションのヘルプを表示する。</translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Qt 固有のオプションも含めたヘルプを表示する。</translation>
     </message>
 </context>
 <context>
@@ -94,7 +102,7 @@ With a command, a copy that already runs carries it out.</source>
 コマンドを付けると、すでに動いている Kotodoke がそれを実行する。</translation>
     </message>
     <message>
-        <source>Open the alarm list and settings (as the tray menu's Preference).</source>
+        <source>Open the alarm list and settings (as the tray menu&apos;s Preference).</source>
         <translation>アラームの一覧と設定を開く (トレイメニューの「設定」と同じ)。</translation>
     </message>
     <message>
@@ -102,7 +110,7 @@ With a command, a copy that already runs carries it out.</source>
         <translation>バージョン情報のウィンドウを開く。</translation>
     </message>
     <message>
-        <source>End the running Kotodoke (as the tray menu's End).</source>
+        <source>End the running Kotodoke (as the tray menu&apos;s End).</source>
         <translation>動いている Kotodoke を終了する (トレイメニューの「終了」と同じ)。</translation>
     </message>
     <message>

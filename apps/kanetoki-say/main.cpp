@@ -162,8 +162,15 @@ int main(int argc, char* argv[])
         complain(parser.errorText());
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help"))) {
+        QString help = parser.helpText();
+        // Qt's translations lack these two of its own texts.
+        for (const char* own : {QT_TRANSLATE_NOOP("KanetokiSay", "Displays help on commandline options."),
+                                QT_TRANSLATE_NOOP("KanetokiSay", "Displays help including Qt specific options.")})
+            help.replace(QLatin1String(own), QCoreApplication::translate("KanetokiSay", own));
+        std::fputs(qUtf8Printable(help), stdout);
+        return 0;
+    }
 
     const QStringList texts = parser.positionalArguments();
     if (parser.isSet(readingOption) || parser.isSet(labelsOption)) {
