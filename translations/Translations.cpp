@@ -22,13 +22,25 @@ Installed& installed()
     return translators;
 }
 
+// gettext's rule, which a user of LC_ALL=C relies on for English: LANGUAGE, which Qt reads first,
+// counts only under a locale other than C.
+bool messagesInC()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(variable);
+        if (!value.isEmpty())
+            return value == "C" || value.startsWith("C.") || value == "POSIX";
+    }
+    return true;
+}
+
 // Loaded and installed, or nothing.
 std::unique_ptr<QTranslator> load(const QLocale& locale, const QString& name, const QString& dir)
 {
     auto translator = std::make_unique<QTranslator>();
     // The English of the sources is what an English locale shows: "en" must not fall through to a
     // later language of the list.
-    const QStringList languages = locale.uiLanguages();
+    const QStringList languages = locale == QLocale::system() && messagesInC() ? QStringList() : locale.uiLanguages();
     for (const QString& language : languages) {
         if (language.startsWith(QLatin1String("en")) || language == QLatin1String("C"))
             return nullptr;

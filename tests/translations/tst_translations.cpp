@@ -136,6 +136,9 @@ void TestTranslations::help_data()
     QTest::newRow("kotodoke LANGUAGE=ja")
         << u"kotodoke"_qs << QStringList {u"LANGUAGE=ja"_qs, u"LC_ALL="_qs, u"LANG=en_US.UTF-8"_qs} << help
         << QStringList {u"使い方: kotodoke [オプション]"_qs} << 0;
+    QTest::newRow("kotodoke LANGUAGE=ja under C")
+        << u"kotodoke"_qs << QStringList {u"LANGUAGE=ja"_qs, u"LC_ALL=C.UTF-8"_qs} << help
+        << QStringList {u"Usage: kotodoke [options]"_qs} << 0;
     QTest::newRow("yoteicho C")
         << u"yoteicho"_qs << c << help
         << QStringList {u"Usage: yoteicho [options]"_qs,
