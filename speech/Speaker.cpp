@@ -3,6 +3,7 @@
 #include "Speaker.h"
 
 #include "AudioOutSystem.h"
+#include "JapaneseEngine.h"
 #include "SpeechQueue.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,9 @@ using speech::SpeechQueue;
 
 std::variant<SpeechQueue::Stages, QString> deviceStages()
 {
-    speech::SpeechEngine::Options options;
+    speech::JapaneseEngineOptions options;
     options.notice = &SpeechQueue::reportToStderr;
-    auto engine = speech::SpeechEngine::openJapanese(options);
+    auto engine = speech::openJapaneseEngine(options);
     if (auto* error = std::get_if<QString>(&engine))
         return *error;
     SpeechQueue::Stages stages;

@@ -5,6 +5,7 @@
 
 #include "AudioOutSystem.h"
 #include "AudioOutWav.h"
+#include "JapaneseEngine.h"
 #include "Labels.h"
 #include "Reader.h"
 #include "SpeechQueue.h"
@@ -82,9 +83,9 @@ int speak(const QStringList& texts, const QString& wavPath, const kanetoki::Voic
     std::atomic<bool> failed = false;
     SpeechQueue queue(
         [&wav]() -> std::variant<SpeechQueue::Stages, QString> {
-            SpeechEngine::Options options;
+            JapaneseEngineOptions options;
             options.notice = complain; // speaking with espeak-ng instead is no failure
-            auto engine = SpeechEngine::openJapanese(options);
+            auto engine = openJapaneseEngine(options);
             if (auto* error = std::get_if<QString>(&engine))
                 return *error;
             SpeechQueue::Stages stages;

@@ -8,6 +8,7 @@
 #include "AudioOutDevice.h"
 #include "AudioOutPulse.h"
 #include "HtsVoice.h"
+#include "JapaneseEngine.h"
 #include "ProcStatus.h"
 #include "SpeechQueue.h"
 #include "Synthesiser.h"
@@ -94,7 +95,7 @@ public:
 SpeechQueue::StagesFactory stagesWith(AudioOut& audio)
 {
     return [&audio]() -> std::variant<SpeechQueue::Stages, QString> {
-        auto engine = SpeechEngine::openJapanese();
+        auto engine = openJapaneseEngine();
         if (auto* error = std::get_if<QString>(&engine))
             return *error;
         return SpeechQueue::Stages {std::move(std::get<std::unique_ptr<SpeechEngine>>(engine)),
@@ -209,7 +210,7 @@ int main(int argc, char* argv[])
 
     // Synthesis speed: the whole engine (normaliser, reader, labels, voice) on ten sentences.
     for (const auto engineChoice : {VoiceSettings::Engine::Natural, VoiceSettings::Engine::Espeak}) {
-        auto engineOpened = SpeechEngine::openJapanese();
+        auto engineOpened = openJapaneseEngine();
         auto& engine = *std::get<std::unique_ptr<SpeechEngine>>(engineOpened);
         engine.setVoice({engineChoice, 1.0, 100});
         QString longText;

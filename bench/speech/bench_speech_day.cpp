@@ -12,6 +12,7 @@
 //
 // With BENCH_MALLOC_STATS set, glibc's figures for each malloc arena follow every sixth hour.
 
+#include "JapaneseEngine.h"
 #include "ProcStatus.h"
 #include "SpeechQueue.h"
 
@@ -101,7 +102,7 @@ int main(int argc, char* argv[])
     const Figures start = now();
     SpeechQueue queue(
         [pace]() -> std::variant<SpeechQueue::Stages, QString> {
-            auto engine = SpeechEngine::openJapanese();
+            auto engine = openJapaneseEngine();
             if (auto* error = std::get_if<QString>(&engine))
                 return *error;
             return SpeechQueue::Stages {std::move(std::get<std::unique_ptr<SpeechEngine>>(engine)),

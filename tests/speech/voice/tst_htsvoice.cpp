@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HtsVoice.h"
-#include "SpeechEngine.h"
+#include "JapaneseEngine.h"
 
 #include "OracleLabels.h"
 #include "PitchTrack.h"
@@ -343,11 +343,11 @@ private Q_SLOTS:
             QVERIFY(kanetoki::test::writeBytes(path, content));
 
         QStringList notices;
-        SpeechEngine::Options options;
+        JapaneseEngineOptions options;
         options.voicePath = path;
         options.labeller = [](const QString& text) { return oracleLabels(text); };
         options.notice = [&notices](const QString& n) { notices << n; };
-        auto opened = SpeechEngine::openJapanese(options);
+        auto opened = openJapaneseEngine(options);
         QVERIFY(std::holds_alternative<std::unique_ptr<SpeechEngine>>(opened));
         auto& engine = *std::get<std::unique_ptr<SpeechEngine>>(opened);
         QCOMPARE(notices.size(), 1);
@@ -371,9 +371,9 @@ private Q_SLOTS:
     // The engine follows the chosen voice and speed.
     void engineFollowsSettings()
     {
-        SpeechEngine::Options options;
+        JapaneseEngineOptions options;
         options.labeller = [](const QString& text) { return oracleLabels(text); };
-        auto opened = SpeechEngine::openJapanese(options);
+        auto opened = openJapaneseEngine(options);
         auto& engine = *std::get<std::unique_ptr<SpeechEngine>>(opened);
         const auto length = [&engine](const VoiceSettings& v) {
             engine.setVoice(v);

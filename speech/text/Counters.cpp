@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Counters.h"
 
-#include "SpeechTables.h"
 #include "TextClasses.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpeechEngine.h"
+#include "JapaneseEngine.h"
 
 #include "HtsVoice.h"
 #include "Labels.h"
@@ -8,18 +8,6 @@
 #include "Synthesiser.h"
 
 namespace kanetoki::speech {
-
-std::variant<std::vector<qint16>, QString> collectPcm(const std::function<QString(const PcmSink&)>& synthesise)
-{
-    std::vector<qint16> samples;
-    const QString error = synthesise([&samples](PcmChunk chunk) {
-        samples.insert(samples.end(), chunk.begin(), chunk.end());
-        return true;
-    });
-    if (!error.isEmpty())
-        return error;
-    return samples;
-}
 
 namespace {
 
@@ -93,7 +81,7 @@ public:
 
 } // namespace
 
-std::variant<std::unique_ptr<SpeechEngine>, QString> SpeechEngine::openJapanese(const Options& options)
+std::variant<std::unique_ptr<SpeechEngine>, QString> openJapaneseEngine(const JapaneseEngineOptions& options)
 {
     auto reader = Reader::open();
     if (auto* error = std::get_if<QString>(&reader))
@@ -134,11 +122,6 @@ std::variant<std::unique_ptr<SpeechEngine>, QString> SpeechEngine::openJapanese(
             return error;
     }
     return std::unique_ptr<SpeechEngine>(std::move(engine));
-}
-
-std::variant<std::unique_ptr<SpeechEngine>, QString> SpeechEngine::openJapanese()
-{
-    return openJapanese(Options {});
 }
 
 } // namespace kanetoki::speech

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SpeechTables.h"
+#include "TableFile.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -77,7 +77,7 @@ struct KeptSpelling
     QString unlessBefore; // not kept when one of these precedes
 };
 
-// One counter, a line of speech/data/counters.txt (its header says what each field means).
+// One counter, a line of speech/text/data/counters.txt (its header says what each field means).
 struct Counter
 {
     QStringList spellings;

@@ -12,6 +12,8 @@
 
 namespace kanetoki::speech {
 
+struct ReaderImpl;
+
 // Reads normalised Japanese text with MeCab and returns its pronunciation in katakana, as spoken:
 // particles は/へ/を come out as ワ/エ/オ and long vowels as ー (コーヒー, オハヨー).
 //
@@ -54,9 +56,8 @@ public:
     QString dictionaryPath() const;
 
 private:
-    struct Impl;
-    explicit Reader(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    explicit Reader(std::unique_ptr<ReaderImpl> impl);
+    std::unique_ptr<ReaderImpl> m_impl;
 };
 
 } // namespace kanetoki::speech

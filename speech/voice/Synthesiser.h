@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SpeechEngine.h"
+#include "Pcm.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Reader.h"
+
+#include "ReaderImpl.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <vector>
+
+namespace kanetoki::speech {
+namespace {
+
+// Debian's dictionaries. naist-jdic (from open-jtalk) ships no dicrc, so MeCab is pointed at a
+// directory of ours that holds one and links to the dictionary's files.
+const QString kNaistDir = QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic");
+const QString kIpadicDir = QStringLiteral("/var/lib/mecab/dic/ipadic-utf8");
+const QStringList kNaistFiles
+    = {QStringLiteral("char.bin"),   QStringLiteral("matrix.bin"),  QStringLiteral("sys.dic"),
+       QStringLiteral("unk.dic"),    QStringLiteral("left-id.def"), QStringLiteral("right-id.def"),
+       QStringLiteral("pos-id.def"), QStringLiteral("rewrite.def")};
+
+// The same settings as ipadic's dicrc; naist-jdic's features have the same layout
+// (pronunciation is the ninth).
+constexpr char kDicrc[] = "cost-factor = 800\n"
+                          "bos-feature = BOS/EOS,*,*,*,*,*,*,*,*\n"
+                          "eval-size = 8\n"
+                          "unk-eval-size = 4\n"
+                          "config-charset = UTF-8\n";
+
+// `ours`: a directory this code made, whose dicrc must be exactly the one it writes (a file cut short
+// by a full disk or edited by hand is made again).
+bool isNaistDicrcDir(const QString& dir, bool ours)
+{
+    QFile rc(dir + QStringLiteral("/dicrc"));
+    if (!rc.exists())
+        return false;
+    if (ours && (!rc.open(QIODevice::ReadOnly) || rc.readAll() != QByteArrayView(kDicrc)))
+        return false;
+    for (const QString& f : kNaistFiles) {
+        if (!QFileInfo(dir + u'/' + f).isReadable()) // a dangling link is not readable
+            return false;
+    }
+    return true;
+}
+
+// Builds the dicrc directory beside `target` under a unique name and renames it into place, so two
+// programs starting together never see half of it.
+bool makeNaistDicrcDir(const QString& source, const QString& target, QString* error)
+{
+    const QString temp = target + QStringLiteral(".tmp-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().mkpath(temp)) {
+        *error = QStringLiteral("cannot create %1").arg(temp);
+        return false;
+    }
+    bool ok = true;
+    for (const QString& f : kNaistFiles)
+        ok = ok && QFile::link(source + u'/' + f, temp + u'/' + f);
+    QFile rc(temp + QStringLiteral("/dicrc"));
+    ok = ok && rc.open(QIODevice::WriteOnly) && rc.write(kDicrc) == qint64(sizeof kDicrc - 1);
+    rc.close();
+    if (ok && QFileInfo::exists(target) && !isNaistDicrcDir(target, true))
+        QDir(target).removeRecursively(); // stale links from an older dictionary layout
+    if (ok && !QDir().rename(temp, target) && !isNaistDicrcDir(target, true))
+        ok = false;
+    QDir(temp).removeRecursively();
+    if (!ok)
+        *error = QStringLiteral("cannot write a MeCab dictionary configuration in %1").arg(target);
+    return ok && isNaistDicrcDir(target, true);
+}
+
+// An installed dicrc directory for Debian's naist-jdic, or one made in the cache (or a temporary)
+// directory; a dictionary elsewhere always gets a temporary one.
+QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTemporaryDir>* tempHolder)
+{
+    const bool debian = source == kNaistDir;
+    for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString dir = dataDir + QStringLiteral("/kanetoki/naist-jdic");
+        if (debian && isNaistDicrcDir(dir, false))
+            return dir;
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (debian && !cache.isEmpty()) {
+        const QString dir = cache + QStringLiteral("/kanetoki/naist-jdic");
+        if (isNaistDicrcDir(dir, true))
+            return dir;
+        if (QDir().mkpath(cache + QStringLiteral("/kanetoki")) && makeNaistDicrcDir(source, dir, error))
+            return dir;
+    }
+    auto temp = std::make_unique<QTemporaryDir>();
+    if (temp->isValid() && makeNaistDicrcDir(source, temp->path() + QStringLiteral("/naist-jdic"), error)) {
+        const QString dir = temp->path() + QStringLiteral("/naist-jdic");
+        *tempHolder = std::move(temp);
+        return dir;
+    }
+    return {};
+}
+
+} // namespace
+
+Reader::Reader(std::unique_ptr<ReaderImpl> impl)
+    : m_impl(std::move(impl))
+{ }
+
+Reader::~Reader() = default;
+
+QString Reader::dictionaryPath() const
+{
+    return m_impl->dictionary;
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open()
+{
+    // naist-jdic reads more alarm texts right (bench_reading measures both); ipadic is the fallback.
+    auto naist = open(Dictionary::NaistJdic);
+    if (std::holds_alternative<std::unique_ptr<Reader>>(naist))
+        return naist;
+    auto ipadic = open(Dictionary::Ipadic);
+    if (std::holds_alternative<std::unique_ptr<Reader>>(ipadic))
+        return ipadic;
+    return QStringLiteral("No Japanese dictionary for MeCab: install the Debian package open-jtalk-mecab-naist-jdic "
+                          "(or mecab-ipadic-utf8). %1; %2")
+        .arg(std::get<QString>(naist), std::get<QString>(ipadic));
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which)
+{
+    return open(which, which == Dictionary::NaistJdic ? kNaistDir : kIpadicDir);
+}
+
+std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, const QString& directory)
+{
+    auto impl = std::make_unique<ReaderImpl>();
+    QString dicdir;
+    if (which == Dictionary::NaistJdic) {
+        if (!QFileInfo::exists(directory + QStringLiteral("/sys.dic")))
+            return QStringLiteral("%1 not found (Debian package open-jtalk-mecab-naist-jdic)").arg(directory);
+        QString error;
+        dicdir = naistDicrcDir(directory, &error, &impl->tempDir);
+        if (dicdir.isEmpty())
+            return error;
+    } else {
+        if (!QFileInfo::exists(directory + QStringLiteral("/sys.dic"))
+            || !QFileInfo::exists(directory + QStringLiteral("/dicrc")))
+            return QStringLiteral("%1 not found (Debian package mecab-ipadic-utf8)").arg(directory);
+        dicdir = directory;
+    }
+
+    // The arguments as a vector, so a directory with spaces in its name stays one argument; the
+    // empty rc file keeps /etc/mecabrc (and its system-wide choice of dictionary) out of it.
+    QByteArray dicArg = QFile::encodeName(dicdir);
+    std::vector<QByteArray> args = {"kanetoki", "-r", "/dev/null", "-d", dicArg};
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    impl->model = MeCab::createModel(static_cast<int>(argv.size()), argv.data());
+    if (!impl->model)
+        return QStringLiteral("MeCab cannot load %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+    impl->tagger = impl->model->createTagger();
+    if (!impl->tagger)
+        return QStringLiteral("MeCab cannot start on %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
+    impl->dictionary = directory;
+    impl->learnNumbers();
+    return std::unique_ptr<Reader>(new Reader(std::move(impl)));
+}
+
+QString Reader::read(const QString& normalisedText) const
+{
+    return readingOf(analyse(normalisedText));
+}
+
+Analysis Reader::analyse(const QString& normalisedText) const
+{
+    // The marks of the counters the normaliser chose where two read alike, in their order; the
+    // dictionary never sees them.
+    const CounterTable& table = CounterTable::instance();
+    QList<const Counter*> marks;
+    QString text = normalisedText;
+    text.removeIf([&](QChar c) {
+        const Counter* row = table.marked(c);
+        if (row)
+            marks << row;
+        return row != nullptr;
+    });
+    Analysis out = m_impl->parse(text);
+    m_impl->splitNumbers(out, marks);
+    return out;
+}
+
+QString readingOf(const Analysis& analysis)
+{
+    QString out;
+    for (const Word& word : analysis)
+        out += word.isPause() ? QString(word.pause) : word.pronunciation;
+    return out;
+}
+
+} // namespace kanetoki::speech

@@ -1,0 +1,327 @@
+// SPDX-FileCopyrightText: 2027 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReaderImpl.h"
+
+#include "SpeechTables.h"
+#include "TextClasses.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kanetoki::speech {
+namespace {
+
+QString katakana(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        out += (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E ? QChar(char16_t(u + 0x60)) : c;
+    }
+    return out;
+}
+
+// A word the dictionary has no pronunciation for: its kana as katakana, letters and digits spelled;
+// anything else (a rare kanji) is kept so it is not silently lost.
+QString fallback(QStringView surface)
+{
+    QString out;
+    for (QChar c : surface) {
+        const char16_t u = c.unicode();
+        if (text::isAsciiLetter(c))
+            out += tables::letterReading(c);
+        else if (text::isAsciiDigit(c))
+            out += tables::digitReading(u - u'0');
+        else
+            out += katakana(QStringView(&c, 1));
+    }
+    return out;
+}
+
+bool isMarkOnly(const QString& s)
+{
+    const QList<uint> codePoints = s.toUcs4();
+    return !codePoints.isEmpty() && std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) {
+        switch (QChar::category(char32_t(c))) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return false;
+        default:
+            return true;
+        }
+    });
+}
+
+QChar pauseOf(QStringView surface)
+{
+    QChar strongest;
+    for (QChar c : surface) {
+        QChar p = u'、';
+        if (c == u'。' || c == u'．' || c == u'.' || c == u'!' || c == u'！' || c == u'…')
+            p = u'。';
+        else if (c == u'?' || c == u'？')
+            p = u'？';
+        if (text::pauseStrength(p) > text::pauseStrength(strongest))
+            strongest = p;
+    }
+    return strongest;
+}
+
+// A lattice of the reader's for one call, given back to it at the end of the call.
+class LatticeLease
+{
+public:
+    LatticeLease(std::mutex& mutex, std::vector<std::unique_ptr<MeCab::Lattice>>& pool, MeCab::Model* model)
+        : m_mutex(mutex)
+        , m_pool(pool)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_pool.empty()) {
+                m_lattice = std::move(m_pool.back());
+                m_pool.pop_back();
+            }
+        }
+        if (!m_lattice)
+            m_lattice.reset(model->createLattice());
+        m_lattice->clear();
+    }
+    ~LatticeLease()
+    {
+        if (!m_keep)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_pool.push_back(std::move(m_lattice));
+    }
+    // A lattice keeps the memory of the longest text it parsed: after a very long one it is freed.
+    void forgetAfterUse() { m_keep = false; }
+    LatticeLease(const LatticeLease&) = delete;
+    LatticeLease& operator=(const LatticeLease&) = delete;
+
+    MeCab::Lattice* get() const { return m_lattice.get(); }
+    MeCab::Lattice* operator->() const { return m_lattice.get(); }
+
+private:
+    std::mutex& m_mutex;
+    std::vector<std::unique_ptr<MeCab::Lattice>>& m_pool;
+    std::unique_ptr<MeCab::Lattice> m_lattice;
+    bool m_keep = true;
+};
+
+} // namespace
+
+Analysis ReaderImpl::parse(const QString& normalisedText)
+{
+    Analysis out;
+    // One lattice per call: the model and tagger are shared, so analyse() may run on any thread.
+    LatticeLease lattice(latticesMutex, lattices, model);
+    const QByteArray utf8 = normalisedText.toUtf8();
+    if (utf8.size() > 16 * 1024)
+        lattice.forgetAfterUse();
+    lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!tagger->parse(lattice.get())) {
+        Word word;
+        word.surface = normalisedText;
+        word.pronunciation = fallback(normalisedText);
+        if (!word.pronunciation.isEmpty())
+            out.append(word);
+        return out;
+    }
+
+    const auto lastIsPause = [&out]() { return !out.isEmpty() && out.back().isPause(); };
+    const auto addPause = [&out](QChar p) {
+        if (out.isEmpty())
+            return; // nothing to pause after
+        if (out.back().isPause()) {
+            if (text::pauseStrength(p) > text::pauseStrength(out.back().pause))
+                out.back().pause = p;
+            return;
+        }
+        Word pause;
+        pause.pause = p;
+        out.append(pause);
+    };
+    const auto endsInO = [&out]() {
+        static const QString oRow = QStringLiteral("オコソトノホモヨロヲゴゾドボポョォ");
+        return !out.isEmpty() && !out.back().pronunciation.isEmpty() && oRow.contains(out.back().pronunciation.back());
+    };
+
+    // 雨が降りそう: the dictionary takes 降り for 降りる (おりる, get off) whenever 降る's stem comes
+    // without its own ending; after "rain/snow が" it is 降る (ふり).
+    static const QStringList precipitation
+        = {QStringLiteral("雨"),   QStringLiteral("雪"),      QStringLiteral("小雨"), QStringLiteral("大雨"),
+           QStringLiteral("大雪"), QStringLiteral("雹"),      QStringLiteral("霰"),   QStringLiteral("霙"),
+           QStringLiteral("雷雨"), QStringLiteral("にわか雨")};
+    // The table's overrides of words in a row (何+の ナン+ノ), by the index of the word they set.
+    QHash<int, QString> overridden;
+    {
+        QStringList surfaces;
+        for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
+            if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE)
+                surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        }
+        for (qsizetype i = 0; i < surfaces.size(); ++i) {
+            for (const tables::WordOverride& o : tables::wordOverrides()) {
+                if (i + o.surfaces.size() > surfaces.size()
+                    || !std::equal(o.surfaces.cbegin(), o.surfaces.cend(), surfaces.cbegin() + i))
+                    continue;
+                for (qsizetype k = 0; k < o.readings.size(); ++k) {
+                    if (o.readings[k] != QStringLiteral("*"))
+                        overridden.insert(int(i + k + 1), o.readings[k]);
+                }
+            }
+        }
+    }
+
+    int index = 0;
+    int rainAt = -2; // index of the last rain or snow word
+    int rainSubjectAt = -2; // index of the particle after it
+    for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
+            continue;
+        ++index;
+        // Spaces MeCab skipped before the word are a short pause.
+        if (node->rlength > node->length)
+            addPause(u'、');
+        const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        const QStringList feature = QString::fromUtf8(node->feature).split(u',');
+        const QString pos = feature.value(0);
+
+        // Marks and symbols, whatever MeCab calls them (it types unknown symbols as nouns), are
+        // pauses or a lengthening, never words; letters it calls symbols (𠮷) are words.
+        if (!surface.isEmpty() && std::all_of(surface.cbegin(), surface.cend(), [](QChar c) {
+                return c == u'ー' || c == u'〜' || c == u'~';
+            })) {
+            if (!out.isEmpty() && !lastIsPause()) {
+                // Katakana as written stays as written (ビョ+ー is ビョー, one word for the numbers).
+                if (out.back().surface == out.back().pronunciation)
+                    out.back().surface += QString(surface.size(), u'ー');
+                out.back().pronunciation += QString(surface.size(), u'ー');
+                if (!out.back().marked.isEmpty())
+                    out.back().marked += QString(surface.size(), u'ー');
+            } else
+                addPause(u'、');
+            continue;
+        }
+        if (isMarkOnly(surface)) {
+            addPause(pauseOf(surface));
+            continue;
+        }
+
+        Word word;
+        word.surface = surface;
+        QString spoken;
+        QString marked;
+        if (node->stat == MECAB_NOR_NODE) {
+            word.pos = feature.mid(0, 4);
+            word.conjugationType = feature.value(4);
+            word.conjugationForm = feature.value(5);
+            marked = feature.value(8);
+            if (marked.isEmpty() || marked == QStringLiteral("*"))
+                marked = feature.value(7);
+            const QString accent = feature.value(9);
+            const qsizetype slash = accent.indexOf(u'/');
+            if (slash > 0) {
+                bool okAccent = false;
+                bool okMoras = false;
+                const int a = accent.left(slash).toInt(&okAccent);
+                const int m = accent.mid(slash + 1).toInt(&okMoras);
+                if (okAccent && okMoras) {
+                    word.accent = a;
+                    word.moras = m;
+                }
+            }
+            word.chainRule = feature.value(10);
+            bool okFlag = false;
+            const int flag = feature.value(11).toInt(&okFlag);
+            word.chainFlag = okFlag ? flag : -1;
+        }
+        if (std::all_of(surface.cbegin(), surface.cend(), text::isSpokenKatakana)) {
+            // Katakana is already said as written; the dictionary's pronunciation of a katakana word
+            // only gets in the way of numbers and spellings the normaliser wrote (ヨン read ジョン).
+            spoken = surface;
+        } else if (node->stat == MECAB_NOR_NODE) {
+            QString pron = marked;
+            pron.remove(u'’'); // naist-jdic marks devoiced vowels (マス’)
+            if (!pron.isEmpty() && pron != QStringLiteral("*")
+                && std::all_of(pron.cbegin(), pron.cend(), text::isSpokenKatakana))
+                spoken = pron;
+        }
+        if (const auto it = overridden.constFind(index); it != overridden.cend())
+            spoken = *it;
+        if (spoken.isEmpty()) {
+            // An unknown word MeCab made of marks and letters together (？〳？): the marks in it
+            // are still pauses, and the rest is spelled.
+            bool spelling = false; // the last entry is this node's spelled run
+            for (qsizetype i = 0; i < surface.size(); ++i) {
+                const qsizetype n = surface[i].isHighSurrogate() && i + 1 < surface.size() ? 2 : 1;
+                const QString one = surface.mid(i, n);
+                i += n - 1;
+                if (isMarkOnly(one)) {
+                    addPause(pauseOf(one));
+                    spelling = false;
+                    continue;
+                }
+                const QString said = fallback(one).replace(u'ヲ', u'オ');
+                if (said.isEmpty())
+                    continue;
+                if (!spelling) {
+                    out.append(Word {});
+                    spelling = true;
+                }
+                out.back().surface += one;
+                out.back().pronunciation += said;
+            }
+            continue;
+        }
+        spoken.replace(u'ヲ', u'オ'); // を is said お, particle or not
+
+        if (precipitation.contains(surface))
+            rainAt = index;
+        else if (rainAt == index - 1 && (surface == QStringLiteral("が") || surface == QStringLiteral("も")))
+            rainSubjectAt = index;
+        else if (rainSubjectAt == index - 1 && surface == QStringLiteral("降り"))
+            spoken = QStringLiteral("フリ");
+
+        // 言う is said ゆう, in という and そういう too.
+        for (const QString& say : {QStringLiteral("言う"), QStringLiteral("いう"), QStringLiteral("云う")}) {
+            if (surface.endsWith(say)
+                && (spoken.endsWith(QStringLiteral("イウ")) || spoken.endsWith(QStringLiteral("ユウ"))))
+                spoken = spoken.chopped(2) + QStringLiteral("ユー"); // そういう, という
+            else if (surface.startsWith(say) && spoken.startsWith(QStringLiteral("イウ")))
+                spoken = QStringLiteral("ユー") + spoken.mid(2); // 言うまでもない
+        }
+
+        // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
+        if (pos == QStringLiteral("助動詞") && surface == QStringLiteral("う") && endsInO())
+            spoken = QStringLiteral("ー");
+        word.pronunciation = spoken;
+        QString plain = marked;
+        plain.remove(u'’');
+        if (plain == spoken)
+            word.marked = marked;
+        out.append(word);
+    }
+
+    // No pause begins the reading; only a sentence end or a question may end it.
+    while (!out.isEmpty() && out.back().isPause() && out.back().pause == u'、')
+        out.removeLast();
+    if (std::all_of(out.cbegin(), out.cend(), [](const Word& w) { return w.isPause(); }))
+        out.clear();
+    return out;
+}
+
+} // namespace kanetoki::speech
