@@ -68,6 +68,14 @@ int Main(int argc, char** argv)
         case Forwarded::Failed:
             std::fprintf(stderr, "kotodoke: the running Kotodoke did not take --%s\n", qUtf8Printable(line.command));
             return 1;
+        case Forwarded::Unreachable: {
+            QString why;
+            SingleInstance::socketPath(dataDirPath(), &why);
+            std::fprintf(stderr, "kotodoke: a Kotodoke runs, but --%s cannot reach it%s\n",
+                         qUtf8Printable(line.command),
+                         why.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" (%1)").arg(why)));
+            return 1;
+        }
         }
     }
 
