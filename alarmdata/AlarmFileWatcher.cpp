@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AlarmFileWatcher.h"
 
+#include "TextFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kanetoki {
 
@@ -94,15 +98,18 @@ bool AlarmFileWatcher::endsWithWholeLine(const QByteArray& tail)
 
 namespace {
 
-QByteArray tailOf(const QString& path)
+// The file's last two bytes; none when it cannot be read. Nothing to wait for (nullopt) when it is
+// not a regular file: the reload says why it is not taken.
+std::optional<QByteArray> tailOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    if (size > 2 && !file.seek(size - 2))
-        return {};
-    return file.read(2);
+    const TextFile::Opened opened = TextFile::openToRead(path);
+    if (opened.error)
+        return opened.missing ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    char tail[2];
+    const qint64 from = std::max<qint64>(0, opened.size - 2);
+    const ssize_t n = ::pread(opened.fd, tail, size_t(opened.size - from), off_t(from));
+    ::close(opened.fd);
+    return n > 0 ? QByteArray(tail, qsizetype(n)) : QByteArray();
 }
 
 } // namespace
@@ -117,7 +124,8 @@ void AlarmFileWatcher::check()
         m_lastSeen = now;
         m_sinceSeen.start();
     }
-    if (now.exists && !endsWithWholeLine(tailOf(m_path))) {
+    const std::optional<QByteArray> tail = now.exists ? tailOf(m_path) : std::nullopt;
+    if (tail && !endsWithWholeLine(*tail)) {
         const qint64 left = unfinishedRestMs - m_sinceSeen.elapsed();
         if (left > 0) {
             // Looked at again then, or sooner if it stirs.

@@ -3,6 +3,7 @@
 #include "AlarmRule.h"
 
 #include "JapaneseHolidays.h"
+#include "Quoted.h"
 
 namespace kanetoki {
 
@@ -118,7 +119,7 @@ std::optional<AlarmRule> AlarmRule::fromWords(QStringView text, QString* why)
         if (looksLikeDate(word)) {
             const QDate d(word.first(4).toInt(), word.sliced(5, 2).toInt(), word.sliced(8, 2).toInt());
             if (!d.isValid())
-                return fail(QStringLiteral("no such date \"%1\"").arg(word));
+                return fail(QStringLiteral("no such date \"%1\"").arg(quoted(word)));
             if (rule.date.isValid())
                 return fail(QStringLiteral("two dates"));
             rule.date = d;
@@ -135,7 +136,7 @@ std::optional<AlarmRule> AlarmRule::fromWords(QStringView text, QString* why)
             for (QChar c : word) {
                 const qsizetype k = QStringView(dayKanji).indexOf(c);
                 if (k < 0)
-                    return fail(QStringLiteral("unknown word \"%1\"").arg(word));
+                    return fail(QStringLiteral("unknown word \"%1\"").arg(quoted(word)));
                 days |= quint8(1u << k);
             }
         }

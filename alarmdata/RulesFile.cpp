@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RulesFile.h"
 
+#include "Quoted.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -61,8 +62,9 @@ template<typename RowAt> Matched matchRows(qsizetype count, RowAt rowAt, const P
         if (taken[size_t(i)])
             continue;
         const Line& l = parsed.lines[size_t(i)];
-        result.problems
-            << QStringLiteral("line %1 matches no alarm (%2 %3)").arg(l.lineNumber).arg(l.timeKey, l.message);
+        result.problems << QStringLiteral("line %1 matches no alarm (%2 %3)")
+                               .arg(l.lineNumber)
+                               .arg(quoted(l.timeKey), quoted(l.message));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScheduleSettings.h"
 
+#include "Quoted.h"
 #include "Settings.h"
 #include "TextFile.h"
 
@@ -57,7 +58,7 @@ ScheduleSettings ScheduleSettings::fromText(const QString& content, QStringList*
     ScheduleSettings s;
     auto tell = [&](const QString& key, const QString& value, const char* what) {
         if (problems)
-            *problems << QStringLiteral("%1=%2: %3").arg(key, value, QString::fromUtf8(what));
+            *problems << QStringLiteral("%1=%2: %3").arg(key, quoted(value), QString::fromUtf8(what));
     };
     auto minutes = [&](const QString& key, int& into, int least) {
         const QString v = Profile::lookup(content, section, key, QString());

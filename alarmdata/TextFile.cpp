@@ -71,24 +71,70 @@ QString resolvedTarget(const QString& path)
 
 } // namespace
 
-RawResult readRaw(const QString& path)
+namespace {
+
+QString notRegular(mode_t mode)
 {
-    RawResult r;
+    const QString what = S_ISFIFO(mode) ? QCoreApplication::translate("TextFile", "a named pipe (FIFO)")
+        : S_ISCHR(mode)                 ? QCoreApplication::translate("TextFile", "a character device")
+        : S_ISBLK(mode)                 ? QCoreApplication::translate("TextFile", "a block device")
+        : S_ISSOCK(mode)                ? QCoreApplication::translate("TextFile", "a socket")
+                                        : QCoreApplication::translate("TextFile", "not a file");
+    return QCoreApplication::translate("TextFile", "not a regular file but %1; it was not read").arg(what);
+}
+
+} // namespace
+
+Opened openToRead(const QString& path)
+{
+    Opened r;
     const QByteArray native = nativePath(path);
+    // The name's type first, so a device is never opened (opening one can do something); then the
+    // opened file's own, without waiting (a FIFO with no writer would hold open() for good), since
+    // the name may have been given to something else between the two.
     struct stat st;
     if (::stat(native.constData(), &st) != 0) {
         r.missing = errno == ENOENT;
         r.error = FileError {path, errnoText(errno)};
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
-        r.error = FileError {path, errnoText(EISDIR)};
+    const auto refused = [&](const struct stat& s) -> bool {
+        if (S_ISDIR(s.st_mode))
+            r.error = FileError {path, errnoText(EISDIR)};
+        else if (!S_ISREG(s.st_mode))
+            r.error = FileError {path, notRegular(s.st_mode)};
+        return r.error.has_value();
+    };
+    if (refused(st))
+        return r;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        r.missing = errno == ENOENT;
+        r.error = FileError {path, errnoText(errno)};
         return r;
     }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = FileError {path, QCoreApplication::translate("TextFile", "not a regular file")};
+    if (::fstat(fd, &st) != 0 || refused(st)) {
+        if (!r.error)
+            r.error = FileError {path, errnoText(errno)};
+        ::close(fd);
         return r;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    r.fd = fd;
+    r.size = qint64(st.st_size);
+    return r;
+}
+
+RawResult readRaw(const QString& path)
+{
+    RawResult r;
+    Opened opened = openToRead(path);
+    if (opened.error) {
+        r.missing = opened.missing;
+        r.error = std::move(opened.error);
+        return r;
+    }
+    const int fd = opened.fd;
     auto tooLarge = [&path](qint64 size) {
         return FileError {
             path,
@@ -97,18 +143,14 @@ RawResult readRaw(const QString& path)
                 .arg(size)
                 .arg(maxFileSize / (1024 * 1024))};
     };
-    if (st.st_size > maxFileSize) {
-        r.error = tooLarge(st.st_size);
-        return r;
-    }
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        r.error = FileError {path, errnoText(errno)};
+    if (opened.size > maxFileSize) {
+        ::close(fd);
+        r.error = tooLarge(opened.size);
         return r;
     }
     // The file may grow between stat and read; read on until its end, but never past the limit.
     QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size) + 1);
+    bytes.resize(qsizetype(opened.size) + 1);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size()) {

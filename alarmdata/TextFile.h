@@ -36,6 +36,18 @@ template<typename F> void forEachLine(QStringView text, F&& f)
 // Files above this size are refused, and left untouched.
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
+// Opens a file to read without ever waiting on what its name stands for: anything but a regular
+// file (a FIFO, a device, a socket, a directory) is refused with a reason, and a device is never
+// opened. The caller closes fd (-1 on error).
+struct Opened
+{
+    int fd = -1;
+    qint64 size = 0;
+    MaybeError error;
+    bool missing = false; // the error is that nothing stands at the path
+};
+Opened openToRead(const QString& path);
+
 // Reads a whole file's bytes (refusing one over maxFileSize or one that is not a regular file).
 struct RawResult
 {

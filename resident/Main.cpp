@@ -87,6 +87,14 @@ int Main(int argc, char** argv)
                                           .arg(line.command)),
                        stderr);
             return 1;
+        case Forwarded::Unreachable: {
+            QString why;
+            SingleInstance::socketPath(dataDirPath(), &why);
+            std::fprintf(stderr, "kotodoke: a Kotodoke runs, but --%s cannot reach it%s\n",
+                         qUtf8Printable(line.command),
+                         why.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" (%1)").arg(why)));
+            return 1;
+        }
         }
     }
 

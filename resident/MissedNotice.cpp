@@ -26,13 +26,32 @@ bool toDesktop(const QString& lines)
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                        service, QStringLiteral("Notify"));
-    call << QStringLiteral("Kotodoke") << uint(0) << QStringLiteral("kanetoki") << title << lines << QStringList()
+    call << QStringLiteral("Kotodoke") << uint(0) << QStringLiteral("kanetoki") << title << body(lines) << QStringList()
          << QVariantMap() << int(-1);
     // Not waited for: the tick must not stall on a slow server.
     return bus.send(call);
 }
 
 } // namespace
+
+QString body(const QString& lines)
+{
+    // The three the markup gives a meaning to; quotes are left, as a server without markup shows
+    // the body as it comes.
+    QString escaped;
+    escaped.reserve(lines.size());
+    for (const QChar c : lines) {
+        if (c == u'&')
+            escaped += QLatin1String("&amp;");
+        else if (c == u'<')
+            escaped += QLatin1String("&lt;");
+        else if (c == u'>')
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
 
 bool tell(const QString& lines)
 {

@@ -14,6 +14,10 @@ namespace MissedNotice {
 // True when the notification went to the desktop, false when it went to stderr.
 bool tell(const QString& lines);
 
+// The notification's body for the lines: servers may take it as markup, so &, < and > are
+// escaped and the messages are shown as typed (<b>太字</b> is not drawn bold).
+QString body(const QString& lines);
+
 } // namespace MissedNotice
 
 } // namespace kanetoki

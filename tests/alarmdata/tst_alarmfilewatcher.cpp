@@ -10,9 +10,18 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kanetoki;
 using kanetoki::test::crlfLines;
@@ -49,6 +58,7 @@ private Q_SLOTS:
     void otherFilesBesideItDoNotCount();
     void rememberedOwnSaveDoesNotCount();
     void removedAndBackAgain();
+    void fifoInItsPlace();
     void directoryReplaced_data();
     void directoryReplaced();
     void wholeLine_data();
@@ -154,6 +164,39 @@ void TestAlarmFileWatcher::removedAndBackAgain()
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
     QVERIFY(writeBytes(tmp.alarmFile(), crlfLines({"07:30     戻った"})));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, changeWaitMs);
+}
+
+// A FIFO renamed over the list: told as a change at once (the reload says it is not taken), and
+// the watcher's look at the file's end does not wait for a writer that never comes.
+void TestAlarmFileWatcher::fifoInItsPlace()
+{
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!DataDefault(tmp.dataDir()));
+    AlarmFileWatcher watcher(tmp.alarmFile());
+    QSignalSpy spy(&watcher, &AlarmFileWatcher::changed);
+    watcher.start();
+    const QString fifo = tmp.dataDir() + QStringLiteral("/pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(tmp.alarmFile()).constData()), 0);
+    // Should the main thread wait on the FIFO after all, a writer comes to let it go, late.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            const int fd = ::open(QFile::encodeName(tmp.alarmFile()).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QElapsedTimer took;
+    took.start();
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, changeWaitMs);
+    const qint64 ms = took.elapsed();
+    done = true;
+    rescue.join();
+    QVERIFY2(ms < changeWaitMs, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 void TestAlarmFileWatcher::directoryReplaced_data()

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void saveKeepsRulesOfAlarmsStillThere();
     void noFileForDailyAlarms();
     void summaryIsOneLine();
+    void longLineIsQuotedShort_data();
+    void longLineIsQuotedShort();
 };
 
 void TestRulesFile::matchesAlarmsByTimeAndMessage_data()
@@ -222,6 +224,38 @@ void TestRulesFile::summaryIsOneLine()
     QCOMPARE(line,
              QStringLiteral("/d/Kanetoki.rules: line 3: unknown word \"x\" (and 1 more); alarms without a readable "
                             "rule ring every day"));
+}
+
+// A line of a megabyte is told by its first 200 characters and "…", not whole.
+void TestRulesFile::longLineIsQuotedShort_data()
+{
+    QTest::addColumn<QString>("rulesText");
+    const QString mega(1024 * 1024, u'あ');
+    QTest::newRow("an unknown word of 1 MB") << mega + QStringLiteral("\t07:30     起きろ");
+    QTest::newRow("a date-like word of 1 MB")
+        << QStringLiteral("2027-02-30") + mega + QStringLiteral("\t07:30     起きろ");
+    QTest::newRow("an alarm of 1 MB that is not in the list") << QStringLiteral("毎日\t07:30     ") + mega;
+    QTest::newRow("1 MB of emoji, cut between whole characters")
+        << QStringLiteral("毎日\t07:30     ") + QString(QStringLiteral("😀")).repeated(512 * 1024);
+}
+
+void TestRulesFile::longLineIsQuotedShort()
+{
+    QFETCH(QString, rulesText);
+    const RulesFile::Parsed parsed = RulesFile::parse(rulesText);
+    const RulesFile::Matched matched = RulesFile::match(QStringList {QStringLiteral("07:30     起きろ")}, parsed);
+    const QString line
+        = RulesFile::problemSummary(QStringLiteral("/d/Kanetoki.rules"), parsed.problems + matched.problems);
+    QVERIFY(!line.isEmpty());
+    QVERIFY2(line.size() < 400, qPrintable(QString::number(line.size())));
+    QVERIFY(line.contains(QStringLiteral("…")));
+    // Never half a character.
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i].isHighSurrogate())
+            QVERIFY(i + 1 < line.size() && line[++i].isLowSurrogate());
+        else
+            QVERIFY(!line[i].isLowSurrogate());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRulesFile)

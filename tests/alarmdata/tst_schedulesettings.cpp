@@ -45,6 +45,9 @@ void TestScheduleSettings::reads_data()
         << QString() << true << 4;
     QTest::newRow("too long") << QStringLiteral("[Schedule]\nSnoozeMinutes=721\nQuietHours=24:00-06:00\n") << 5 << 10
                               << QString() << true << 2;
+    QTest::newRow("a value of 1 MB, told by its start")
+        << QStringLiteral("[Schedule]\nQuietHours=") + QString(1024 * 1024, u'x') + QStringLiteral("\n") << 5 << 10
+        << QString() << true << 1;
     QTest::newRow("empty values are the defaults")
         << QStringLiteral("[Schedule]\nSnoozeMinutes=\nQuietHours=\n") << 5 << 10 << QString() << true << 0;
 }
@@ -65,6 +68,8 @@ void TestScheduleSettings::reads()
     QCOMPARE(s.quietHoursText(), quiet);
     QCOMPARE(s.everyMonitor, everyMonitor);
     QCOMPARE(told.size(), problems);
+    for (const QString& t : std::as_const(told))
+        QVERIFY2(t.size() < 300, qPrintable(t.left(300)));
 }
 
 void TestScheduleSettings::quietHours_data()

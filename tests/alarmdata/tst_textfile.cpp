@@ -15,6 +15,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -59,6 +64,8 @@ private Q_SLOTS:
 
     void readMissingFile();
     void readDirectory();
+    void readWhatIsNoFile_data();
+    void readWhatIsNoFile();
     void readOversizedFileIsRefusedAndUntouched();
     void readWithoutPermission();
 
@@ -360,6 +367,57 @@ void TestTextFile::readDirectory()
     QVERIFY(r.error);
     QVERIFY(!r.missing);
     QCOMPARE(r.error->reason, u("Is a directory"));
+}
+
+// What the name stands for is refused at once, without opening a device or waiting for a FIFO's
+// writer, and the reason names it.
+void TestTextFile::readWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO no one writes to") << "fifo"
+                                             << "a named pipe (FIFO)";
+    QTest::newRow("a link to a device that never ends") << "/dev/zero"
+                                                        << "a character device";
+    QTest::newRow("a socket") << "socket"
+                              << "a socket";
+}
+
+void TestTextFile::readWhatIsNoFile()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kanetoki.dat"));
+    const QByteArray native = QFile::encodeName(path);
+    int socketFd = -1;
+    if (what == u"fifo") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (what == u"socket") {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(native.size()) < sizeof addr.sun_path);
+        std::memcpy(addr.sun_path, native.constData(), std::size_t(native.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    } else {
+        QVERIFY(QFile::link(what, path));
+    }
+    auto read = std::async(std::launch::async, [path] { return TextFile::readRaw(path); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the reader go before failing.
+        const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QFAIL("the read waited on what the name stands for");
+    }
+    const TextFile::RawResult r = read.get();
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QVERIFY(r.error);
+    QVERIFY(!r.missing);
+    QVERIFY(r.bytes.isEmpty());
+    QVERIFY2(r.error->reason.contains(reason), qPrintable(r.error->reason));
 }
 
 void TestTextFile::readOversizedFileIsRefusedAndUntouched()

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <future>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void forwarding();
     void silentProbeLeavesTheChannelOpen();
     void noCopyRunning();
+    void socketFolder_data();
+    void socketFolder();
+    void leftSocketIsTakenOver();
 };
 
 namespace {
@@ -158,6 +163,100 @@ void TestCommandLine::noCopyRunning()
     QCOMPARE(int(forwardCommand(dir.path(), QStringLiteral("quit"), 1000)), int(Forwarded::NotRunning));
     // Nothing was made there by asking.
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// The socket lies where no other user can make a name: the session's runtime folder when it is
+// the user's alone, else a folder of the user's own in the temporary folder, else the data
+// directory. The folder chosen is the same for the running copy and the one that hands it a command.
+void TestCommandLine::socketFolder_data()
+{
+    QTest::addColumn<QString>("runtime"); // "private", "open" (anyone may write in it), "relative", "-" unset
+    QTest::addColumn<bool>("tempTaken"); // a file stands where the temporary folder's own would be
+    QTest::addColumn<QString>("expected"); // "runtime", "temp" or "data"
+
+    QTest::newRow("the session's runtime folder") << "private" << false << "runtime";
+    QTest::newRow("no runtime folder") << "-" << false << "temp";
+    QTest::newRow("a runtime folder others may write in") << "open" << false << "temp";
+    QTest::newRow("a relative runtime folder") << "relative" << false << "temp";
+    QTest::newRow("no runtime folder, the temporary one taken") << "-" << true << "data";
+}
+
+void TestCommandLine::socketFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, tempTaken);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString run = root.filePath(QStringLiteral("run"));
+    const QString temp = root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(data) && QDir().mkpath(run) && QDir().mkpath(temp));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (runtime == u"open")
+        QCOMPARE(::chmod(QFile::encodeName(run).constData(), 0777), 0);
+    if (tempTaken)
+        QVERIFY(test::writeBytes(temp + QStringLiteral("/kanetoki-") + QString::number(::getuid()), "x"));
+    const test::EnvVar tmpdir("TMPDIR", QFile::encodeName(temp));
+    const test::EnvVar xdg("XDG_RUNTIME_DIR",
+                           runtime == u"-"              ? std::nullopt
+                               : runtime == u"relative" ? std::optional<QByteArray>("run")
+                                                        : std::optional<QByteArray>(QFile::encodeName(run)));
+
+    QString problem;
+    const QString path = SingleInstance::socketPath(data, &problem);
+    QVERIFY2(!path.isEmpty(), qPrintable(problem));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (expected == u"runtime")
+        QCOMPARE(folder, run + QStringLiteral("/kanetoki"));
+    else if (expected == u"temp")
+        QCOMPARE(folder, temp + QStringLiteral("/kanetoki-") + QString::number(::getuid()));
+    else
+        QCOMPARE(folder, data);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+
+    // A copy runs there and takes commands, and its name goes when it ends.
+    {
+        SingleInstance running(QDir(data).filePath(QStringLiteral("kotodoke.lock")));
+        QCOMPARE(running.claim(), SingleInstance::Claim::Ours);
+        QVERIFY(QFileInfo::exists(path));
+        CommandReceiver receiver(running.socketFd(), {QStringLiteral("quit")});
+        QCOMPARE(int(forwardWhileServing(data, QStringLiteral("quit"))), int(Forwarded::Taken));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(int(forwardCommand(data, QStringLiteral("quit"), 1000)), int(Forwarded::NotRunning));
+}
+
+// A copy that crashed leaves its socket's name behind; nothing answers there, and the next copy
+// takes it over. A second copy is still refused.
+void TestCommandLine::leftSocketIsTakenOver()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = SingleInstance::socketPath(dir.path());
+    QVERIFY(!path.isEmpty());
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(::listen(fd, 1), 0);
+        ::close(fd); // the name stays, with no one behind it
+    }
+    QCOMPARE(int(forwardCommand(dir.path(), QStringLiteral("quit"), 1000)), int(Forwarded::NotRunning));
+
+    SingleInstance running(QDir(dir.path()).filePath(QStringLiteral("kotodoke.lock")));
+    QCOMPARE(running.claim(), SingleInstance::Claim::Ours);
+    QVERIFY(running.socketFd() >= 0);
+    CommandReceiver receiver(running.socketFd(), {QStringLiteral("quit")});
+    SingleInstance second(QDir(dir.path()).filePath(QStringLiteral("kotodoke.lock")));
+    QCOMPARE(second.claim(), SingleInstance::Claim::AnotherCopy);
+    QCOMPARE(int(forwardWhileServing(dir.path(), QStringLiteral("quit"))), int(Forwarded::Taken));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
