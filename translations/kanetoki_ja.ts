@@ -150,6 +150,30 @@ With a command, a copy that already runs carries it out.</source>
         <source>the text is too large to store (%1 bytes; the limit is %2 MiB)</source>
         <translation>保存するには大きすぎます (%1 バイト、上限は %2 MiB)</translation>
     </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>名前付きパイプ (FIFO)</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクタデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>ファイル以外のもの</translation>
+    </message>
+    <message>
+        <source>not a regular file but %1; it was not read</source>
+        <translation>通常のファイルではなく%1です。読み込みませんでした</translation>
+    </message>
 </context>
 <context>
     <name>YoteichoMain</name>
