@@ -403,9 +403,7 @@ void Form1::coverOtherMonitors()
         if (s == mine)
             continue;
         auto* other = new OtherScreen(s, m_message, m_hint->text(), this);
-        other->setWindowState(Qt::WindowFullScreen);
-        other->show();
-        other->raise();
+        TopMostWindow::cover(other, s);
         m_others.append(other);
     }
 }
@@ -487,8 +485,7 @@ void Form1::coverScreen()
 // middle of a showing); a window already up is drawn at once.
 void Form1::waitUntilDrawn()
 {
-    const QWindow* window = windowHandle();
-    if (!(window && window->isExposed()) && !m_drawn) {
+    if (!TopMostWindow::isOnScreen(this) && !m_drawn) {
         QEventLoop loop;
         m_frameWait = &loop;
         QTimer::singleShot(frameWaitMs, &loop, &QEventLoop::quit);
@@ -516,7 +513,7 @@ void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+    if (TopMostWindow::isOnScreen(this)) {
         m_drawn = true;
         if (m_frameWait)
             m_frameWait->quit();

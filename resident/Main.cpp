@@ -128,10 +128,8 @@ int Main(int argc, char** argv)
     installTranslations();
     QApplication::setFont(interfaceFont(QApplication::font()));
     app.setQuitOnLastWindowClosed(false);
-    if (runsOnNativeWayland())
-        std::fputs("kotodoke: running on Wayland without XWayland: the alarms come, but the message screen cannot be "
-                   "kept above other windows there\n",
-                   stderr);
+    if (const std::optional<QString> limitation = TopMostWindow::limitation())
+        std::fprintf(stderr, "kotodoke: %s\n", qUtf8Printable(*limitation));
     TerminationSignals termination(TerminationSignals::Terminate | TerminationSignals::Interrupt);
     // The same way out as End; during a failed start (its message box up) the box just goes.
     QObject::connect(&termination, &TerminationSignals::requested, &app, [&kotodoke] {

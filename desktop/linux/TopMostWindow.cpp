@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TopMostWindow.h"
 
+#include "DesktopSession.h"
+#include "LayerShellCover.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef KANETOKI_HAVE_XCB
 #include <xcb/xcb.h>
@@ -278,7 +282,23 @@ QScreen* screen()
 
 void cover(QWidget* window)
 {
-    if (QScreen* target = screen()) { // none while every monitor is unplugged
+    cover(window, screen());
+}
+
+void cover(QWidget* window, QScreen* target)
+{
+    const bool main = target == screen();
+    if (LayerShellCover* layer = LayerShellCover::instance()) {
+        // Drawn by the cover, never mapped by Qt; shown for Qt all the same, so that the widget's
+        // own logic (visible, hidden, laid out) is the one that counts.
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        if (target && window->geometry() != target->geometry())
+            window->setGeometry(target->geometry());
+        window->show();
+        layer->cover(window, target);
+        return;
+    }
+    if (target) { // none while every monitor is unplugged
         if (window->screen() != target)
             window->setScreen(target);
         const QRect area = target->geometry();
@@ -293,10 +313,47 @@ void cover(QWidget* window)
     window->show();
     if (wasVisible) // a window being mapped comes up on top anyway
         window->raise();
+    if (!main) {
+        window->raise();
+        return;
+    }
     window->activateWindow();
 #ifdef KANETOKI_HAVE_XCB
     Keeper::instance().keep(window);
 #endif
+}
+
+bool isOnScreen(const QWidget* window)
+{
+    if (const LayerShellCover* layer = LayerShellCover::instance(); layer && layer->holds(window))
+        return layer->isDrawn(window);
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && handle && handle->isExposed();
+}
+
+std::optional<QString> limitation()
+{
+    const bool native = runsOnNativeWayland();
+    const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!waylandSession && !native)
+        return std::nullopt; // X11: the window manager keeps it on top
+    if (LayerShellCover::instance())
+        return std::nullopt;
+    // Why Qt is on Wayland itself: chosen, or no X server to reach.
+    const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    QString why;
+    if (platforms.startsWith(QLatin1String("wayland")))
+        why = QStringLiteral("Wayland, as QT_QPA_PLATFORM=%1 asks,").arg(platforms);
+    else if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        why = QStringLiteral("Wayland without XWayland (DISPLAY is not set),");
+    else
+        why = QStringLiteral("Wayland, the X display %1 not answering,").arg(qEnvironmentVariable("DISPLAY"));
+    if (native)
+        return QStringLiteral("running on %1 and the compositor has no layer shell: the alarms come, but the message "
+                              "screen cannot be kept above other windows there")
+            .arg(why);
+    return QStringLiteral("running through XWayland, and the Wayland compositor has no layer shell: the message "
+                          "screen is kept above X11 windows, but a Wayland window may come over it");
 }
 
 } // namespace kanetoki::TopMostWindow

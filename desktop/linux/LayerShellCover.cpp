@@ -1,0 +1,730 @@
+// SPDX-FileCopyrightText: 2027 The Kanetoki developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LayerShellCover.h"
+
+// The protocol names an argument "namespace".
+#define namespace layerNamespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace kanetoki {
+
+int outputForScreen(const QList<WaylandOutputInfo>& outputs, const QString& screenName, QPoint screenPosition,
+                    int screenIndex)
+{
+    for (int i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i].name.isEmpty() && outputs[i].name == screenName)
+            return i;
+    }
+    int found = -1;
+    for (int i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].position == screenPosition) {
+            if (found >= 0) // outputs that tell no position all read 0,0: no answer
+                return screenIndex < outputs.size() ? screenIndex : -1;
+            found = i;
+        }
+    }
+    if (found >= 0)
+        return found;
+    return screenIndex >= 0 && screenIndex < outputs.size() ? screenIndex : -1;
+}
+
+namespace {
+
+struct Output
+{
+    uint32_t id = 0; // the registry's name of the global
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    WaylandOutputInfo info;
+    int scale = 1;
+};
+
+struct Surface
+{
+    QPointer<QWidget> window;
+    wl_output* output = nullptr;
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    QSize size;
+    bool configured = false;
+    bool drawn = false;
+    bool dirty = false;
+};
+
+Qt::MouseButton buttonFromCode(uint32_t code)
+{
+    switch (code) {
+    case BTN_LEFT:
+        return Qt::LeftButton;
+    case BTN_RIGHT:
+        return Qt::RightButton;
+    case BTN_MIDDLE:
+        return Qt::MiddleButton;
+    default:
+        return Qt::NoButton;
+    }
+}
+
+// The Qt key of a keysym, as far as the message screen tells keys apart (S, or any other).
+int keyFromSym(xkb_keysym_t sym)
+{
+    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+        return Qt::Key_A + int(sym - XKB_KEY_a);
+    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
+        return Qt::Key_A + int(sym - XKB_KEY_A);
+    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
+        return Qt::Key_0 + int(sym - XKB_KEY_0);
+    switch (sym) {
+    case XKB_KEY_Escape:
+        return Qt::Key_Escape;
+    case XKB_KEY_Return:
+        return Qt::Key_Return;
+    case XKB_KEY_KP_Enter:
+        return Qt::Key_Enter;
+    case XKB_KEY_space:
+        return Qt::Key_Space;
+    case XKB_KEY_Tab:
+        return Qt::Key_Tab;
+    case XKB_KEY_BackSpace:
+        return Qt::Key_Backspace;
+    case XKB_KEY_Shift_L:
+    case XKB_KEY_Shift_R:
+        return Qt::Key_Shift;
+    case XKB_KEY_Control_L:
+    case XKB_KEY_Control_R:
+        return Qt::Key_Control;
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Alt_R:
+        return Qt::Key_Alt;
+    case XKB_KEY_Super_L:
+    case XKB_KEY_Super_R:
+        return Qt::Key_Super_L;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+} // namespace
+
+class LayerShellCover::Private
+{
+public:
+    explicit Private(LayerShellCover* q)
+        : q(q)
+    { }
+
+    ~Private()
+    {
+        if (!display)
+            return;
+        for (auto& s : surfaces)
+            destroySurface(*s);
+        surfaces.clear();
+        if (xkbState)
+            xkb_state_unref(xkbState);
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        if (xkb)
+            xkb_context_unref(xkb);
+        wl_display_disconnect(display); // frees what is left on the server's side
+    }
+
+    bool connect()
+    {
+        display = wl_display_connect(nullptr);
+        if (!display)
+            return false;
+        registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &registryListener, this);
+        // The globals, then what the outputs and the seat tell about themselves.
+        if (wl_display_roundtrip(display) < 0 || !compositor || !shm || !shell) {
+            wl_display_disconnect(display);
+            display = nullptr;
+            return false;
+        }
+        wl_display_roundtrip(display);
+        xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, q);
+        QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { readEvents(); });
+        redraw.setSingleShot(true);
+        redraw.setInterval(0);
+        QObject::connect(&redraw, &QTimer::timeout, q, [this] {
+            for (auto& s : surfaces) {
+                if (s->dirty)
+                    draw(*s);
+            }
+            flush();
+        });
+        return true;
+    }
+
+    void readEvents()
+    {
+        if (failed)
+            return;
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0)
+                return fail();
+        }
+        wl_display_flush(display);
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+            return fail();
+        flush();
+    }
+
+    void flush()
+    {
+        if (!failed && wl_display_flush(display) < 0 && errno != EAGAIN)
+            fail();
+    }
+
+    // The compositor went or refused a request: the cover is given up, said once; the windows
+    // shown after that are Qt's own again.
+    void fail()
+    {
+        if (failed)
+            return;
+        failed = true;
+        notifier->setEnabled(false);
+        const int error = wl_display_get_error(display);
+        std::fprintf(stderr,
+                     "%s: lost the Wayland compositor's layer shell (%s); the message screen is now shown as an "
+                     "ordinary window\n",
+                     qPrintable(QCoreApplication::applicationName()), std::strerror(error ? error : EPIPE));
+        for (auto& s : surfaces) {
+            if (s->window)
+                s->window->setAttribute(Qt::WA_DontShowOnScreen, false);
+        }
+        surfaces.clear();
+    }
+
+    Surface* find(const QObject* window) const
+    {
+        for (const auto& s : surfaces) {
+            if (s->window == window)
+                return s.get();
+        }
+        return nullptr;
+    }
+
+    Surface* find(const wl_surface* surface) const
+    {
+        for (const auto& s : surfaces) {
+            if (s->surface == surface)
+                return s.get();
+        }
+        return nullptr;
+    }
+
+    wl_output* outputFor(QScreen* screen) const
+    {
+        if (!screen)
+            return nullptr;
+        QList<WaylandOutputInfo> infos;
+        for (const auto& o : outputs)
+            infos.append(o->info);
+        const int i = outputForScreen(infos, screen->name(), screen->geometry().topLeft(),
+                                      int(QGuiApplication::screens().indexOf(screen)));
+        return i >= 0 ? outputs[size_t(i)]->output : nullptr;
+    }
+
+    int scaleOf(wl_output* output) const
+    {
+        for (const auto& o : outputs) {
+            if (o->output == output)
+                return std::max(1, o->scale);
+        }
+        return 1;
+    }
+
+    void create(Surface& s)
+    {
+        s.surface = wl_compositor_create_surface(compositor);
+        s.layer = zwlr_layer_shell_v1_get_layer_surface(shell, s.surface, s.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                        "kanetoki-message");
+        zwlr_layer_surface_v1_add_listener(s.layer, &layerListener, this);
+        zwlr_layer_surface_v1_set_anchor(s.layer,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+                                             | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_size(s.layer, 0, 0);
+        zwlr_layer_surface_v1_set_exclusive_zone(s.layer, -1); // over panels too
+        zwlr_layer_surface_v1_set_keyboard_interactivity(s.layer,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        wl_surface_commit(s.surface);
+    }
+
+    void destroySurface(Surface& s)
+    {
+        if (pointerFocus == &s)
+            pointerFocus = nullptr;
+        if (keyboardFocus == &s)
+            keyboardFocus = nullptr;
+        if (s.layer)
+            zwlr_layer_surface_v1_destroy(s.layer);
+        if (s.surface)
+            wl_surface_destroy(s.surface);
+        s.layer = nullptr;
+        s.surface = nullptr;
+    }
+
+    void remove(const QObject* window)
+    {
+        // A window being destroyed already reads null through its QPointer.
+        const auto gone = [window](const auto& s) { return s->window == window || !s->window; };
+        for (auto& s : surfaces) {
+            if (gone(s))
+                destroySurface(*s);
+        }
+        surfaces.erase(std::remove_if(surfaces.begin(), surfaces.end(), gone), surfaces.end());
+        flush();
+    }
+
+    // Renders the widget into a new buffer the size of the surface in pixels and shows it. A buffer
+    // is freed once the compositor lets it go; a screen is drawn a few times an alarm.
+    void draw(Surface& s)
+    {
+        s.dirty = false;
+        if (!s.configured || !s.window || failed)
+            return;
+        const int scale = scaleOf(s.output);
+        const QSize pixels = s.size * scale;
+        const int stride = pixels.width() * 4;
+        const size_t bytes = size_t(stride) * size_t(pixels.height());
+        const int fd = memfd_create("kanetoki-cover", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        void* data = MAP_FAILED;
+        if (ftruncate(fd, off_t(bytes)) == 0)
+            data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (data == MAP_FAILED) {
+            close(fd);
+            return;
+        }
+        s.drawn = true; // the widget paints as shown: it is being put on the screen now
+        {
+            QImage image(static_cast<uchar*>(data), pixels.width(), pixels.height(), stride, QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::black);
+            s.window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        munmap(data, bytes);
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(bytes));
+        wl_buffer* buffer
+            = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        wl_buffer_add_listener(buffer, &bufferListener, nullptr);
+        wl_surface_set_buffer_scale(s.surface, scale);
+        wl_surface_attach(s.surface, buffer, 0, 0);
+        wl_surface_damage_buffer(s.surface, 0, 0, pixels.width(), pixels.height());
+        wl_surface_commit(s.surface);
+    }
+
+    // Input goes through the event queue, as the window system's does, so a dismissal never runs
+    // inside the Wayland dispatch.
+    void postMouse(QEvent::Type type, Qt::MouseButton button)
+    {
+        if (!pointerFocus || !pointerFocus->window || !pointerFocus->drawn)
+            return;
+        QWidget* window = pointerFocus->window;
+        const QPoint pos = pointerPosition.toPoint();
+        QWidget* target = nullptr;
+        if (type == QEvent::MouseButtonRelease && pressTarget)
+            target = pressTarget; // the press's widget gets the release, as Qt's implicit grab does
+        else if (QWidget* child = window->childAt(pos))
+            target = child;
+        else
+            target = window;
+        if (type == QEvent::MouseButtonPress)
+            pressTarget = target;
+        if (type == QEvent::MouseButtonRelease && !buttons)
+            pressTarget = nullptr;
+        const QPointF local = target->mapFrom(window, pointerPosition);
+        QCoreApplication::postEvent(target,
+                                    new QMouseEvent(type, local, pointerPosition, window->mapToGlobal(pointerPosition),
+                                                    button, buttons, modifiers()));
+    }
+
+    Qt::KeyboardModifiers modifiers() const
+    {
+        Qt::KeyboardModifiers m;
+        if (!xkbState)
+            return m;
+        const auto active = [this](const char* name) {
+            return xkb_state_mod_name_is_active(xkbState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        };
+        if (active(XKB_MOD_NAME_SHIFT))
+            m |= Qt::ShiftModifier;
+        if (active(XKB_MOD_NAME_CTRL))
+            m |= Qt::ControlModifier;
+        if (active(XKB_MOD_NAME_ALT))
+            m |= Qt::AltModifier;
+        if (active(XKB_MOD_NAME_LOGO))
+            m |= Qt::MetaModifier;
+        return m;
+    }
+
+    void key(uint32_t code, bool pressed)
+    {
+        // A key already down when the cover came is not taken for one pressed on it.
+        if (pressed)
+            pressedKeys.insert(code);
+        else if (!pressedKeys.erase(code))
+            return;
+        if (!keyboardFocus || !keyboardFocus->window || !keyboardFocus->drawn)
+            return;
+        int key = Qt::Key_unknown;
+        QString text;
+        if (xkbState) {
+            const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkbState, code + 8);
+            key = keyFromSym(sym);
+            char utf8[16] = {};
+            xkb_state_key_get_utf8(xkbState, code + 8, utf8, sizeof utf8);
+            text = QString::fromUtf8(utf8);
+        }
+        QCoreApplication::postEvent(
+            keyboardFocus->window.data(),
+            new QKeyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers(), text));
+    }
+
+    // --- listeners ---
+
+    static void global(void* data, wl_registry* registry, uint32_t id, const char* interface, uint32_t version)
+    {
+        auto* d = static_cast<Private*>(data);
+        const auto bind = [&](const wl_interface* which, uint32_t upTo) {
+            return wl_registry_bind(registry, id, which, std::min(version, upTo));
+        };
+        if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+            d->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+            d->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+        } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+            d->shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+            d->xdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+            for (auto& o : d->outputs)
+                d->describe(*o);
+        } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !d->seat) {
+            d->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+            wl_seat_add_listener(d->seat, &seatListener, d);
+        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+            auto o = std::make_unique<Output>();
+            o->id = id;
+            o->output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
+            wl_output_add_listener(o->output, &outputListener, o.get());
+            d->describe(*o);
+            d->outputs.push_back(std::move(o));
+        }
+    }
+
+    static void globalRemove(void* data, wl_registry*, uint32_t id)
+    {
+        auto* d = static_cast<Private*>(data);
+        // Its surfaces are closed by the compositor; the monitors' change covers anew.
+        const auto it = std::find_if(d->outputs.begin(), d->outputs.end(), [id](const auto& o) { return o->id == id; });
+        if (it == d->outputs.end())
+            return;
+        for (auto& s : d->surfaces) {
+            if (s->output == (*it)->output)
+                s->output = nullptr;
+        }
+        if ((*it)->xdg)
+            zxdg_output_v1_destroy((*it)->xdg);
+        wl_output_destroy((*it)->output);
+        d->outputs.erase(it);
+    }
+
+    void describe(Output& o)
+    {
+        if (!xdgOutputs || o.xdg)
+            return;
+        o.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, o.output);
+        zxdg_output_v1_add_listener(o.xdg, &xdgOutputListener, &o);
+    }
+
+    static const wl_registry_listener registryListener;
+    static const wl_output_listener outputListener;
+    static const zxdg_output_v1_listener xdgOutputListener;
+    static const wl_seat_listener seatListener;
+    static const wl_pointer_listener pointerListener;
+    static const wl_keyboard_listener keyboardListener;
+    static const zwlr_layer_surface_v1_listener layerListener;
+    static const wl_buffer_listener bufferListener;
+
+    LayerShellCover* q;
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    zwlr_layer_shell_v1* shell = nullptr;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+    std::vector<std::unique_ptr<Surface>> surfaces;
+    Surface* pointerFocus = nullptr;
+    QPointF pointerPosition;
+    Qt::MouseButtons buttons;
+    QPointer<QWidget> pressTarget;
+    Surface* keyboardFocus = nullptr;
+    std::set<uint32_t> pressedKeys;
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* xkbState = nullptr;
+    QSocketNotifier* notifier = nullptr;
+    QTimer redraw;
+    bool failed = false;
+};
+
+const wl_registry_listener LayerShellCover::Private::registryListener = {global, globalRemove};
+
+const wl_output_listener LayerShellCover::Private::outputListener = {
+    [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
+    [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},
+    [](void*, wl_output*) {},
+    [](void* data, wl_output*, int32_t scale) { static_cast<Output*>(data)->scale = scale; },
+    nullptr, // name and description: not asked for (version 3); the xdg output tells the name
+    nullptr,
+};
+
+const zxdg_output_v1_listener LayerShellCover::Private::xdgOutputListener = {
+    [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+        static_cast<Output*>(data)->info.position = {x, y};
+    },
+    [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void*, zxdg_output_v1*) {},
+    [](void* data, zxdg_output_v1*, const char* name) {
+        static_cast<Output*>(data)->info.name = QString::fromUtf8(name);
+    },
+    [](void*, zxdg_output_v1*, const char*) {},
+};
+
+const wl_seat_listener LayerShellCover::Private::seatListener = {
+    [](void* data, wl_seat* seat, uint32_t caps) {
+        auto* d = static_cast<Private*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !d->pointer) {
+            d->pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(d->pointer, &pointerListener, d);
+        }
+        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !d->keyboard) {
+            d->keyboard = wl_seat_get_keyboard(seat);
+            wl_keyboard_add_listener(d->keyboard, &keyboardListener, d);
+        }
+    },
+    [](void*, wl_seat*, const char*) {},
+};
+
+const wl_pointer_listener LayerShellCover::Private::pointerListener = {
+    [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+        auto* d = static_cast<Private*>(data);
+        d->pointerFocus = d->find(surface);
+        d->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* data, wl_pointer*, uint32_t, wl_surface*) {
+        auto* d = static_cast<Private*>(data);
+        d->pointerFocus = nullptr;
+        d->buttons = Qt::NoButton;
+        d->pressTarget = nullptr;
+    },
+    [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        auto* d = static_cast<Private*>(data);
+        d->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+        d->postMouse(QEvent::MouseMove, Qt::NoButton);
+    },
+    [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
+        auto* d = static_cast<Private*>(data);
+        const Qt::MouseButton button = buttonFromCode(code);
+        if (button == Qt::NoButton)
+            return;
+        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        d->buttons.setFlag(button, pressed);
+        d->postMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
+    },
+    [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+    [](void*, wl_pointer*) {},
+    [](void*, wl_pointer*, uint32_t) {},
+    [](void*, wl_pointer*, uint32_t, uint32_t) {},
+    [](void*, wl_pointer*, uint32_t, int32_t) {},
+    nullptr, // axis_value120 and later: not asked for (version 5)
+};
+
+const wl_keyboard_listener LayerShellCover::Private::keyboardListener = {
+    [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+        auto* d = static_cast<Private*>(data);
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && d->xkb) {
+            void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                xkb_keymap* keymap = xkb_keymap_new_from_string(d->xkb, static_cast<const char*>(map),
+                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+                munmap(map, size);
+                if (keymap) {
+                    if (d->xkbState)
+                        xkb_state_unref(d->xkbState);
+                    if (d->keymap)
+                        xkb_keymap_unref(d->keymap);
+                    d->keymap = keymap;
+                    d->xkbState = xkb_state_new(keymap);
+                }
+            }
+        }
+        close(fd);
+    },
+    [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+        auto* d = static_cast<Private*>(data);
+        d->keyboardFocus = d->find(surface);
+    },
+    [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
+        auto* d = static_cast<Private*>(data);
+        d->keyboardFocus = nullptr;
+        d->pressedKeys.clear();
+    },
+    [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
+        static_cast<Private*>(data)->key(code, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    },
+    [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
+        auto* d = static_cast<Private*>(data);
+        if (d->xkbState)
+            xkb_state_update_mask(d->xkbState, depressed, latched, locked, 0, 0, group);
+    },
+    [](void*, wl_keyboard*, int32_t, int32_t) {},
+};
+
+const zwlr_layer_surface_v1_listener LayerShellCover::Private::layerListener = {
+    [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
+        auto* d = static_cast<Private*>(data);
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        for (auto& s : d->surfaces) {
+            if (s->layer != layer || !s->window)
+                continue;
+            s->configured = true;
+            s->size = QSize(int(width), int(height));
+            if (s->window->size() != s->size) // laid out for the size it really has
+                s->window->resize(s->size);
+            d->draw(*s);
+        }
+    },
+    [](void* data, zwlr_layer_surface_v1* layer) {
+        // The output went: the surface is of no more use. The window stays shown, so a cover
+        // asked for on the monitors there are now puts it up again.
+        auto* d = static_cast<Private*>(data);
+        for (auto& s : d->surfaces) {
+            if (s->layer == layer) {
+                d->destroySurface(*s);
+                s->configured = false;
+                s->drawn = false;
+            }
+        }
+    },
+};
+
+const wl_buffer_listener LayerShellCover::Private::bufferListener = {
+    [](void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); },
+};
+
+LayerShellCover::LayerShellCover()
+    : QObject(qApp)
+    , d(std::make_unique<Private>(this))
+{ }
+
+LayerShellCover::~LayerShellCover() = default;
+
+LayerShellCover* LayerShellCover::instance()
+{
+    static LayerShellCover* cover = [] {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return static_cast<LayerShellCover*>(nullptr);
+        auto* c = new LayerShellCover;
+        if (!c->d->connect()) {
+            delete c;
+            return static_cast<LayerShellCover*>(nullptr);
+        }
+        return c;
+    }();
+    return cover && !cover->d->failed ? cover : nullptr;
+}
+
+void LayerShellCover::cover(QWidget* window, QScreen* screen)
+{
+    wl_output* output = d->outputFor(screen);
+    Surface* s = d->find(window);
+    if (s && (s->output != output || !s->layer)) { // another monitor now, or its output went
+        d->destroySurface(*s);
+        s->configured = false;
+        s->drawn = false;
+    }
+    if (!s) {
+        d->surfaces.push_back(std::make_unique<Surface>());
+        s = d->surfaces.back().get();
+        s->window = window;
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this](QObject* w) { d->remove(w); });
+    }
+    s->output = output;
+    if (!s->layer)
+        d->create(*s);
+    else
+        d->draw(*s);
+    d->flush();
+}
+
+bool LayerShellCover::isDrawn(const QWidget* window) const
+{
+    const Surface* s = d->find(window);
+    return s && s->drawn;
+}
+
+bool LayerShellCover::holds(const QWidget* window) const
+{
+    return d->find(window) != nullptr;
+}
+
+bool LayerShellCover::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Hide:
+        d->remove(watched);
+        break;
+    case QEvent::UpdateRequest:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        if (Surface* s = d->find(watched)) {
+            s->dirty = true;
+            d->redraw.start();
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kanetoki
