@@ -8,6 +8,8 @@
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
 
+#include "WaylandInput.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,7 +25,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -77,59 +78,6 @@ struct Surface
     bool drawn = false;
     bool dirty = false;
 };
-
-Qt::MouseButton buttonFromCode(uint32_t code)
-{
-    switch (code) {
-    case BTN_LEFT:
-        return Qt::LeftButton;
-    case BTN_RIGHT:
-        return Qt::RightButton;
-    case BTN_MIDDLE:
-        return Qt::MiddleButton;
-    default:
-        return Qt::NoButton;
-    }
-}
-
-// The Qt key of a keysym, as far as the message screen tells keys apart (S, or any other).
-int keyFromSym(xkb_keysym_t sym)
-{
-    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
-        return Qt::Key_A + int(sym - XKB_KEY_a);
-    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
-        return Qt::Key_A + int(sym - XKB_KEY_A);
-    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
-        return Qt::Key_0 + int(sym - XKB_KEY_0);
-    switch (sym) {
-    case XKB_KEY_Escape:
-        return Qt::Key_Escape;
-    case XKB_KEY_Return:
-        return Qt::Key_Return;
-    case XKB_KEY_KP_Enter:
-        return Qt::Key_Enter;
-    case XKB_KEY_space:
-        return Qt::Key_Space;
-    case XKB_KEY_Tab:
-        return Qt::Key_Tab;
-    case XKB_KEY_BackSpace:
-        return Qt::Key_Backspace;
-    case XKB_KEY_Shift_L:
-    case XKB_KEY_Shift_R:
-        return Qt::Key_Shift;
-    case XKB_KEY_Control_L:
-    case XKB_KEY_Control_R:
-        return Qt::Key_Control;
-    case XKB_KEY_Alt_L:
-    case XKB_KEY_Alt_R:
-        return Qt::Key_Alt;
-    case XKB_KEY_Super_L:
-    case XKB_KEY_Super_R:
-        return Qt::Key_Super_L;
-    default:
-        return Qt::Key_unknown;
-    }
-}
 
 } // namespace
 
@@ -404,7 +352,7 @@ public:
         QString text;
         if (xkbState) {
             const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkbState, code + 8);
-            key = keyFromSym(sym);
+            key = waylandKey(sym);
             char utf8[16] = {};
             xkb_state_key_get_utf8(xkbState, code + 8, utf8, sizeof utf8);
             text = QString::fromUtf8(utf8);
@@ -562,7 +510,7 @@ const wl_pointer_listener LayerShellCover::Private::pointerListener = {
     },
     [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
         auto* d = static_cast<Private*>(data);
-        const Qt::MouseButton button = buttonFromCode(code);
+        const Qt::MouseButton button = waylandButton(code);
         if (button == Qt::NoButton)
             return;
         const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
