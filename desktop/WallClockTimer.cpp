@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WallClockTimer.h"
 
+#include "TimeZoneWatch.h"
 #include "WallClockBackend.h"
 
 #include <QDBusConnection>
@@ -34,6 +35,7 @@ bool systemBusPresent()
 struct WallClockTimer::Private
 {
     std::unique_ptr<WallClockBackend> backend;
+    TimeZoneWatch zone;
     QTimer step; // the bounded sleep, where there is no backend
     QElapsedTimer monotonic;
     qint64 offsetMs = 0; // wall clock minus monotonic clock when armed
@@ -60,7 +62,7 @@ WallClockTimer::WallClockTimer(QObject* parent)
         },
         [this] {
             d->armed = false;
-            Q_EMIT clockChanged();
+            Q_EMIT clockChanged(Change::Set);
         });
     d->step.setSingleShot(true);
     d->step.setTimerType(Qt::PreciseTimer);
@@ -70,7 +72,7 @@ WallClockTimer::WallClockTimer(QObject* parent)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (std::abs(now - d->monotonic.elapsed() - d->offsetMs) > jumpMs) {
             d->armed = false;
-            Q_EMIT clockChanged();
+            Q_EMIT clockChanged(Change::Set);
             return;
         }
         if (now >= d->at.toMSecsSinceEpoch()) {
@@ -81,7 +83,17 @@ WallClockTimer::WallClockTimer(QObject* parent)
         d->step.start(int(std::min<qint64>(d->at.toMSecsSinceEpoch() - now, boundedSleepMs)));
     });
 
+    connect(&d->zone, &TimeZoneWatch::changed, this, [this] {
+        stop();
+        Q_EMIT clockChanged(Change::Zone);
+    });
+
     if (systemBusPresent()) {
+        // timedated says so after it has replaced /etc/localtime (which the watch may see too).
+        QDBusConnection::systemBus().connect(
+            QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("/org/freedesktop/timedate1"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+            SLOT(timedatePropertiesChanged(QString, QVariantMap, QStringList)));
         QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
                                              QStringLiteral("/org/freedesktop/login1"),
                                              QStringLiteral("org.freedesktop.login1.Manager"),
@@ -138,7 +150,17 @@ void WallClockTimer::prepareForSleep(bool start)
     if (start)
         return;
     stop();
-    Q_EMIT clockChanged();
+    Q_EMIT clockChanged(Change::Woke);
+}
+
+void WallClockTimer::timedatePropertiesChanged(const QString&, const QVariantMap& changed,
+                                               const QStringList& invalidated)
+{
+    if (!changed.contains(QStringLiteral("Timezone")) && !invalidated.contains(QStringLiteral("Timezone")))
+        return;
+    TimeZoneWatch::reread();
+    stop();
+    Q_EMIT clockChanged(Change::Zone);
 }
 
 } // namespace kanetoki

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -17,6 +19,9 @@ namespace kanetoki {
 // Elsewhere, or where that cannot be had, a bounded sleep of at most a minute stands in: at its end
 // the clock is compared with a monotonic one, and a jump is told then.
 //
+// A change of the time zone (see TimeZoneWatch, and timedated's announcement on the system bus) is
+// told the same way: the wall clock's reading moved.
+//
 // A clock faked by libfaketime from a file (FAKETIME_TIMESTAMP_FILE, the tests' jumping clock) is
 // set by writing that file, which no timerfd hears of; that file is watched as well.
 class WallClockTimer : public QObject
@@ -26,6 +31,15 @@ class WallClockTimer : public QObject
 public:
     // The longest sleep of the portable stand-in.
     static constexpr int boundedSleepMs = 60000;
+
+    // What moved the wall clock.
+    enum class Change
+    {
+        Set, // the clock was set
+        Woke, // the machine woke from sleep
+        Zone, // the time zone changed
+    };
+    Q_ENUM(Change)
 
     explicit WallClockTimer(QObject* parent = nullptr);
     ~WallClockTimer() override;
@@ -45,10 +59,12 @@ Q_SIGNALS:
     void timeout();
     // The wall clock was set, or the machine woke from sleep: whatever was armed may be wrong now.
     // The timer is disarmed; arm it again.
-    void clockChanged();
+    void clockChanged(kanetoki::WallClockTimer::Change change);
 
 private Q_SLOTS:
     void prepareForSleep(bool start); // logind's signal
+    void timedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                   const QStringList& invalidated); // timedated's
 
 private:
     struct Private;

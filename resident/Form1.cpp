@@ -197,6 +197,7 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
     connect(m_tray, &TrayIcon::activated, this, &Form1::trayNotification);
 
     connect(&m_Timer1, &TickTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(&m_Timer1, &TickTimer::clockJumped, this, [this](ClockJump jump) { m_tick.noteClockJump(jump); });
 }
 
 Form1::~Form1()
@@ -322,7 +323,7 @@ void Form1::apply(const TickEffects& effects)
             m_speech.speakFor(SpeechSink::Purpose::HourSignal, effect.text);
             break;
         case TickEffect::Kind::Notify:
-            MissedNotice::tell(effect.text);
+            MissedNotice::tell(effect.text, effect.jump);
             break;
         case TickEffect::Kind::Hide:
             if (m_alarmSpoken)

@@ -14,9 +14,7 @@ namespace kanetoki::MissedNotice {
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString title = QStringLiteral("Kotodoke: 眠っている間に過ぎたアラーム");
-
-bool toDesktop(const QString& lines)
+bool toDesktop(const QString& title, const QString& lines)
 {
     // Without an address libdbus would try to launch a bus of its own.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -53,13 +51,39 @@ QString body(const QString& lines)
     return escaped;
 }
 
-bool tell(const QString& lines)
+QString title(ClockJump jump)
 {
-    if (toDesktop(lines))
+    switch (jump) {
+    case ClockJump::ClockSet:
+        return QStringLiteral("Kotodoke: 時計が進められて過ぎたアラーム");
+    case ClockJump::ZoneChanged:
+        return QStringLiteral("Kotodoke: タイムゾーンが変わって過ぎたアラーム");
+    case ClockJump::Slept:
+        break;
+    }
+    return QStringLiteral("Kotodoke: 眠っている間に過ぎたアラーム");
+}
+
+const char* why(ClockJump jump)
+{
+    switch (jump) {
+    case ClockJump::ClockSet:
+        return "passed when the clock was set forward";
+    case ClockJump::ZoneChanged:
+        return "passed when the time zone changed";
+    case ClockJump::Slept:
+        break;
+    }
+    return "missed while the computer slept";
+}
+
+bool tell(const QString& lines, ClockJump jump)
+{
+    if (toDesktop(title(jump), lines))
         return true;
     QString oneLine = lines;
     oneLine.replace(u'\n', QStringLiteral("; "));
-    std::fprintf(stderr, "kotodoke: missed while the computer slept: %s\n", qUtf8Printable(oneLine));
+    std::fprintf(stderr, "kotodoke: %s: %s\n", why(jump), qUtf8Printable(oneLine));
     std::fflush(stderr);
     return false;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TickTimer.h"
 
+#include "TimeZoneWatch.h"
+
 namespace kanetoki {
 
 TickTimer::TickTimer(const WakePlan& plan, std::function<bool()> alarmInForce, QObject* parent)
@@ -12,10 +14,14 @@ TickTimer::TickTimer(const WakePlan& plan, std::function<bool()> alarmInForce, Q
     connect(&m_clock, &WallClockTimer::timeout, this, &TickTimer::fire);
     // The clock was set or the machine woke: one tick at once, which gives what the jump passed
     // over within the grace time, hides a screen whose minute is gone, and plans from there.
-    connect(&m_clock, &WallClockTimer::clockChanged, this, [this] {
+    connect(&m_clock, &WallClockTimer::clockChanged, this, [this](WallClockTimer::Change change) {
         if (!m_active)
             return;
+        Q_EMIT clockJumped(change == WallClockTimer::Change::Woke       ? ClockJump::Slept
+                               : change == WallClockTimer::Change::Zone ? ClockJump::ZoneChanged
+                                                                        : ClockJump::ClockSet);
         m_next = QDateTime::currentDateTime();
+        m_checkOnly = false;
         m_clock.arm(m_next);
     });
 }
@@ -46,6 +52,11 @@ void TickTimer::fire()
 {
     if (!m_active)
         return;
+    if (m_checkOnly) {
+        TimeZoneWatch::reread();
+        arm();
+        return;
+    }
     m_lastTick = QDateTime::currentDateTime();
     Q_EMIT timeout();
     if (m_active)
@@ -54,8 +65,11 @@ void TickTimer::fire()
 
 void TickTimer::arm()
 {
-    m_next = m_plan.nextTick(QDateTime::currentDateTime(), m_lastTick, m_alarmInForce());
-    m_clock.arm(m_next);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_next = m_plan.nextTick(now, m_lastTick, m_alarmInForce());
+    const QDateTime check = m_plan.nextDayChange(now);
+    m_checkOnly = check.isValid() && (!m_next.isValid() || check < m_next);
+    m_clock.arm(m_checkOnly ? check : m_next);
 }
 
 } // namespace kanetoki

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TickEffect.h"
 #include "WakePlan.h"
 #include "WallClockTimer.h"
 
@@ -14,7 +15,9 @@ namespace kanetoki {
 
 // Timer1: runs the tick when the wake plan says, and otherwise lets the program sleep. It sleeps
 // on the wall clock itself, so a tick lands a few milliseconds into its minute; a setting of the
-// clock or a wake from suspend brings a tick at once, and the plan is made again from it.
+// clock, a change of the time zone or a wake from suspend brings a tick at once, and the plan is
+// made again from it. It never sleeps past the start of the next day without looking at the zone
+// again (a change nobody told of): there the plan is made again, with no tick unless one is due.
 class TickTimer : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
 
 Q_SIGNALS:
     void timeout();
+    // The clock moved under the timer (told before the tick that follows it).
+    void clockJumped(kanetoki::ClockJump jump);
 
 private:
     void fire();
@@ -47,6 +52,7 @@ private:
     WallClockTimer m_clock;
     QDateTime m_lastTick;
     QDateTime m_next;
+    bool m_checkOnly = false; // armed for the day's change, not for a tick
     bool m_active = false;
 };
 

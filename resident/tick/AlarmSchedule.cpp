@@ -155,7 +155,17 @@ AlarmSchedule::Missed AlarmSchedule::missedBetween(qint64 last, qint64 now, Give
         const QString key = keyOf(m);
         if (given.contains(date, key))
             continue;
-        const bool late = grace > 0 && now - m <= grace;
+        qint64 lateBy = now - m;
+        if (date.isValid()) {
+            const int minute = int(m % minutesPerDay);
+            const ClockZone::When when = m_zone.when(date, QTime(minute / 60, minute % 60));
+            if (when.inGap) {
+                const QDateTime end = m_zone.toZone(QDateTime::fromMSecsSinceEpoch(when.first, Qt::UTC));
+                if (const std::optional<qint64> at = stampOf(end.date(), end.time().toString(QStringLiteral("HH:mm"))))
+                    lateBy = now - *at;
+            }
+        }
+        const bool late = lateBy <= 0 || (grace > 0 && lateBy <= grace);
         for (const quint32 i : records) {
             // Asked as the tick would have asked at that minute: of its own date, the day before
             // the wake-up for a minute before midnight.

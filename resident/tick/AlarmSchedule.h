@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AlarmRule.h"
+#include "ClockZone.h"
 #include "ScheduleSettings.h"
 
 #include <QDate>
@@ -47,6 +48,8 @@ public:
     void setRules(std::vector<AlarmRule> rules);
     void setSettings(const ScheduleSettings& settings) { m_settings = settings; }
     const ScheduleSettings& settings() const { return m_settings; }
+    // The zone of the clock's names (the system's local time unless told).
+    void setTimeZone(const QTimeZone& zone) { m_zone = ClockZone(zone); }
 
     // The minute stamp of a clock key ("HH:MM") of date, or nothing for a key that is no time.
     // A clock without a date (the rules' tests) counts as day 0.
@@ -68,7 +71,8 @@ public:
 
     // The clock went from minute last to minute now (now > last + 1): the alarms of the minutes in
     // between that ring on their own day and are not in given. Those at most the grace time late
-    // are returned in late, oldest first, and entered in given (so they are never given twice);
+    // (a minute a spring-forward skipped counts from the gap's end, so at its end it is on time,
+    // whatever the grace) are returned in late, oldest first, and entered in given (so they are never given twice);
     // older ones (up to two days back) in older, for a notice.
     struct Missed
     {
@@ -115,6 +119,7 @@ private:
     std::vector<quint32> m_ruleIndex; // record -> place in m_rules + 1 (0: every day); only where rules are many
     bool m_anyRule = false;
     ScheduleSettings m_settings;
+    ClockZone m_zone;
     std::vector<Snooze> m_snoozes;
     mutable QDate m_holidayDate; // the last date holidayOn was asked about
     mutable bool m_holiday = false; // whether it is a holiday

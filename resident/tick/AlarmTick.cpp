@@ -29,6 +29,7 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
 
     // Minutes no tick saw: only forward, and only from a tick of this run.
     const std::optional<qint64> now = AlarmSchedule::stampOf(date, key);
+    m_given.clockAt(date, key);
     AlarmSchedule::Missed missed;
     if (now && m_lastStamp && *now > *m_lastStamp + 1)
         missed = m_schedule.missedBetween(*m_lastStamp, *now, m_given);
@@ -77,7 +78,8 @@ TickEffects AlarmTick::tick(QStringView clockText, QDate date)
         }
     }
     if (missed.olderCount > 0)
-        effects.append(TickEffect::notify(AlarmSchedule::missedNotice(missed)));
+        effects.append(TickEffect::notify(AlarmSchedule::missedNotice(missed), m_jump));
+    m_jump = ClockJump::Slept;
 
     if (!m_Showing) {
         if (!ended)

@@ -29,9 +29,11 @@ class WakePlan;
 // Each alarm rings only on the days its rule names (every day unless told). An empty message
 // shows and speaks the alarm's time.
 //
-// Clock jumps: the alarms of minutes in which no tick fell (the machine slept, the clock jumped
-// forward) are given late when they are at most the grace time late, their time on the screen
-// ("07:30 の予定"); older ones are listed once in a notice. A clock set back gives nothing missed,
+// Clock jumps: the alarms of minutes in which no tick fell (the machine slept, the clock or the
+// zone jumped forward) are given late when they are at most the grace time late, their time on the
+// screen ("07:30 の予定"); older ones are listed once in a notice, worded for what happened. The
+// minutes a spring-forward skips were never on the clock: their alarms are due at the gap's end
+// (late by the time since it, on time at its first minute), never missed for it. A clock set back gives nothing missed,
 // and a minute whose alarms were already given that day does not give them again; the next day
 // it does.
 //
@@ -88,6 +90,15 @@ public:
     // the list, the rules and the settings; the tick is to outlive the plan.
     void feed(WakePlan& plan) const;
 
+    // How the clock came to jump since the last tick, as the timer heard it (the machine woke, the
+    // clock or the zone was set): the words of a notice of alarms passed over. Told before the tick
+    // that follows; unless told, the machine slept.
+    void noteClockJump(ClockJump jump) { m_jump = jump; }
+
+    // The zone whose wall clock the clock texts are read in (the system's local time unless told):
+    // the minutes a spring-forward skips are not missed, they are due at the gap's end.
+    void setTimeZone(const QTimeZone& zone) { m_schedule.setTimeZone(zone); }
+
     // What the alarms of a minute (its key "HH:MM") on a date speak, in table order.
     QStringList messagesOf(QStringView key, QDate date) const;
 
@@ -103,6 +114,7 @@ private:
     QList<AlarmSchedule::Item> m_givenItems; // everything the showing in force gave (for a snooze)
     AlarmSchedule m_schedule;
     std::optional<qint64> m_lastStamp; // the minute of the last tick with a proper clock
+    ClockJump m_jump = ClockJump::Slept;
 };
 
 } // namespace kanetoki

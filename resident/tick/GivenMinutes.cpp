@@ -31,23 +31,20 @@ qint64 GivenMinutes::stamp(QDate date, QStringView timeKey)
     return day * 1440 + minuteOfDay;
 }
 
-void GivenMinutes::forgetAround(qint64 now)
+void GivenMinutes::clockAt(QDate date, QStringView timeKey)
 {
+    const qint64 now = stamp(date, timeKey);
     m_given.removeIf([now](qint64 s) { return s > now + aheadKept || s < now - behindKept; });
 }
 
-bool GivenMinutes::contains(QDate date, QStringView timeKey)
+bool GivenMinutes::contains(QDate date, QStringView timeKey) const
 {
-    const qint64 now = stamp(date, timeKey);
-    forgetAround(now);
-    return m_given.contains(now);
+    return m_given.contains(stamp(date, timeKey));
 }
 
 void GivenMinutes::insert(QDate date, QStringView timeKey)
 {
-    const qint64 now = stamp(date, timeKey);
-    forgetAround(now);
-    m_given.insert(now);
+    m_given.insert(stamp(date, timeKey));
 }
 
 } // namespace kanetoki

@@ -13,15 +13,20 @@ namespace kanetoki {
 // from being given twice, across midnight too. Only minutes up to an hour and a minute ahead of the
 // clock count as given: a clock corrected back by more than that was wrong when they were given, so
 // the day it is corrected to gets its alarms. Minutes more than two days old are forgotten.
+//
+// The forgetting goes by the clock of the tick (clockAt), never by a minute looked up: a scan of
+// the minutes a jump passed over asks about minutes behind the clock, and must not forget those
+// given ahead of them.
 class GivenMinutes
 {
 public:
-    bool contains(QDate date, QStringView timeKey);
+    // The clock of this tick: minutes too far ahead of it or behind it are forgotten.
+    void clockAt(QDate date, QStringView timeKey);
+    bool contains(QDate date, QStringView timeKey) const;
     void insert(QDate date, QStringView timeKey);
 
 private:
     static qint64 stamp(QDate date, QStringView timeKey);
-    void forgetAround(qint64 now);
 
     QSet<qint64> m_given;
 };

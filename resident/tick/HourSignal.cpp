@@ -35,6 +35,7 @@ std::optional<QString> HourSignal::Jihou(QStringView clockText, QDate date)
         m_HourSpoken = true;
         m_spokenDate = date;
         m_spokenKey = key.toString();
+        m_announced.clockAt(date, key);
         if (m_announced.contains(date, key))
             return std::nullopt;
         m_announced.insert(date, key);

@@ -7,6 +7,14 @@
 
 namespace kanetoki {
 
+// How the clock came to pass minutes without a tick: what a notice of alarms missed says happened.
+enum class ClockJump
+{
+    Slept, // the machine slept (or the program could not run)
+    ClockSet, // the clock was set forward
+    ZoneChanged, // the time zone changed to one ahead
+};
+
 // One thing a tick asks the message screen or the speech control to do. A tick's effects are
 // carried out in the order given.
 struct TickEffect
@@ -22,12 +30,16 @@ struct TickEffect
 
     Kind kind;
     QString text; // empty for Hide
+    ClockJump jump = ClockJump::Slept; // Notify: why the alarms were missed
 
     static TickEffect show(const QString& message) { return {Kind::Show, message}; }
     static TickEffect speak(const QString& text) { return {Kind::Speak, text}; }
     static TickEffect announce(const QString& text) { return {Kind::Announce, text}; }
     static TickEffect hide() { return {Kind::Hide, {}}; }
-    static TickEffect notify(const QString& text) { return {Kind::Notify, text}; }
+    static TickEffect notify(const QString& text, ClockJump jump = ClockJump::Slept)
+    {
+        return {Kind::Notify, text, jump};
+    }
 
     bool operator==(const TickEffect&) const = default;
 };

@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClockZone.h"
+
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kanetoki {
@@ -20,7 +24,11 @@ namespace kanetoki {
 // for on the day of each minute, so its minute on another day wakes nothing; up to lookAheadDays
 // ahead, and when there is none by then, the plan is made again at the start of that day.
 //
-// The clock is an input, so the decision can be tested without waiting.
+// Times are the wall clock of a zone: the system's local time unless told, so a zone changed under
+// the program is followed at the next plan. A time that a spring-forward gap skips is due at the
+// gap's end; the times a fall-back repeats come twice (the tick gives each alarm once).
+//
+// The clock and the zone are inputs, so the decision can be tested without waiting.
 class WakePlan
 {
 public:
@@ -47,6 +55,10 @@ public:
     void addSource(NextDue next) { m_sources.push_back(std::move(next)); }
     void addDated(DatedMinutes due, AnyDue any) { m_dated.push_back({std::move(due), std::move(any)}); }
 
+    // The zone whose wall clock the minutes are of; an invalid one: the system's local time.
+    void setTimeZone(const QTimeZone& zone);
+    const ClockZone& clockZone() const { return m_zone; }
+
     // The wall-clock time of the next tick (now itself when it is due at once), or an invalid
     // QDateTime when nothing is ever due. now is the local wall clock; lastTick the clock at the
     // last tick, invalid when there was none or the plan changed since (a later lastTick than now
@@ -56,8 +68,14 @@ public:
     // Whether something is due in the minute that starts at minuteStart.
     bool isDue(const QDateTime& minuteStart) const;
 
+    // The start of the day after now's in the zone: a sleep is never planned past it without a
+    // look at the zone again (it may have changed with nobody telling).
+    QDateTime nextDayChange(const QDateTime& now) const;
+
 private:
     bool dueAt(QDate date, int minuteOfDay) const;
+    bool datedDueAt(QDate date, int minuteOfDay) const;
+    QDateTime inZone(qint64 epochMs) const;
 
     struct Dated
     {
@@ -67,6 +85,7 @@ private:
     std::vector<DailyMinutes> m_daily;
     std::vector<Dated> m_dated;
     std::vector<NextDue> m_sources;
+    ClockZone m_zone;
 };
 
 } // namespace kanetoki

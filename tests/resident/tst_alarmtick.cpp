@@ -7,6 +7,7 @@
 #include "RulesFile.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 using namespace kanetoki;
 
@@ -33,7 +34,10 @@ QString describe(const TickEffects& effects)
             parts << QStringLiteral("hide");
             break;
         case TickEffect::Kind::Notify:
-            parts << QStringLiteral("notify:") + e.text;
+            parts << (e.jump == ClockJump::ClockSet          ? QStringLiteral("notify(clock set):")
+                          : e.jump == ClockJump::ZoneChanged ? QStringLiteral("notify(zone changed):")
+                                                             : QStringLiteral("notify:"))
+                    + e.text;
             break;
         }
     }
@@ -54,13 +58,18 @@ Clock parseTick(const QString& tick)
     return {defaultDate, tick};
 }
 
-// A tick, or "S": the snooze key pressed on the message screen.
+// A tick, or "S": the snooze key pressed on the message screen; "set" or "zone": the timer heard
+// the clock or the zone set before the next tick.
 QStringList runTicks(AlarmTick& alarmTick, const QStringList& ticks)
 {
     QStringList out;
     for (const QString& t : ticks) {
         if (t == u"S") {
             out << (alarmTick.snooze() ? QStringLiteral("snoozed") : QStringLiteral("nothing to snooze"));
+            continue;
+        }
+        if (t == u"set" || t == u"zone") {
+            alarmTick.noteClockJump(t == u"set" ? ClockJump::ClockSet : ClockJump::ZoneChanged);
             continue;
         }
         const Clock c = parseTick(t);
@@ -97,6 +106,8 @@ private Q_SLOTS:
     void snoozeSurvivesAnEditOfTheList();
     void missedMinuteAsksForATickAtOnce();
     void missedMinuteOfASilentDayAsksForNoTick();
+    void clockJumps_data();
+    void clockJumps();
     void quietHours_data();
     void quietHours();
 };
@@ -577,6 +588,70 @@ void TestAlarmTick::missedMinuteOfASilentDayAsksForNoTick()
     QVERIFY(!alarmTick.missedPending(saturday, u"07:31"));
     QVERIFY(!alarmTick.missedPending(saturday.addDays(1), u"07:31")); // Sunday
     QVERIFY(alarmTick.missedPending(saturday.addDays(2), u"07:31")); // Monday
+}
+
+// The nights summer time begins and ends (Europe/Berlin, given, so the machine's zone does not
+// matter), and the clock or the zone set forward: what is given, and what a notice lists and says.
+void TestAlarmTick::clockJumps_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("timeSignal");
+    QTest::addColumn<int>("grace");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList night {"02:30     薬", "03:01     電話"};
+    const QString at0300 = QStringLiteral("show:薬\n02:30 の予定, speak:薬");
+
+    // 2027-03-28: 02:00 becomes 03:00.
+    QTest::newRow("spring night: 02:30 at the gap's end, with the hour there is")
+        << night << "ON" << 10 << QStringList {"2027-03-28 01:59:00", "2027-03-28 03:00:00", "2027-03-28 03:01:00"}
+        << QStringList {"hide", at0300 + ", announce:3時です", "hide, show:電話, speak:電話"};
+    QTest::newRow("spring night, grace 0: at the gap's end all the same")
+        << night << "OFF" << 0 << QStringList {"2027-03-28 01:59:00", "2027-03-28 03:00:00"}
+        << QStringList {"hide", at0300};
+    QTest::newRow("spring night, asleep from 01:00 to 03:05: late by 5 minutes, not by 35")
+        << night << "OFF" << 10 << QStringList {"2027-03-28 01:00:00", "2027-03-28 03:05:00"}
+        << QStringList {"hide", at0300 + ", show:電話\n03:01 の予定, speak:電話"};
+    QTest::newRow("spring night, asleep until 04:00: missed, as asleep")
+        << night << "OFF" << 10 << QStringList {"2027-03-28 01:00:00", "2027-03-28 04:00:00"}
+        << QStringList {"hide", "notify:02:30 薬\n03:01 電話, hide"};
+    // 2027-10-31: 02:00..02:59 come twice; the clock set back by the names, not by an hour.
+    QTest::newRow("autumn night: 02:30 once, nothing missed when the clock steps on past the repeated hour")
+        << QStringList {"02:30     薬"} << "OFF" << 10
+        << QStringList {"2027-10-31 02:30:00", "2027-10-31 02:31:00", "2027-10-31 02:10:00",
+                        "2027-10-31 02:30:00", "2027-10-31 02:20:00", "2027-10-31 03:10:00"}
+        << QStringList {"show:薬, speak:薬", "hide", "hide", "hide", "hide", "hide"};
+    QTest::newRow("autumn night, hour signal: the repeated 02:00 is said once")
+        << QStringList {} << "ON" << 10
+        << QStringList {"2027-10-31 02:00:00", "2027-10-31 02:59:59", "2027-10-31 02:00:00", "2027-10-31 03:00:00"}
+        << QStringList {"hide, announce:2時です", "hide", "hide", "hide, announce:3時です"};
+    // Set forward over an alarm: the notice says how.
+    QTest::newRow("clock set forward over an alarm: the notice says so")
+        << QStringList {"07:30     起きろ"} << "OFF" << 10
+        << QStringList {"2027-01-04 06:00:00", "set", "2027-01-04 09:00:00", "2027-01-04 09:01:00"}
+        << QStringList {"hide", "notify(clock set):07:30 起きろ, hide", "hide"};
+    QTest::newRow("zone set ahead over an alarm: the notice says so; the next one is as asleep")
+        << QStringList {"07:30     起きろ"} << "OFF" << 10
+        << QStringList {"2027-01-04 06:50:00", "zone", "2027-01-04 07:50:00", "2027-01-05 07:00:00",
+                        "2027-01-05 07:45:00"}
+        << QStringList {"hide", "notify(zone changed):07:30 起きろ, hide", "hide", "notify:07:30 起きろ, hide"};
+}
+
+void TestAlarmTick::clockJumps()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QString, timeSignal);
+    QFETCH(int, grace);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, expected);
+
+    const AlarmTable table = tableOf(records);
+    AlarmTick alarmTick(table, timeSignal);
+    alarmTick.setTimeZone(QTimeZone("Europe/Berlin"));
+    ScheduleSettings settings;
+    settings.graceMinutes = grace;
+    alarmTick.setScheduleSettings(settings);
+    QCOMPARE(runTicks(alarmTick, ticks), expected);
 }
 
 void TestAlarmTick::quietHours_data()

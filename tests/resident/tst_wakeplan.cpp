@@ -9,6 +9,7 @@
 #include "ScheduleSettings.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -22,6 +23,25 @@ QDateTime at(const char* text)
     if (!*text)
         return QDateTime();
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// "2027-03-28 03:00:00.001" as the wall clock of zone reads it; a time a fall-back repeats with its
+// offset ("2027-10-31 02:30:00.001 +01:00"). Empty for none.
+QDateTime in(const QByteArray& zoneId, const char* text)
+{
+    if (!*text)
+        return QDateTime();
+    const QTimeZone zone(zoneId);
+    const QString t = QString::fromLatin1(text);
+    if (t.size() > 23) {
+        const int sign = t.at(24) == u'-' ? -1 : 1;
+        const int offset = sign * (t.mid(25, 2).toInt() * 3600 + t.mid(28, 2).toInt() * 60);
+        QDateTime named(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
+                        QTime::fromString(t.mid(11, 12), QStringLiteral("HH:mm:ss.zzz")), Qt::OffsetFromUTC, offset);
+        return named.toTimeZone(zone);
+    }
+    return QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss.zzz")), zone);
 }
 
 // The resident's ticks over a list of "HH:MM" or "HH:MM rule words" ("07:30 平日 祝休",
@@ -61,6 +81,10 @@ private Q_SLOTS:
     void nextTick();
     void nextTickOnTheDaysAlarmsRing_data();
     void nextTickOnTheDaysAlarmsRing();
+    void nextTickInAZone_data();
+    void nextTickInAZone();
+    void nextDayChange_data();
+    void nextDayChange();
 };
 
 void TestWakePlan::nextTick_data()
@@ -286,6 +310,129 @@ void TestWakePlan::nextTickOnTheDaysAlarmsRing()
 
     Planned planned(alarms, hourSignal, quietHours);
     QCOMPARE(planned.plan.nextTick(now, lastTick, false), expected);
+}
+
+// The alarms are times of the wall clock of the zone in force, on every night of the year: the
+// nights summer time begins and ends, and a zone changed under the plan (the same instant read in
+// another zone). The zone is an input, so these run alike on any machine.
+void TestWakePlan::nextTickInAZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QStringList>("alarms");
+    QTest::addColumn<bool>("hourSignal");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("lastTick"); // empty: the plan was made again
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray berlin("Europe/Berlin");
+    const QStringList none;
+    const QStringList a0230 {QStringLiteral("02:30")};
+    // 2027-03-28 in Berlin: 02:00 CET becomes 03:00 CEST; 02:00..02:59 do not exist.
+    QTest::newRow("spring night, hour signal from 01:59: 03:00, the hour there is")
+        << berlin << none << true << "2027-03-28 01:59:00.002"
+        << "2027-03-28 01:59:00.001"
+        << "2027-03-28 03:00:00.001";
+    QTest::newRow("spring night, an alarm at 02:30: at the gap's end")
+        << berlin << a0230 << false << "2027-03-28 01:40:00.002"
+        << "2027-03-28 01:40:00.001"
+        << "2027-03-28 03:00:00.001";
+    QTest::newRow("spring night, every day at 02:30 and a weekday alarm at 03:01: the gap's end first")
+        << berlin << QStringList {QStringLiteral("02:30"), QStringLiteral("03:01 平日")} << false
+        << "2027-03-28 01:58:30.000"
+        << ""
+        << "2027-03-28 03:00:00.001";
+    QTest::newRow("spring night, past the gap: the 03:01 alarm")
+        << berlin << QStringList {QStringLiteral("02:30"), QStringLiteral("03:01")} << true << "2027-03-28 03:00:00.500"
+        << "2027-03-28 03:00:00.001"
+        << "2027-03-28 03:01:00.001";
+    QTest::newRow("spring night, after the gap: 02:30 the next night")
+        << berlin << a0230 << false << "2027-03-28 03:00:30.000"
+        << "2027-03-28 03:00:00.001"
+        << "2027-03-29 02:30:00.001";
+    QTest::newRow("the day before the spring night: 02:30 on it is its gap's end")
+        << berlin << a0230 << false << "2027-03-27 02:31:00.002"
+        << "2027-03-27 02:31:00.001"
+        << "2027-03-28 03:00:00.001";
+    // 2027-10-31 in Berlin: 03:00 CEST becomes 02:00 CET; 02:00..02:59 come twice.
+    QTest::newRow("autumn night, 02:30 from 02:10 summer time: its first time")
+        << berlin << a0230 << false << "2027-10-31 02:10:00.002 +02:00"
+        << "2027-10-31 02:10:00.001 +02:00"
+        << "2027-10-31 02:30:00.001 +02:00";
+    QTest::newRow("autumn night, plan made again in the repeated hour: the second 02:30, not the past one")
+        << berlin << a0230 << false << "2027-10-31 02:10:00.002 +01:00"
+        << ""
+        << "2027-10-31 02:30:00.001 +01:00";
+    QTest::newRow("autumn night, from 02:40 summer time: 02:30 comes again within the hour")
+        << berlin << a0230 << false << "2027-10-31 02:40:00.002 +02:00"
+        << "2027-10-31 02:40:00.001 +02:00"
+        << "2027-10-31 02:30:00.001 +01:00";
+    QTest::newRow("autumn night, hour signal from 02:59 summer time: the repeated 02:00")
+        << berlin << none << true << "2027-10-31 02:59:30.000 +02:00"
+        << "2027-10-31 02:59:00.001 +02:00"
+        << "2027-10-31 02:00:00.001 +01:00";
+    QTest::newRow("autumn night, hour signal in the repeated hour: 03:00")
+        << berlin << none << true << "2027-10-31 02:00:00.500 +01:00"
+        << "2027-10-31 02:00:00.001 +01:00"
+        << "2027-10-31 03:00:00.001";
+
+    // One instant, 2027-01-04 05:00 in Tokyo, read in the zone the machine was moved to.
+    const QStringList a0730 {QStringLiteral("07:30")};
+    QTest::newRow("07:30 in Tokyo") << QByteArray("Asia/Tokyo") << a0730 << false << "2027-01-04 05:00:00.002"
+                                    << ""
+                                    << "2027-01-04 07:30:00.001";
+    QTest::newRow("the same instant, zone now Brisbane: Brisbane's 07:30")
+        << QByteArray("Australia/Brisbane") << a0730 << false << "2027-01-04 06:00:00.002"
+        << ""
+        << "2027-01-04 07:30:00.001";
+    QTest::newRow("zone now London, 21:00 in Tokyo: London's 22:30 that day")
+        << QByteArray("Europe/London") << QStringList {QStringLiteral("22:30")} << false << "2027-01-04 12:00:00.002"
+        << ""
+        << "2027-01-04 22:30:00.001";
+}
+
+void TestWakePlan::nextTickInAZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QStringList, alarms);
+    QFETCH(bool, hourSignal);
+    QFETCH(QString, now);
+    QFETCH(QString, lastTick);
+    QFETCH(QString, expected);
+
+    Planned planned(alarms, hourSignal);
+    planned.plan.setTimeZone(QTimeZone(zone));
+    const QDateTime next = planned.plan.nextTick(in(zone, qPrintable(now)), in(zone, qPrintable(lastTick)), false);
+    const QDateTime want = in(zone, qPrintable(expected));
+    QVERIFY2(next == want,
+             qPrintable(next.toString(Qt::ISODateWithMs) + QStringLiteral(" != ") + want.toString(Qt::ISODateWithMs)));
+}
+
+// A sleep never runs past the start of the next day unlooked at.
+void TestWakePlan::nextDayChange_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("an ordinary day") << QByteArray("Asia/Tokyo") << "2027-01-04 07:30:00.001"
+                                     << "2027-01-05 00:00:00.000";
+    QTest::newRow("the spring night") << QByteArray("Europe/Berlin") << "2027-03-27 23:59:59.999"
+                                      << "2027-03-28 00:00:00.000";
+    QTest::newRow("a day that begins at 01:00 (summer time at midnight)")
+        << QByteArray("America/Santiago") << "2027-09-04 12:00:00.000"
+        << "2027-09-05 01:00:00.000";
+}
+
+void TestWakePlan::nextDayChange()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, now);
+    QFETCH(QString, expected);
+    WakePlan plan;
+    plan.setTimeZone(QTimeZone(zone));
+    const QDateTime next = plan.nextDayChange(in(zone, qPrintable(now)));
+    const QDateTime want = in(zone, qPrintable(expected));
+    QVERIFY2(next == want,
+             qPrintable(next.toString(Qt::ISODateWithMs) + QStringLiteral(" != ") + want.toString(Qt::ISODateWithMs)));
 }
 
 QTEST_GUILESS_MAIN(TestWakePlan)
