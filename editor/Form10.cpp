@@ -288,10 +288,10 @@ MaybeError Form10::DataRead()
     return error;
 }
 
-MaybeError Form10::DataSave()
+MaybeError Form10::DataSave(EditorLogic::Unstorable unstorable)
 {
     m_keptCopy.clear();
-    return m_logic.save(m_dataDir, &m_keptCopy);
+    return m_logic.save(m_dataDir, &m_keptCopy, unstorable);
 }
 
 void Form10::centreOnPrimaryScreen()
@@ -452,6 +452,38 @@ void Form10::showMessage(const QString& text, bool warning)
     box.exec();
 }
 
+Form10::UnstorableChoice Form10::askAboutUnstorable(const QList<char32_t>& characters)
+{
+    QStringList named;
+    for (const char32_t c : characters.mid(0, 5))
+        named << EditorLogic::describeCharacter(c);
+    if (characters.size() > 5)
+        named << QStringLiteral("ほか %1 文字").arg(characters.size() - 5);
+    QMessageBox box(QMessageBox::Question, programName(variant()),
+                    QStringLiteral("一覧に、アラームファイルの文字コード (Shift_JIS) で保存できない文字があります: %1")
+                        .arg(named.join(QStringLiteral("、"))),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(
+        QStringLiteral("UTF-8 で保存すると、一覧はそのまま残ります。Kotodoke と Yoteicho は読めますが、Windows "
+                       "のプログラムでは読めなくなります。この選択は覚えておき、次からは UTF-8 のまま保存します。\n\n"
+                       "文字を除いて保存すると、Windows のプログラムでも読めますが、その文字はアラームから消えます。"));
+    QPushButton* keep = box.addButton(QStringLiteral("UTF-8 で保存(&U)"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepUtf8"));
+    QPushButton* leaveOut = box.addButton(QStringLiteral("文字を除いて保存(&L)"), QMessageBox::DestructiveRole);
+    leaveOut->setObjectName(QStringLiteral("LeaveOut"));
+    QPushButton* back = box.addButton(QStringLiteral("編集に戻る(&B)"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("BackToEditing"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(back);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return UnstorableChoice::KeepUtf8;
+    if (box.clickedButton() == leaveOut)
+        return UnstorableChoice::LeaveOut;
+    return UnstorableChoice::BackToEditing;
+}
+
 void Form10::reportFileError(const QString& userText, const char* logText, const FileError& error)
 {
     std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName(variant()).toLower()), logText,
@@ -465,7 +497,20 @@ bool Form10::closeSteps()
     // A list that never came from the file must not replace it.
     if (!m_filled)
         return true;
-    if (MaybeError error = DataSave()) {
+    EditorLogic::Unstorable unstorable = EditorLogic::Unstorable::Refuse;
+    if (const QList<char32_t> characters = m_logic.unstorableCharacters(); !characters.isEmpty()) {
+        switch (m_unattended ? UnstorableChoice::KeepUtf8 : askAboutUnstorable(characters)) {
+        case UnstorableChoice::KeepUtf8:
+            unstorable = EditorLogic::Unstorable::KeepUtf8;
+            break;
+        case UnstorableChoice::LeaveOut:
+            unstorable = EditorLogic::Unstorable::LeaveOut;
+            break;
+        case UnstorableChoice::BackToEditing:
+            return false;
+        }
+    }
+    if (MaybeError error = DataSave(unstorable)) {
         reportFileError(QStringLiteral("アラームの一覧を保存できませんでした。一覧はこのウィンドウに残して"
                                        "あります。原因を取り除いてから、もう一度閉じてください。"),
                         "cannot save the alarm list", *error);

@@ -61,7 +61,18 @@ public:
     MaybeError DataRead();
     // Writes the list to the alarm file, first keeping aside what another program changed in it
     // since the window opened (closeSteps() then says where).
-    MaybeError DataSave();
+    MaybeError DataSave(EditorLogic::Unstorable unstorable = EditorLogic::Unstorable::Refuse);
+
+    // What the user chose for characters code page 932 cannot store, when a close has to ask.
+    enum class UnstorableChoice
+    {
+        KeepUtf8,
+        LeaveOut,
+        BackToEditing
+    };
+    // A close that no one is there to answer (the session ends): the question is not asked, and
+    // the list is kept in UTF-8, whole.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     // Places the window in the middle of the primary screen, by its outer size.
     void centreOnPrimaryScreen();
@@ -102,6 +113,8 @@ public Q_SLOTS:
 protected:
     // Every close request runs these; false keeps the window open (the save failed and was reported).
     virtual bool closeSteps();
+    // Asks what to do with characters code page 932 cannot store; Esc and the close box go back.
+    virtual UnstorableChoice askAboutUnstorable(const QList<char32_t>& characters);
     // Reports a file that could not be written: a message box for the user and a line on stderr.
     void reportFileError(const QString& userText, const char* logText, const FileError& error);
     // A modal message box with an OK button only, titled with the program's name.
@@ -134,6 +147,7 @@ private:
     bool m_filled = false;
     QString m_keptCopy; // where the last save kept another program's version of the file
     bool m_centred = false;
+    bool m_unattended = false;
     bool m_quietSelection = false;
     // What the input method is composing in each box: shown there, but not yet part of its text.
     QString m_combo1Composing;

@@ -262,10 +262,13 @@ bool PreferenceForm::closeSteps()
                         "cannot reload the alarm list", *error);
     }
 
+    // Like the voice and the schedule: a switch the user left as it was is not written.
     const bool on = m_check1->isChecked();
-    if (MaybeError error = writeTimeSignal(dataDir(), on)) {
-        reportFileError(QStringLiteral("時報の設定を保存できませんでした。次に起動したときは元の設定に戻ります。"),
-                        "cannot save the hour-signal setting", *error);
+    if (on != (m_timeSignalSetting == QLatin1String("ON"))) {
+        if (MaybeError error = writeTimeSignal(dataDir(), on)) {
+            reportFileError(QStringLiteral("時報の設定を保存できませんでした。次に起動したときは元の設定に戻ります。"),
+                            "cannot save the hour-signal setting", *error);
+        }
     }
     m_timeSignalSetting = on ? QStringLiteral("ON") : QStringLiteral("OFF");
     Q_EMIT timeSignalApplied(m_timeSignalSetting);

@@ -8,12 +8,14 @@
 #include "RuleControls.h"
 #include "RulesFile.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -154,7 +156,8 @@ private Q_SLOTS:
     void closeSavesSortedByteExact();
     void failedSaveKeepsWindowAndList();
     void unreadableFileIsNeverOverwritten();
-    void handEditedUnstorableEntryIsNamedAtClose();
+    void unstorableListClosesAsChosen_data();
+    void unstorableListClosesAsChosen();
     void missingFileShowsDefault();
     void closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere();
     void undecodableLineIsSavedBackAsItWas();
@@ -920,30 +923,128 @@ void TestForm10::unreadableFileIsNeverOverwritten()
     QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     keep me"}));
 }
 
-void TestForm10::handEditedUnstorableEntryIsNamedAtClose()
+namespace {
+
+// Answers each question box by the button of that object name, or by Esc when none is named.
+class Chooser : public QObject
 {
-    // A file edited in a UTF-8 editor may hold what code page 932 cannot; it is read, but never
-    // written back with "?" in its place.
+public:
+    explicit Chooser(const QString& button)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text() + QLatin1Char('\n') + box->informativeText();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            if (QPushButton* b = box->findChild<QPushButton*>(button); b && !button.isEmpty())
+                b->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        m_timer.start(5);
+    }
+    QStringList texts;
+    QStringList buttons;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void TestForm10::unstorableListClosesAsChosen_data()
+{
+    QTest::addColumn<EditorVariant>("variant");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray utf8
+        = QStringLiteral("07:30     起きる\r\n08:00     週末の朝ごはん🍳\r\n12:00     昼\r\n").toUtf8();
+    const QByteArray untouched = QStringLiteral("08:00     週末の朝ごはん🍳\r\n07:30     起きる\r\n").toUtf8();
+    const QByteArray leftOut = crlfLines({"07:30     起きる", "08:00     週末の朝ごはん", "12:00     昼"});
+    for (const EditorVariant v : {EditorVariant::Yoteicho, EditorVariant::Kotodoke}) {
+        const char* name = v == EditorVariant::Yoteicho ? "Yoteicho" : "Kotodoke";
+        QTest::addRow("%s, kept in UTF-8", name) << v << "KeepUtf8" << true << utf8;
+        QTest::addRow("%s, characters left out", name) << v << "LeaveOut" << true << leftOut;
+        QTest::addRow("%s, back to editing", name) << v << "BackToEditing" << false << untouched;
+        QTest::addRow("%s, Esc", name) << v << "" << false << untouched;
+    }
+}
+
+void TestForm10::unstorableListClosesAsChosen()
+{
+    // A list saved by hand in UTF-8 with what code page 932 cannot store: the user is asked once,
+    // in Japanese, and whatever the answer, nothing of the list is lost.
+    QFETCH(EditorVariant, variant);
+    QFETCH(QString, choice);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, saved);
+
     TempDataDir dir;
     QVERIFY(dir.makeDataDir());
-    QVERIFY(writeBytes(dir.alarmFile(), QStringLiteral("07:30     起きる☕\r\n12:00     昼\r\n").toUtf8()));
+    const QByteArray handEdit = QStringLiteral("08:00     週末の朝ごはん🍳\r\n07:30     起きる\r\n").toUtf8();
+    QVERIFY(writeBytes(dir.alarmFile(), handEdit));
     FakeSpeech speech;
-    Form10 form(EditorVariant::Yoteicho, speech, dir.dataDir());
-    QVERIFY(!form.load());
-    QCOMPARE(form.logic().list().entries(), (QStringList {"07:30     起きる☕", "12:00     昼"}));
-    form.show();
-    const QByteArray before = readBytes(dir.alarmFile());
     {
-        ModalAnswerer answerer;
-        QVERIFY(!form.close());
-        QCOMPARE(answerer.seen.size(), 1);
-        QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("2615")), qPrintable(answerer.seen.first().text));
+        // Unchanged, it closes at once and is not written.
+        Form10 form(variant, speech, dir.dataDir());
+        QVERIFY(!form.load());
+        form.show();
+        Chooser chooser(QStringLiteral("KeepUtf8"));
+        QVERIFY(form.close());
+        QVERIFY(chooser.texts.isEmpty());
+        QCOMPARE(readBytes(dir.alarmFile()), handEdit);
     }
-    QCOMPARE(readBytes(dir.alarmFile()), before);
 
-    form.logic().remove(0);
-    QVERIFY(form.close());
-    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"12:00     昼"}));
+    auto form = std::make_unique<Form10>(variant, speech, dir.dataDir());
+    QVERIFY(!form->load());
+    form->show();
+    QCOMPARE(form->logic().add(QStringLiteral("12:00"), QStringLiteral("昼")).status,
+             EditorLogic::AddResult::Status::Added);
+    const QStringList typed = form->logic().list().entries();
+    {
+        Chooser chooser(choice);
+        QCOMPARE(form->close(), closes);
+        QCOMPARE(chooser.texts.size(), 1);
+        // One Japanese voice, naming the character.
+        const QString said = chooser.texts.first() + chooser.buttons.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("「🍳」(U+1F373)")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("cannot")) && !said.contains(QStringLiteral("code page")),
+                 qPrintable(said));
+    }
+    QCOMPARE(readBytes(dir.alarmFile()), saved);
+    QCOMPARE(QFileInfo::exists(alarmEncodingPath(dir.dataDir())), choice == QLatin1String("KeepUtf8"));
+    if (!closes) {
+        // Still open with all that was typed; it closes once the character is gone.
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->logic().list().entries(), typed);
+        QCOMPARE(typed.at(1), QStringLiteral("08:00     週末の朝ごはん🍳"));
+        form->logic().remove(1);
+        Chooser chooser {QString()};
+        QVERIFY(form->close());
+        QVERIFY(chooser.texts.isEmpty());
+        QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "12:00     昼"}));
+        return;
+    }
+    form.reset();
+
+    // Read back as saved; a later save keeps the choice without asking again.
+    Form10 again(variant, speech, dir.dataDir());
+    QVERIFY(!again.load());
+    QCOMPARE(again.logic().list().entries(), splitRecords(TextFile::decode(saved).text));
+    again.show();
+    QCOMPARE(again.logic().add(QStringLiteral("23:00"), QStringLiteral("寝る")).status,
+             EditorLogic::AddResult::Status::Added);
+    Chooser chooser {QString()};
+    QVERIFY(again.close());
+    QVERIFY(chooser.texts.isEmpty());
+    if (choice == QLatin1String("KeepUtf8"))
+        QCOMPARE(readBytes(dir.alarmFile()), saved + QStringLiteral("23:00     寝る\r\n").toUtf8());
+    else
+        QCOMPARE(readBytes(dir.alarmFile()), saved + crlfLines({"23:00     寝る"}));
 }
 
 void TestForm10::missingFileShowsDefault()

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void closeCreatesMissingSettingsFile();
     void closeKeepsRestOfSettingsFile();
     void failedSaveChangesNothingElse();
+    void closeWithNothingChangedWritesNothing_data();
+    void closeWithNothingChangedWritesNothing();
     void voiceShowsSettingInForce_data();
     void voiceShowsSettingInForce();
     void testSpeaksWithTheVoiceAsSet();
@@ -255,6 +257,8 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
     const QByteArray settings = readBytes(d.dir.settingsFile());
     QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
     d.form->Check1()->setChecked(true);
+    QCOMPARE(d.form->logic().add(QStringLiteral("08:00"), QStringLiteral("出発")).status,
+             EditorLogic::AddResult::Status::Added);
     QVERIFY(QFile::remove(d.dir.alarmFile()));
     QVERIFY(QDir().mkdir(d.dir.alarmFile()));
 
@@ -268,10 +272,54 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
     answer.stop();
 
     QVERIFY(d.form->isVisible());
-    QCOMPARE(d.form->logic().list().count(), 2);
+    QCOMPARE(d.form->logic().list().count(), 3);
     QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "12:00|昼"}));
     QCOMPARE(readBytes(d.dir.settingsFile()), settings);
     QCOMPARE(applied.size(), 0);
+}
+
+void TestPreferenceForm::closeWithNothingChangedWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::newRow("code page 932, out of order") << crlfLines({"12:00     昼", "07:30     起きる"});
+    // Code page 932 cannot store the emoji: an unchanged list must close all the same.
+    QTest::newRow("hand-edited UTF-8") << QStringLiteral("08:00     週末の朝ごはん🍳\r\n").toUtf8();
+}
+
+void TestPreferenceForm::closeWithNothingChangedWritesNothing()
+{
+    QFETCH(QByteArray, list);
+    Dialog d(QStringLiteral("ON"));
+    QVERIFY(!IniDefault(d.dir.dataDir()));
+    QVERIFY(writeBytes(d.dir.settingsFile(), "[Sound Effect]\r\nTimeSignal=ON\r\n"));
+    QVERIFY(writeBytes(d.dir.alarmFile(), list));
+    d.form.reset();
+    d.form = std::make_unique<PreferenceForm>(d.speech, d.dir.dataDir(), d.table, QStringLiteral("ON"));
+    QVERIFY(!d.form->load());
+    d.form->show();
+    const QStringList before = QDir(d.dir.dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // A change undone is no change.
+    d.form->Check1()->setChecked(false);
+    d.form->Check1()->setChecked(true);
+    QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
+
+    QTimer answer;
+    int boxes = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    answer.start(5);
+    QVERIFY(d.form->close());
+    answer.stop();
+    QCOMPARE(boxes, 0);
+    QCOMPARE(readBytes(d.dir.alarmFile()), list);
+    QCOMPARE(readBytes(d.dir.settingsFile()), QByteArray("[Sound Effect]\r\nTimeSignal=ON\r\n"));
+    QCOMPARE(QDir(d.dir.dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(tableKeys(d.table).size(), list.count("\r\n"));
 }
 
 void TestPreferenceForm::voiceShowsSettingInForce_data()
