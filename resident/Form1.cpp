@@ -98,6 +98,15 @@ void layOutSnoozeControls(const QWidget* screen, const SnoozeControls& controls)
                           controls.hint->y() - controls.button->height() - 4);
 }
 
+// The room the message has on a screen of this size: clear of the edges, and ending above the snooze
+// controls at its foot. The message is centred on the screen, so the band keeps as much from the top.
+QSize messageRoom(QSize area, const SnoozeControls& controls)
+{
+    const int foot
+        = messageMargin + controls.hint->sizeHint().height() + 4 + controls.button->sizeHint().height() + messageMargin;
+    return QSize(area.width() - 2 * messageMargin, area.height() - 2 * foot);
+}
+
 // The message screen of a monitor other than the main one: black, the same message centred, and
 // the same snooze button and hint, so a user in front of any monitor can snooze. Its input goes to
 // the main screen (the event filter there), so every dismissal acts on all.
@@ -122,7 +131,7 @@ public:
         installEventFilter(input);
         setScreen(screen);
         setGeometry(screen->geometry());
-        m_label->setMessage(message, screen->geometry().size() - QSize(2 * messageMargin, 2 * messageMargin));
+        m_label->setMessage(message, messageRoom(screen->geometry().size(), m_controls));
         centre();
     }
 
@@ -502,7 +511,7 @@ void Form1::waitUntilDrawn()
 void Form1::layOutMessage(QSize area)
 {
     m_laidOutFor = area;
-    m_label->setMessage(m_message, area - QSize(2 * messageMargin, 2 * messageMargin));
+    m_label->setMessage(m_message, messageRoom(area, {m_snoozeButton, m_hint}));
 }
 
 void Form1::LabelCenter()

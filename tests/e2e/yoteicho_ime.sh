@@ -239,7 +239,7 @@ e2e_check "Return that committed the conversion did not add the alarm (no messag
 # Back to the time box: it still holds the time, so Add was not pressed (it empties both boxes).
 xdotool key shift+Tab
 e2e_check "the time box still holds the typed time" eval 'read_box && test "$BOX" = 07:30'
-xdotool key Tab Tab space
+xdotool key Tab Return
 close_editor
 expected=$(cp932_crlf_hex "07:30     $converted\n$default_line\n")
 e2e_log "file now: $(cp932_text "$E2E_DAT" | tr '\n' '|')"
