@@ -102,13 +102,11 @@ MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const
     if (undecodable.isEmpty() && !utf8)
         return TextFile::writeLines(path, entries);
     QByteArray bytes;
-    QString text;
     for (const QString& entry : entries) {
         if (const auto it = undecodable.constFind(entry); it != undecodable.constEnd()) {
             bytes += it.value();
         } else if (utf8) {
             bytes += entry.toUtf8();
-            text += entry;
         } else {
             const TextFile::Encoded e = TextFile::encode(entry);
             if (e.unencodable)
@@ -118,9 +116,10 @@ MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const
         }
         bytes += "\r\n";
     }
-    // UTF-8 of two-byte sequences only may pass as code page 932: the mark then says which it is.
+    // Should the reader take the bytes for code page 932 (UTF-8 that happens to pass as it), the
+    // mark says which they are.
     if (utf8 && undecodable.isEmpty() && !bytes.isEmpty()
-        && TextFile::decode(bytes).encoding != TextFile::Encoding::Utf8)
+        && TextFile::decode(bytes).text != entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
         bytes.prepend("\xEF\xBB\xBF");
     return TextFile::writeBytes(path, bytes);
 }
