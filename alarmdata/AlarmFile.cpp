@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kanetoki {
@@ -89,18 +90,23 @@ RecordsResult readAlarmFile(const QString& path)
     }
     const TextFile::Decoded decoded = TextFile::decode(raw.bytes);
     r.records = splitRecords(decoded.text);
+    r.encoding = decoded.encoding;
     r.undecodable = undecodableLines(raw.bytes, decoded, r.records);
     return r;
 }
 
-MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable)
+MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable,
+                          TextFile::Encoding encoding)
 {
-    if (undecodable.isEmpty())
+    const bool utf8 = encoding == TextFile::Encoding::Utf8;
+    if (undecodable.isEmpty() && !utf8)
         return TextFile::writeLines(path, entries);
     QByteArray bytes;
     for (const QString& entry : entries) {
         if (const auto it = undecodable.constFind(entry); it != undecodable.constEnd()) {
             bytes += it.value();
+        } else if (utf8) {
+            bytes += entry.toUtf8();
         } else {
             const TextFile::Encoded e = TextFile::encode(entry);
             if (e.unencodable)
@@ -110,7 +116,33 @@ MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const
         }
         bytes += "\r\n";
     }
+    // Should the reader take the bytes for code page 932 (UTF-8 that happens to pass as it), the
+    // mark says which they are.
+    if (utf8 && undecodable.isEmpty() && !bytes.isEmpty()
+        && TextFile::decode(bytes).text != entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+        bytes.prepend("\xEF\xBB\xBF");
     return TextFile::writeBytes(path, bytes);
+}
+
+QString alarmEncodingPath(const QString& dataDir)
+{
+    return dataDir + QStringLiteral("/Kanetoki.encoding");
+}
+
+bool alarmFileKeptInUtf8(const QString& dataDir)
+{
+    const TextFile::RawResult raw = TextFile::readRaw(alarmEncodingPath(dataDir));
+    return !raw.error && raw.bytes.trimmed().toUpper() == "UTF-8";
+}
+
+MaybeError keepAlarmFileInUtf8(const QString& dataDir, bool keep)
+{
+    const QString path = alarmEncodingPath(dataDir);
+    if (keep)
+        return TextFile::writeBytes(path, "UTF-8\n");
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return FileError {path, QStringLiteral("cannot remove the file")};
+    return std::nullopt;
 }
 
 MaybeError FileCheck(const QString& dataDir)

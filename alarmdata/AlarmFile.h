@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileError.h"
+#include "TextCodec.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -36,12 +37,23 @@ struct RecordsResult
     QStringList records;
     MaybeError error;
     UndecodableLines undecodable;
+    TextFile::Encoding encoding = TextFile::Encoding::Cp932; // as the bytes were read
 };
 RecordsResult readAlarmFile(const QString& path);
 
-// Writes the entries as the alarm file, one line each (atomic). An entry found in undecodable is
-// written as the bytes it was read from.
-MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable = {});
+// Writes the entries as the alarm file, one line each (atomic), in code page 932 unless asked for
+// UTF-8. An entry found in undecodable is written as the bytes it was read from. UTF-8 goes without
+// a byte-order mark unless the text would be read back otherwise without one.
+MaybeError writeAlarmFile(const QString& path, const QStringList& entries, const UndecodableLines& undecodable = {},
+                          TextFile::Encoding encoding = TextFile::Encoding::Cp932);
+
+// The user chose to keep the alarm file in UTF-8 (for characters code page 932 cannot store). The
+// choice is a file of our own beside it, Kanetoki.encoding, so Kanetoki.dat and Kanetoki.ini stay
+// what the Windows programs know; it holds while the alarm file is still UTF-8.
+QString alarmEncodingPath(const QString& dataDir);
+bool alarmFileKeptInUtf8(const QString& dataDir);
+// Records the choice, or (keep false) removes it.
+MaybeError keepAlarmFileInUtf8(const QString& dataDir, bool keep);
 
 // Kotodoke's start-up check: creates whichever of the alarm file and the settings file is missing,
 // the alarm file first. Existing files are never touched.

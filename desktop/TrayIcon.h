@@ -31,6 +31,9 @@ public:
 
     QIcon icon() const { return m_icon; }
     QString toolTip() const { return m_toolTip; }
+    // A text under the tip (what comes next): the host's tooltip shows it below the title.
+    void setStatusText(const QString& text);
+    QString statusText() const { return m_statusText; }
     QMenu* contextMenu() const { return m_menu; }
 
     void show();
@@ -56,6 +59,7 @@ private:
 
     QIcon m_icon;
     QString m_toolTip;
+    QString m_statusText;
     QPointer<QMenu> m_menu;
     bool m_visible = false;
     std::unique_ptr<Backend> m_backend; // the D-Bus side, when there is a session bus

@@ -161,6 +161,9 @@ MaybeError EditorLogic::fill(const QString& dataDir)
     m_readRecords = read.records;
     m_readRecords.sort();
     m_hasRead = true;
+    m_savedEntries = m_list.entries();
+    m_savedRules = m_list.rules();
+    m_keepUtf8 = read.encoding == TextFile::Encoding::Utf8 && alarmFileKeptInUtf8(dataDir);
     return std::nullopt;
 }
 
@@ -173,15 +176,52 @@ QString EditorLogic::keptCopyPath(const QString& alarmFile, const QDateTime& whe
     return path;
 }
 
-MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy)
+bool EditorLogic::isChanged() const
 {
+    return !m_hasRead || m_list.entries() != m_savedEntries || m_list.rules() != m_savedRules;
+}
+
+QList<char32_t> EditorLogic::unstorableCharacters() const
+{
+    QList<char32_t> found;
+    if (m_keepUtf8 || !isChanged())
+        return found;
+    for (const QString& entry : m_list.entries()) {
+        if (!TextFile::firstUnencodable(entry) || m_undecodable.contains(entry))
+            continue;
+        for (const char32_t c : entry.toUcs4()) {
+            if (!found.contains(c) && TextFile::firstUnencodable(QString::fromUcs4(&c, 1)))
+                found.append(c);
+        }
+    }
+    return found;
+}
+
+MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy, Unstorable unstorable)
+{
+    if (!isChanged())
+        return std::nullopt;
     const QString path = alarmFilePath(dataDir);
+    const bool utf8 = m_keepUtf8 || unstorable == Unstorable::KeepUtf8;
+    QStringList entries = m_list.entries();
+    if (!utf8 && unstorable == Unstorable::LeaveOut) {
+        for (QString& entry : entries) {
+            if (!TextFile::firstUnencodable(entry) || m_undecodable.contains(entry))
+                continue;
+            QString kept;
+            for (const char32_t c : entry.toUcs4()) {
+                if (!TextFile::firstUnencodable(QString::fromUcs4(&c, 1)))
+                    kept += QString::fromUcs4(&c, 1);
+            }
+            entry = kept;
+        }
+    }
     if (m_hasRead) {
         const TextFile::RawResult now = TextFile::readRaw(path);
         if (!now.error) {
             QStringList current = splitRecords(TextFile::decode(now.bytes).text);
             current.sort();
-            QStringList mine = m_list.entries();
+            QStringList mine = entries;
             mine.sort();
             if (current != m_readRecords && current != mine) {
                 const QString copy = keptCopyPath(path, QDateTime::currentDateTime());
@@ -197,8 +237,16 @@ MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy)
             }
         }
     }
-    if (MaybeError error = writeAlarmFile(path, m_list.entries(), m_undecodable))
+    if (MaybeError error
+        = writeAlarmFile(path, entries, m_undecodable, utf8 ? TextFile::Encoding::Utf8 : TextFile::Encoding::Cp932))
         return error;
+    // The choice made once holds for the saves after it; a file saved in code page 932 again needs
+    // no record. A record that cannot be written only means the question comes again next time.
+    if (!utf8 || !m_keepUtf8)
+        (void)keepAlarmFileInUtf8(dataDir, utf8);
+    m_keepUtf8 = utf8;
+    m_readRecords = entries;
+    m_readRecords.sort();
     const QString rulesPath = RulesFile::path(dataDir);
     if (m_rulesUnread) {
         const RulesFile::ReadResult rules = RulesFile::read(rulesPath);
@@ -207,14 +255,18 @@ MaybeError EditorLogic::save(const QString& dataDir, QString* keptCopy)
                               rules.error->reason
                                   + QStringLiteral("; the rules in it were never read, so it was not replaced "
                                                    "(the alarm list was saved)")};
-        const RulesFile::Matched matched = RulesFile::match(m_list.entries(), rules.parsed);
+        const RulesFile::Matched matched = RulesFile::match(entries, rules.parsed);
         for (int row = 0; row < m_list.count(); ++row) {
             if (m_list.ruleAt(row).isEveryDay())
                 m_list.setRule(row, matched.rules[size_t(row)]);
         }
         m_rulesUnread = false;
     }
-    return RulesFile::write(rulesPath, m_list.entries(), m_list.rules());
+    if (MaybeError error = RulesFile::write(rulesPath, entries, m_list.rules()))
+        return error;
+    m_savedEntries = m_list.entries();
+    m_savedRules = m_list.rules();
+    return std::nullopt;
 }
 
 } // namespace kanetoki

@@ -112,7 +112,30 @@ public:
     // not be read when the list was filled is never replaced unread: when it can be read now, the
     // entries without a rule take theirs from it; when it still cannot, the error is returned
     // (the alarm file is saved).
-    MaybeError save(const QString& dataDir, QString* keptCopy = nullptr);
+    //
+    // A list just as fill() read it (the same entries and rules, whatever was done and undone in
+    // between) is not written at all: the file keeps its bytes, its order and its encoding.
+    //
+    // An entry holding characters code page 932 cannot store (a hand edit in UTF-8) is saved as
+    // the user chose: Refuse returns the error and writes nothing; KeepUtf8 writes the file in UTF-8
+    // and records that choice, so later saves keep it so without asking; LeaveOut writes the
+    // entries without those characters, in code page 932.
+    enum class Unstorable
+    {
+        Refuse,
+        KeepUtf8,
+        LeaveOut
+    };
+    MaybeError save(const QString& dataDir, QString* keptCopy = nullptr, Unstorable unstorable = Unstorable::Refuse);
+
+    // The list differs from what fill() read (or the last save wrote).
+    bool isChanged() const;
+    // The characters of the list a save must ask about: those code page 932 cannot store, each
+    // once, in the order they first come; none when the file is kept in UTF-8 by an earlier choice
+    // or the list is unchanged (it is not written then).
+    QList<char32_t> unstorableCharacters() const;
+    // The user chose UTF-8 for this file before, and it is still UTF-8.
+    bool keepsUtf8() const { return m_keepUtf8; }
 
     // Where a save keeps the other program's list: <alarm file>.<yyyyMMdd-HHmmss>.bak beside it.
     static QString keptCopyPath(const QString& alarmFile, const QDateTime& when);
@@ -125,6 +148,10 @@ private:
     std::vector<std::pair<QString, AlarmRule>> m_removed;
     // The records fill() read, sorted: what the file held when the window opened.
     QStringList m_readRecords;
+    // The list and its rules as fill() left them (or the last save wrote them).
+    QStringList m_savedEntries;
+    std::vector<AlarmRule> m_savedRules;
+    bool m_keepUtf8 = false;
     bool m_hasRead = false;
     // Lines of the file with bytes no codec took, to be saved back as they were.
     UndecodableLines m_undecodable;

@@ -11,8 +11,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -25,11 +27,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <limits>
@@ -74,18 +78,32 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
-    setClientHeightTwips(yoteichoClientHeightTwips);
+    m_clientHeightTwips = yoteichoClientHeightTwips;
 
-    m_frame1 = new QGroupBox(this);
+    // The frames stand in a scrolled column: on a screen too small for them (a laptop at scale 2)
+    // the window keeps to the screen and its content scrolls.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("Scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the area itself
+    outer->addWidget(m_scroll);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("Content"));
+    m_frames = new QVBoxLayout(m_content);
+    m_frames->setContentsMargins(twipsToPixels(180), 0, twipsToPixels(150), twipsToPixels(150));
+
+    m_frame1 = new QGroupBox(m_content);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twipsRect(180, 0, 4080, 3015 + ruleRowsHeightTwips));
 
     // A one-column table with rows of one fixed height: list and tree views lay out every row again
     // after each insert, a table only shifts its row header, so Add stays fast among tens of
     // thousands of alarms.
     m_list1 = new QTableView(m_frame1);
     m_list1->setObjectName(QStringLiteral("List1"));
-    m_list1->setGeometry(twipsRect(180, 285, 3735, 1500));
+    m_list1->setMinimumHeight(twipsToPixels(1500));
     m_list1->setModel(&m_logic.list());
     m_list1->setFont(listFont(m_list1->font()));
     m_list1->horizontalHeader()->hide();
@@ -107,16 +125,14 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_label1 = new QLabel(m_frame1);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->move(twipsPoint(240, 1875));
 
     m_label2 = new QLabel(m_frame1);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->move(twipsPoint(2175, 1890));
     m_label2->installEventFilter(this);
 
     m_combo1 = new QComboBox(m_frame1);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setGeometry(twipsRect(165, 2100, 1020, 300));
+    m_combo1->setMinimumWidth(twipsToPixels(1020));
     m_combo1->setEditable(true);
     // The drop-down list is the record of added times and nothing else: Return must not add to it,
     // nor may a typed prefix be completed from it.
@@ -127,7 +143,6 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_text1 = new QLineEdit(m_frame1);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(twipsRect(1185, 2100, 2745, 300));
     m_text1->setMaxLength(std::numeric_limits<int>::max()); // the message has no length limit
     m_text1->installEventFilter(this);
     // The combo box hands the input method's events on to its line edit.
@@ -136,11 +151,11 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_command2 = new QPushButton(m_frame1);
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(twipsRect(525, 2505 + ruleRowsHeightTwips, 1500, 400));
+    m_command2->setMinimumSize(twipsSize(1500, 400));
 
     m_command1 = new QPushButton(m_frame1);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipsRect(2040, 2505 + ruleRowsHeightTwips, 1500, 405));
+    m_command1->setMinimumSize(twipsSize(1500, 405));
 
     // Undo of Delete beside it, shown while there is a deleted entry to bring back; the About box
     // beside Add, where it can be seen (a double click on the message box's label opens it too).
@@ -150,7 +165,11 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     m_undo->setToolTip(QStringLiteral("削除を元に戻す (Ctrl+Z)"));
     m_undo->setAccessibleName(QStringLiteral("削除を元に戻す"));
-    m_undo->setGeometry(QRect(twipsPoint(150, 2525 + ruleRowsHeightTwips), QSize(buttonSize, buttonSize)));
+    m_undo->setMinimumSize(buttonSize, buttonSize);
+    // Its place is kept while it is hidden, so the buttons beside it do not move.
+    QSizePolicy undoPolicy = m_undo->sizePolicy();
+    undoPolicy.setRetainSizeWhenHidden(true);
+    m_undo->setSizePolicy(undoPolicy);
     // Off the Tab chain, like a tool bar's buttons: the keys have Ctrl+Z and the list's menu.
     m_undo->setFocusPolicy(Qt::NoFocus);
     m_undo->hide();
@@ -160,7 +179,7 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     m_about->setText(QStringLiteral("?"));
     m_about->setToolTip(QStringLiteral("バージョン情報"));
     m_about->setAccessibleName(QStringLiteral("バージョン情報"));
-    m_about->setGeometry(QRect(twipsPoint(3600, 2525 + ruleRowsHeightTwips), QSize(buttonSize, buttonSize)));
+    m_about->setMinimumSize(buttonSize, buttonSize);
     m_about->setFocusPolicy(Qt::NoFocus);
 
     // Ctrl+Z in a text box undoes typing there (the box takes it first); elsewhere it undoes Delete.
@@ -180,7 +199,45 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
     });
 
     m_rules = new RuleControls(m_frame1);
-    m_rules->placeAt(165, 2460);
+
+    // Each control takes at least the room its text asks for, in any font, locale and scale: the
+    // captions above their boxes, the rule rows and the buttons below. The list takes what the
+    // window grows by, the message box what it widens by.
+    auto* grid = new QGridLayout(m_frame1);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(m_list1, 0, 0, 1, 2);
+    grid->setRowMinimumHeight(1, twipsToPixels(90)); // a little air between the list and the captions
+    grid->addWidget(m_label1, 2, 0);
+    grid->addWidget(m_label2, 2, 1);
+    grid->addWidget(m_combo1, 3, 0);
+    grid->addWidget(m_text1, 3, 1);
+    auto* days = new QHBoxLayout;
+    days->setSpacing(0);
+    for (int d = 1; d <= 7; ++d)
+        days->addWidget(m_rules->dayButton(d));
+    days->addSpacing(twipsToPixels(90));
+    days->addWidget(m_rules->holidayBox());
+    days->addStretch();
+    auto* date = new QHBoxLayout;
+    date->addWidget(m_rules->dateBox());
+    date->addWidget(m_rules->dateEdit());
+    date->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_undo);
+    buttons->addStretch();
+    buttons->addWidget(m_command2);
+    buttons->addWidget(m_command1);
+    buttons->addStretch();
+    buttons->addWidget(m_about);
+    grid->setRowMinimumHeight(4, twipsToPixels(60));
+    grid->addLayout(days, 5, 0, 1, 2);
+    grid->addLayout(date, 6, 0, 1, 2);
+    grid->setRowMinimumHeight(7, twipsToPixels(60));
+    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    m_frames->addWidget(m_frame1, 1);
+    m_scroll->setWidget(m_content);
 
     // Return or Space on a focused button presses it, as on the platform the layout comes from.
     m_command1->setAutoDefault(true);
@@ -188,31 +245,23 @@ Form10::Form10(EditorVariant variant, SpeechSink& speech, const QString& dataDir
 
     m_label1->setFocusPolicy(Qt::NoFocus);
     m_label2->setFocusPolicy(Qt::NoFocus);
+    // Tab goes the way the controls stand: top to bottom, left to right (Enter in either box adds).
     setTabOrder(m_list1, m_combo1);
     setTabOrder(m_combo1, m_text1);
-    setTabOrder(m_text1, m_command1);
-    setTabOrder(m_command1, m_command2);
-    // The rule controls come after the buttons, so time, message, Tab, Add stays as it was.
-    setTabOrder(m_command2, m_rules->dayButton(1));
+    setTabOrder(m_text1, m_rules->dayButton(1));
     for (int d = 1; d < 7; ++d)
         setTabOrder(m_rules->dayButton(d), m_rules->dayButton(d + 1));
     setTabOrder(m_rules->dayButton(7), m_rules->holidayBox());
     setTabOrder(m_rules->holidayBox(), m_rules->dateBox());
     setTabOrder(m_rules->dateBox(), m_rules->dateEdit());
-
-    m_anchors.push_back({m_frame1, m_frame1->geometry(), true, true, false});
-    m_anchors.push_back({m_list1, m_list1->geometry(), true, true, false});
-    m_anchors.push_back({m_text1, m_text1->geometry(), true, false, true});
-    for (QWidget* w : m_frame1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w != m_list1 && w != m_text1)
-            keepBelowList(w);
-    }
+    setTabOrder(m_rules->dateEdit(), m_command2);
+    setTabOrder(m_command2, m_command1);
 
     connect(m_command1, &QPushButton::clicked, this, &Form10::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Form10::Command2_Click);
     connect(m_undo, &QToolButton::clicked, this, &Form10::undoDelete);
     connect(m_about, &QToolButton::clicked, this, &Form10::Label2_DblClick);
-    // Enter in the message box adds the entry, as the Add button does.
+    // Enter in either box adds the entry, as the Add button does (the time box's in eventFilter).
     connect(m_text1, &QLineEdit::returnPressed, this, &Form10::Command1_Click);
     connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { List1_Click(selected); });
@@ -224,31 +273,33 @@ Form10::~Form10() = default;
 
 void Form10::setClientHeightTwips(int twips)
 {
-    const QSize size = twipsSize(clientWidthTwips, twips);
-    setMinimumSize(size);
-    resize(size);
+    m_clientHeightTwips = twips;
 }
 
-void Form10::keepBelowList(QWidget* w)
+void Form10::addFrame(QWidget* frame)
 {
-    m_anchors.push_back({w, w->geometry(), false, false, true});
+    m_frames->addWidget(frame);
 }
 
-void Form10::resizeEvent(QResizeEvent* event)
+void Form10::fitToScreen()
 {
-    QWidget::resizeEvent(event);
-    const int dw = qMax(0, width() - minimumWidth());
-    const int dh = qMax(0, height() - minimumHeight());
-    for (const Anchor& a : m_anchors) {
-        QRect r = a.base;
-        if (a.growWidth)
-            r.setWidth(r.width() + dw);
-        if (a.growHeight)
-            r.setHeight(r.height() + dh);
-        if (a.moveDown)
-            r.translate(0, dh);
-        a.widget->setGeometry(r);
+    // The least size the layout needs, never less than the twips layout's, and never more than the
+    // screen holds (the content scrolls then; room is left for the window manager's title bar).
+    QSize want = m_content->minimumSizeHint();
+    want = want.expandedTo(twipsSize(clientWidthTwips, m_clientHeightTwips));
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 4;
+        const QSize room
+            = s->availableGeometry().size() - QSize(frame, frame + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (want.height() > room.height())
+            want.rwidth() += bar;
+        if (want.width() > room.width())
+            want.rheight() += bar;
+        want = want.boundedTo(room);
     }
+    setMinimumSize(want);
+    resize(want);
 }
 
 MaybeError Form10::load()
@@ -287,10 +338,10 @@ MaybeError Form10::DataRead()
     return error;
 }
 
-MaybeError Form10::DataSave()
+MaybeError Form10::DataSave(EditorLogic::Unstorable unstorable)
 {
     m_keptCopy.clear();
-    return m_logic.save(m_dataDir, &m_keptCopy);
+    return m_logic.save(m_dataDir, &m_keptCopy, unstorable);
 }
 
 void Form10::centreOnPrimaryScreen()
@@ -300,7 +351,8 @@ void Form10::centreOnPrimaryScreen()
         return;
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    move(area.x() + qMax(0, (area.width() - outer.width()) / 2),
+         area.y() + qMax(0, (area.height() - outer.height()) / 2));
 }
 
 void Form10::setToday(QDate today)
@@ -411,7 +463,12 @@ void Form10::Text1_DblClick()
 
 void Form10::Label2_DblClick()
 {
-    showAboutBox(this, aboutApplicationText, aboutOtherText, appIcon());
+    showAboutBox(this, aboutText(), aboutOtherText, appIcon());
+}
+
+QString Form10::aboutText() const
+{
+    return aboutApplicationText;
 }
 
 void Form10::selectRowQuietly(int row)
@@ -451,6 +508,38 @@ void Form10::showMessage(const QString& text, bool warning)
     box.exec();
 }
 
+Form10::UnstorableChoice Form10::askAboutUnstorable(const QList<char32_t>& characters)
+{
+    QStringList named;
+    for (const char32_t c : characters.mid(0, 5))
+        named << EditorLogic::describeCharacter(c);
+    if (characters.size() > 5)
+        named << QStringLiteral("ほか %1 文字").arg(characters.size() - 5);
+    QMessageBox box(QMessageBox::Question, programName(variant()),
+                    QStringLiteral("一覧に、アラームファイルの文字コード (Shift_JIS) で保存できない文字があります: %1")
+                        .arg(named.join(QStringLiteral("、"))),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(
+        QStringLiteral("UTF-8 で保存すると、一覧はそのまま残ります。Kotodoke と Yoteicho は読めますが、Windows "
+                       "のプログラムでは読めなくなります。この選択は覚えておき、次からは UTF-8 のまま保存します。\n\n"
+                       "文字を除いて保存すると、Windows のプログラムでも読めますが、その文字はアラームから消えます。"));
+    QPushButton* keep = box.addButton(QStringLiteral("UTF-8 で保存(&U)"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepUtf8"));
+    QPushButton* leaveOut = box.addButton(QStringLiteral("文字を除いて保存(&L)"), QMessageBox::DestructiveRole);
+    leaveOut->setObjectName(QStringLiteral("LeaveOut"));
+    QPushButton* back = box.addButton(QStringLiteral("編集に戻る(&B)"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("BackToEditing"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(back);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return UnstorableChoice::KeepUtf8;
+    if (box.clickedButton() == leaveOut)
+        return UnstorableChoice::LeaveOut;
+    return UnstorableChoice::BackToEditing;
+}
+
 void Form10::reportFileError(const QString& userText, const char* logText, const FileError& error)
 {
     std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName(variant()).toLower()), logText,
@@ -464,7 +553,20 @@ bool Form10::closeSteps()
     // A list that never came from the file must not replace it.
     if (!m_filled)
         return true;
-    if (MaybeError error = DataSave()) {
+    EditorLogic::Unstorable unstorable = EditorLogic::Unstorable::Refuse;
+    if (const QList<char32_t> characters = m_logic.unstorableCharacters(); !characters.isEmpty()) {
+        switch (m_unattended ? UnstorableChoice::KeepUtf8 : askAboutUnstorable(characters)) {
+        case UnstorableChoice::KeepUtf8:
+            unstorable = EditorLogic::Unstorable::KeepUtf8;
+            break;
+        case UnstorableChoice::LeaveOut:
+            unstorable = EditorLogic::Unstorable::LeaveOut;
+            break;
+        case UnstorableChoice::BackToEditing:
+            return false;
+        }
+    }
+    if (MaybeError error = DataSave(unstorable)) {
         reportFileError(QStringLiteral("アラームの一覧を保存できませんでした。一覧はこのウィンドウに残して"
                                        "あります。原因を取り除いてから、もう一度閉じてください。"),
                         "cannot save the alarm list", *error);
@@ -497,6 +599,7 @@ void Form10::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
+        fitToScreen();
         centreOnPrimaryScreen();
     }
 }
@@ -510,16 +613,29 @@ bool Form10::eventFilter(QObject* watched, QEvent* event)
             m_text1Composing = composing;
             if (!im->commitString().isEmpty())
                 m_text1Committed.start();
-        } else if (watched == m_combo1 || watched == m_combo1->lineEdit())
+        } else if (watched == m_combo1 || watched == m_combo1->lineEdit()) {
             m_combo1Composing = composing;
+            if (!im->commitString().isEmpty())
+                m_combo1Committed.start();
+        }
     }
-    if (event->type() == QEvent::KeyPress && watched == m_text1) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // The Return that confirms a conversion is the input method's: some pass it on after the
         // commit, and it must not add the entry the user is still typing.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
-            && (!m_text1Composing.isEmpty() || (m_text1Committed.isValid() && m_text1Committed.elapsed() < 250)))
+        const auto confirming = [](const QString& composing, const QElapsedTimer& committed) {
+            return !composing.isEmpty() || (committed.isValid() && committed.elapsed() < 250);
+        };
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == m_text1 && confirming(m_text1Composing, m_text1Committed))
             return true;
+        // The combo box hands the key to its line edit again, so the time box's Enter is taken here,
+        // once, and goes no further.
+        if (enter && (watched == m_combo1 || watched == m_combo1->lineEdit())) {
+            if (!confirming(m_combo1Composing, m_combo1Committed))
+                Command1_Click();
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_label2) {

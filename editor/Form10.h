@@ -14,8 +14,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <vector>
-
 class QComboBox;
 class QGroupBox;
 class QItemSelection;
@@ -23,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QToolButton;
 
 namespace kanetoki {
@@ -61,7 +61,18 @@ public:
     MaybeError DataRead();
     // Writes the list to the alarm file, first keeping aside what another program changed in it
     // since the window opened (closeSteps() then says where).
-    MaybeError DataSave();
+    MaybeError DataSave(EditorLogic::Unstorable unstorable = EditorLogic::Unstorable::Refuse);
+
+    // What the user chose for characters code page 932 cannot store, when a close has to ask.
+    enum class UnstorableChoice
+    {
+        KeepUtf8,
+        LeaveOut,
+        BackToEditing
+    };
+    // A close that no one is there to answer (the session ends): the question is not asked, and
+    // the list is kept in UTF-8, whole.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     // Places the window in the middle of the primary screen, by its outer size.
     void centreOnPrimaryScreen();
@@ -102,16 +113,21 @@ public Q_SLOTS:
 protected:
     // Every close request runs these; false keeps the window open (the save failed and was reported).
     virtual bool closeSteps();
+    // The About box's "Title#First line": the program's own, for the window is part of it.
+    virtual QString aboutText() const;
+    // Asks what to do with characters code page 932 cannot store; Esc and the close box go back.
+    virtual UnstorableChoice askAboutUnstorable(const QList<char32_t>& characters);
     // Reports a file that could not be written: a message box for the user and a line on stderr.
     void reportFileError(const QString& userText, const char* logText, const FileError& error);
     // A modal message box with an OK button only, titled with the program's name.
     void showMessage(const QString& text, bool warning = false);
-    // The height of the client area at the window's first (and smallest) size; both copies are
-    // 4410 twips wide.
+    // The height of the client area the twips layout gives (both copies are 4410 twips wide): the
+    // window is never smaller at first, nor larger than its controls need unless the screen is.
     void setClientHeightTwips(int twips);
-    // Keeps w at its place under the list: it moves down as the window grows taller.
-    void keepBelowList(QWidget* w);
-    void resizeEvent(QResizeEvent* event) override;
+    // Puts a frame below the ones there are; it grows in width with the window.
+    void addFrame(QWidget* frame);
+    // Sizes the window to its content (at least the twips size), within the screen.
+    void fitToScreen();
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -134,12 +150,18 @@ private:
     bool m_filled = false;
     QString m_keptCopy; // where the last save kept another program's version of the file
     bool m_centred = false;
+    bool m_unattended = false;
     bool m_quietSelection = false;
     // What the input method is composing in each box: shown there, but not yet part of its text.
     QString m_combo1Composing;
     QString m_text1Composing;
     QElapsedTimer m_text1Committed; // since the input method last committed text in the message box
+    QElapsedTimer m_combo1Committed; // and in the time box
 
+    int m_clientHeightTwips;
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+    QVBoxLayout* m_frames;
     QGroupBox* m_frame1;
     QTableView* m_list1;
     QLabel* m_label1;
@@ -151,18 +173,6 @@ private:
     QToolButton* m_undo;
     QToolButton* m_about;
     RuleControls* m_rules;
-
-    // How each control follows the window's size: its place at the smallest size, and whether it
-    // grows with the width, with the height, or moves down.
-    struct Anchor
-    {
-        QWidget* widget;
-        QRect base;
-        bool growWidth;
-        bool growHeight;
-        bool moveDown;
-    };
-    std::vector<Anchor> m_anchors;
 };
 
 } // namespace kanetoki

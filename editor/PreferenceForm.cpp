@@ -13,7 +13,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,6 +26,8 @@
 #include <algorithm>
 
 namespace kanetoki {
+
+const QString PreferenceForm::kotodokeAboutText = QStringLiteral("Kotodoke のバージョン情報#Kotodoke コトドケ");
 
 namespace {
 
@@ -66,40 +71,30 @@ PreferenceForm::PreferenceForm(SpeechSink& speech, const QString& dataDir, Alarm
 
     m_frame2 = new QGroupBox(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(195, 3090 + ruleRowsHeightTwips, 4050, 675));
 
     m_check1 = new QCheckBox(m_frame2);
     m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check1->setGeometry(twipsRect(250, 270, 1035, 255));
 
     m_command4 = new QPushButton(m_frame2);
     m_command4->setObjectName(QStringLiteral("Command4"));
-    m_command4->setGeometry(twipsRect(3060, 285, 720, 270));
     m_command4->setAutoDefault(true);
 
     m_voiceFrame = new QGroupBox(this);
     m_voiceFrame->setObjectName(QStringLiteral("VoiceFrame"));
-    m_voiceFrame->setGeometry(twipsRect(195, voiceFrameTopTwips + ruleRowsHeightTwips, 4050, voiceFrameHeightTwips));
     m_voiceLabel = new QLabel(m_voiceFrame);
-    m_voiceLabel->setGeometry(twipsRect(250, 285, 600, 270));
     m_voiceCombo = new QComboBox(m_voiceFrame);
     m_voiceCombo->setObjectName(QStringLiteral("VoiceCombo"));
-    m_voiceCombo->setGeometry(twipsRect(900, 270, 2880, 300));
     m_voiceLabel->setBuddy(m_voiceCombo);
     m_speedLabel = new QLabel(m_voiceFrame);
-    m_speedLabel->setGeometry(twipsRect(250, 660, 600, 270));
     m_speedBox = new QDoubleSpinBox(m_voiceFrame);
     m_speedBox->setObjectName(QStringLiteral("SpeedBox"));
-    m_speedBox->setGeometry(twipsRect(900, 645, 1000, 300));
     m_speedBox->setRange(VoiceSettings::minSpeed, VoiceSettings::maxSpeed);
     m_speedBox->setSingleStep(0.1);
     m_speedBox->setDecimals(2);
     m_speedLabel->setBuddy(m_speedBox);
     m_volumeLabel = new QLabel(m_voiceFrame);
-    m_volumeLabel->setGeometry(twipsRect(2100, 660, 600, 270));
     m_volumeBox = new QSpinBox(m_voiceFrame);
     m_volumeBox->setObjectName(QStringLiteral("VolumeBox"));
-    m_volumeBox->setGeometry(twipsRect(2780, 645, 1000, 300));
     m_volumeBox->setRange(0, 100);
     m_volumeBox->setSingleStep(10);
     m_volumeBox->setSuffix(QStringLiteral(" %"));
@@ -107,50 +102,79 @@ PreferenceForm::PreferenceForm(SpeechSink& speech, const QString& dataDir, Alarm
 
     m_scheduleFrame = new QGroupBox(this);
     m_scheduleFrame->setObjectName(QStringLiteral("ScheduleFrame"));
-    m_scheduleFrame->setGeometry(
-        twipsRect(195, scheduleFrameTopTwips + ruleRowsHeightTwips, 4050, scheduleFrameHeightTwips));
     m_snoozeLabel = new QLabel(m_scheduleFrame);
-    m_snoozeLabel->setGeometry(twipsRect(250, 285, 900, 270));
     m_snoozeBox = new QSpinBox(m_scheduleFrame);
     m_snoozeBox->setObjectName(QStringLiteral("SnoozeBox"));
-    m_snoozeBox->setGeometry(twipsRect(1200, 270, 800, 300));
     m_snoozeBox->setRange(1, maxSnoozeControl);
     m_snoozeBox->setSuffix(QStringLiteral(" 分"));
     m_snoozeLabel->setBuddy(m_snoozeBox);
     m_graceLabel = new QLabel(m_scheduleFrame);
-    m_graceLabel->setGeometry(twipsRect(2100, 285, 900, 270));
     m_graceBox = new QSpinBox(m_scheduleFrame);
     m_graceBox->setObjectName(QStringLiteral("GraceBox"));
-    m_graceBox->setGeometry(twipsRect(2980, 270, 800, 300));
     m_graceBox->setRange(0, maxGraceControl);
     m_graceBox->setSuffix(QStringLiteral(" 分"));
     m_graceLabel->setBuddy(m_graceBox);
     m_quietCheck = new QCheckBox(m_scheduleFrame);
     m_quietCheck->setObjectName(QStringLiteral("QuietCheck"));
-    m_quietCheck->setGeometry(twipsRect(250, 660, 1600, 270));
     m_quietFromEdit = new QTimeEdit(m_scheduleFrame);
     m_quietFromEdit->setObjectName(QStringLiteral("QuietFromEdit"));
-    m_quietFromEdit->setGeometry(twipsRect(1900, 645, 800, 300));
     m_quietFromEdit->setDisplayFormat(hhmmFormat);
     m_quietDash = new QLabel(QStringLiteral("〜"), m_scheduleFrame);
-    m_quietDash->setGeometry(twipsRect(2740, 660, 200, 270));
     m_quietToEdit = new QTimeEdit(m_scheduleFrame);
     m_quietToEdit->setObjectName(QStringLiteral("QuietToEdit"));
-    m_quietToEdit->setGeometry(twipsRect(2980, 645, 800, 300));
     m_quietToEdit->setDisplayFormat(hhmmFormat);
     m_everyMonitorCheck = new QCheckBox(m_scheduleFrame);
     m_everyMonitorCheck->setObjectName(QStringLiteral("EveryMonitorCheck"));
-    m_everyMonitorCheck->setGeometry(twipsRect(250, 1035, 3500, 270));
     connect(m_quietCheck, &QCheckBox::toggled, m_quietFromEdit, &QWidget::setEnabled);
     connect(m_quietCheck, &QCheckBox::toggled, m_quietToEdit, &QWidget::setEnabled);
 
-    keepBelowList(m_frame2);
-    keepBelowList(m_voiceFrame);
-    keepBelowList(m_scheduleFrame);
+    // Laid out by the controls' size hints, as the list's frame is; the boxes keep the widths the
+    // twips layout gave them at least.
+    m_command4->setMinimumWidth(twipsToPixels(720));
+    auto* effect = new QHBoxLayout(m_frame2);
+    effect->addWidget(m_check1);
+    effect->addStretch();
+    effect->addWidget(m_command4);
 
-    setTabOrder(rules()->dateEdit(), m_command4);
-    setTabOrder(m_command4, m_check1);
-    setTabOrder(m_check1, m_voiceCombo);
+    const int box = twipsToPixels(800);
+    auto* voice = new QGridLayout(m_voiceFrame);
+    voice->addWidget(m_voiceLabel, 0, 0);
+    voice->addWidget(m_voiceCombo, 0, 1, 1, 3);
+    voice->addWidget(m_speedLabel, 1, 0);
+    voice->addWidget(m_speedBox, 1, 1);
+    voice->addWidget(m_volumeLabel, 1, 2);
+    voice->addWidget(m_volumeBox, 1, 3);
+    m_speedBox->setMinimumWidth(box);
+    m_volumeBox->setMinimumWidth(box);
+    voice->setColumnStretch(1, 1);
+    voice->setColumnStretch(3, 1);
+
+    auto* schedule = new QGridLayout(m_scheduleFrame);
+    schedule->addWidget(m_snoozeLabel, 0, 0);
+    schedule->addWidget(m_snoozeBox, 0, 1);
+    schedule->addWidget(m_graceLabel, 0, 2);
+    schedule->addWidget(m_graceBox, 0, 3);
+    m_snoozeBox->setMinimumWidth(box);
+    m_graceBox->setMinimumWidth(box);
+    auto* quiet = new QHBoxLayout;
+    quiet->addWidget(m_quietCheck);
+    quiet->addWidget(m_quietFromEdit);
+    quiet->addWidget(m_quietDash);
+    quiet->addWidget(m_quietToEdit);
+    quiet->addStretch();
+    schedule->addLayout(quiet, 1, 0, 1, 4);
+    schedule->addWidget(m_everyMonitorCheck, 2, 0, 1, 4);
+    schedule->setColumnStretch(1, 1);
+    schedule->setColumnStretch(3, 1);
+
+    addFrame(m_frame2);
+    addFrame(m_voiceFrame);
+    addFrame(m_scheduleFrame);
+
+    // On from the list's frame, the way the controls stand.
+    setTabOrder(Command1(), m_check1);
+    setTabOrder(m_check1, m_command4);
+    setTabOrder(m_command4, m_voiceCombo);
     setTabOrder(m_voiceCombo, m_speedBox);
     setTabOrder(m_speedBox, m_volumeBox);
     setTabOrder(m_volumeBox, m_snoozeBox);
@@ -234,6 +258,17 @@ void PreferenceForm::CharaSet()
     m_everyMonitorCheck->setText(QStringLiteral("すべての画面に表示(&M)"));
 }
 
+void PreferenceForm::keyPressEvent(QKeyEvent* event)
+{
+    // What reaches the window is what no control took: an open list or an input method's
+    // composition keep their Esc.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    Form10::keyPressEvent(event);
+}
+
 QString PreferenceForm::testText(const QString& clockText)
 {
     QString hour = clockText.left(2);
@@ -262,10 +297,13 @@ bool PreferenceForm::closeSteps()
                         "cannot reload the alarm list", *error);
     }
 
+    // Like the voice and the schedule: a switch the user left as it was is not written.
     const bool on = m_check1->isChecked();
-    if (MaybeError error = writeTimeSignal(dataDir(), on)) {
-        reportFileError(QStringLiteral("時報の設定を保存できませんでした。次に起動したときは元の設定に戻ります。"),
-                        "cannot save the hour-signal setting", *error);
+    if (on != (m_timeSignalSetting == QLatin1String("ON"))) {
+        if (MaybeError error = writeTimeSignal(dataDir(), on)) {
+            reportFileError(QStringLiteral("時報の設定を保存できませんでした。次に起動したときは元の設定に戻ります。"),
+                            "cannot save the hour-signal setting", *error);
+        }
     }
     m_timeSignalSetting = on ? QStringLiteral("ON") : QStringLiteral("OFF");
     Q_EMIT timeSignalApplied(m_timeSignalSetting);

@@ -34,6 +34,8 @@ class PreferenceForm : public Form10
     Q_OBJECT
 public:
     using ClockText = std::function<QString()>; // "HH:MM:SS", local time
+    // Kotodoke's About text, the same as its tray menu's About shows.
+    static const QString kotodokeAboutText;
 
     // timeSignalSetting: the value in force ("ON" switches the hour signal on, anything else off).
     PreferenceForm(SpeechSink& speech, const QString& dataDir, AlarmTable& table, const QString& timeSignalSetting,
@@ -84,6 +86,9 @@ Q_SIGNALS:
 
 protected:
     bool closeSteps() override;
+    QString aboutText() const override { return kotodokeAboutText; }
+    // Esc closes the dialog as its close box does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showSchedule();

@@ -48,6 +48,9 @@ constexpr int frameWaitMs = 250;
 // The message keeps this far from the screen's edges when it wraps.
 constexpr int messageMargin = 16;
 
+// How long the word that a snooze was taken stays.
+constexpr int snoozeTakenMs = 1500;
+
 // When the message font is loaded after the start: after the tray icon's docking, which it would
 // otherwise hold up.
 constexpr int fontWarmUpMs = 300;
@@ -98,6 +101,15 @@ void layOutSnoozeControls(const QWidget* screen, const SnoozeControls& controls)
                           controls.hint->y() - controls.button->height() - 4);
 }
 
+// The room the message has on a screen of this size: clear of the edges, and ending above the snooze
+// controls at its foot. The message is centred on the screen, so the band keeps as much from the top.
+QSize messageRoom(QSize area, const SnoozeControls& controls)
+{
+    const int foot
+        = messageMargin + controls.hint->sizeHint().height() + 4 + controls.button->sizeHint().height() + messageMargin;
+    return QSize(area.width() - 2 * messageMargin, area.height() - 2 * foot);
+}
+
 // The message screen of a monitor other than the main one: black, the same message centred, and
 // the same snooze button and hint, so a user in front of any monitor can snooze. Its input goes to
 // the main screen (the event filter there), so every dismissal acts on all.
@@ -122,7 +134,7 @@ public:
         installEventFilter(input);
         setScreen(screen);
         setGeometry(screen->geometry());
-        m_label->setMessage(message, screen->geometry().size() - QSize(2 * messageMargin, 2 * messageMargin));
+        m_label->setMessage(message, messageRoom(screen->geometry().size(), m_controls));
         centre();
     }
 
@@ -253,6 +265,7 @@ void Form1::setRules(std::vector<AlarmRule> rules)
 
 void Form1::prepareSpeech(const QDateTime& now)
 {
+    updateTrayStatus(AlarmSchedule::stampOf(now.date(), now.time().toString(QStringLiteral("HH:mm"))));
     m_preparedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
     const SpeechAhead ahead = SpeechAhead::after(now, m_plan, m_tick);
     if (ahead.texts == m_preparedTexts)
@@ -379,9 +392,42 @@ void Form1::placeSnoozeControls()
 
 void Form1::snooze()
 {
-    if (m_tick.snooze())
+    const bool taken = m_tick.snooze();
+    if (taken)
         m_Timer1.replan(); // the snooze's minute is one to wake for
+    const QRect where = isVisible() ? geometry() : QRect();
     dismiss();
+    if (!taken)
+        return;
+    updateTrayStatus(m_tick.lastMinute());
+    // The screen goes at once; a word in its middle says for a moment that the snooze was taken.
+    if (!m_snoozeTaken) {
+        m_snoozeTaken = new QLabel(nullptr,
+                                   Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                                       | Qt::WindowTransparentForInput);
+        m_snoozeTaken->setObjectName(QStringLiteral("SnoozeTaken"));
+        m_snoozeTaken->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_snoozeTaken->setStyleSheet(
+            QStringLiteral("QLabel { background: #303030; color: white; padding: 12px 24px; border-radius: 6px; }"));
+        QFont font = m_snoozeTaken->font();
+        font.setPointSizeF(font.pointSizeF() * 1.6);
+        m_snoozeTaken->setFont(font);
+        connect(this, &QObject::destroyed, m_snoozeTaken, &QObject::deleteLater);
+    }
+    m_snoozeTaken->setText(QStringLiteral("%1 分後にもう一度").arg(m_tick.schedule().settings().snoozeMinutes));
+    m_snoozeTaken->adjustSize();
+    const QRect area = where.isValid() ? where : QGuiApplication::primaryScreen()->geometry();
+    m_snoozeTaken->move(area.center() - m_snoozeTaken->rect().center());
+    m_snoozeTaken->show();
+    QTimer::singleShot(snoozeTakenMs, m_snoozeTaken, &QWidget::hide);
+}
+
+void Form1::updateTrayStatus(std::optional<qint64> minute)
+{
+    const AlarmSchedule& schedule = m_tick.schedule();
+    if (!minute)
+        return;
+    m_tray->setStatusText(AlarmSchedule::trayStatus(schedule.nextAlarm(*minute), schedule.nextSnooze(), *minute));
 }
 
 QList<QWidget*> Form1::otherScreens() const
@@ -500,7 +546,7 @@ void Form1::waitUntilDrawn()
 void Form1::layOutMessage(QSize area)
 {
     m_laidOutFor = area;
-    m_label->setMessage(m_message, area - QSize(2 * messageMargin, 2 * messageMargin));
+    m_label->setMessage(m_message, messageRoom(area, {m_snoozeButton, m_hint}));
 }
 
 void Form1::LabelCenter()

@@ -95,6 +95,8 @@ public:
     void snooze();
     QPushButton* snoozeButton() const { return m_snoozeButton; }
     QLabel* hintLabel() const { return m_hint; }
+    // What says for a moment that a snooze was taken; null until the first.
+    QLabel* snoozeTakenLabel() const { return m_snoozeTaken; }
     // The screens covering the other monitors while the message shows.
     QList<QWidget*> otherScreens() const;
 
@@ -130,6 +132,8 @@ private:
     void silenceAlarm();
     void cutEndedAlarm();
     void placeSnoozeControls();
+    // The tray's tip names the next alarm and a snooze in force, as of now.
+    void updateTrayStatus(std::optional<qint64> minute);
     // One black screen with the message for each monitor but the one this window covers.
     void coverOtherMonitors();
     void removeOtherScreens();
@@ -158,6 +162,7 @@ private:
     bool m_ticking = false; // a tick is running (it may wait for a frame)
     QEventLoop* m_frameWait = nullptr; // set while waiting for the first frame of a message
     QPushButton* m_snoozeButton;
+    QLabel* m_snoozeTaken = nullptr; // "5 分後にもう一度", for a moment after a snooze
     QLabel* m_hint;
     bool m_everyMonitor = true;
     QList<QPointer<QWidget>> m_others; // the other monitors' screens while the message shows

@@ -97,7 +97,9 @@ void MessageLabel::setMessage(const QString& text, QSize room)
         line.setPosition(QPointF((widest - line.naturalTextWidth()) / 2, line.position().y()));
     }
 
-    m_size = QSize(int(std::ceil(widest)), int(std::ceil(used)));
+    // Never beyond its room, even at the smallest size: what is around it (the snooze controls, the
+    // hint) stays clear, and the label clips the rest.
+    m_size = QSize(std::min(int(std::ceil(widest)), room.width()), std::min(int(std::ceil(used)), room.height()));
     resize(m_size);
     update();
 }

@@ -75,6 +75,8 @@ int yoteichoMain(int argc, char** argv)
     Form10* window = nullptr;
     bool terminationRequested = false;
     const auto closeWindowSoon = [&window] {
+        // No one may be there to answer a question: the list is saved whole, asking nothing.
+        window->setUnattended(true);
         QMetaObject::invokeMethod(
             window, [w = window] { w->close(); }, Qt::QueuedConnection);
     };

@@ -316,10 +316,20 @@ Item::Item(const QIcon& icon, const QString& toolTip, QObject* parent)
     , m_title(toolTip)
 { }
 
+void Item::setDescription(const QString& text)
+{
+    if (text == m_description)
+        return;
+    m_description = text;
+    Q_EMIT toolTipChanged();
+}
+
 ItemAdaptor::ItemAdaptor(Item* item)
     : QDBusAbstractAdaptor(item)
     , m_item(item)
-{ }
+{
+    connect(item, &Item::toolTipChanged, this, &ItemAdaptor::NewToolTip);
+}
 
 QString ItemAdaptor::id() const
 {
@@ -328,7 +338,7 @@ QString ItemAdaptor::id() const
 
 ToolTip ItemAdaptor::toolTip() const
 {
-    return {QString(), m_item->iconPixmaps(), m_item->title(), QString()};
+    return {QString(), m_item->iconPixmaps(), m_item->title(), m_item->description()};
 }
 
 QDBusObjectPath ItemAdaptor::menu() const

@@ -146,15 +146,20 @@ public:
 
     PixmapList iconPixmaps() const { return m_pixmaps; }
     QString title() const { return m_title; }
+    // The tooltip's text under the title; the host is told of a change.
+    QString description() const { return m_description; }
+    void setDescription(const QString& text);
 
 Q_SIGNALS:
     void activateRequested(QPoint pos); // the left button
     void secondaryActivateRequested(QPoint pos); // the middle button
     void contextMenuRequested(QPoint pos); // the right button, on a host that leaves the menu to us
+    void toolTipChanged();
 
 private:
     PixmapList m_pixmaps;
     QString m_title;
+    QString m_description;
 };
 
 class ItemAdaptor : public QDBusAbstractAdaptor

@@ -37,6 +37,7 @@ public:
     {
         sni::registerTypes();
         m_item = new sni::Item(owner->icon(), owner->toolTip(), this);
+        m_item->setDescription(owner->statusText());
         new sni::ItemAdaptor(m_item);
         m_menu = new sni::MenuExporter(owner->contextMenu(), this);
         new sni::MenuAdaptor(m_menu);
@@ -81,6 +82,8 @@ public:
     bool shown() const { return m_registered; }
 
     // Puts the item on the bus and tells the watcher about it.
+    void setDescription(const QString& text) { m_item->setDescription(text); }
+
     void show()
     {
         if (m_registered)
@@ -191,6 +194,15 @@ void TrayIcon::update()
     showXEmbed(m_visible && !dbus);
 }
 
+void TrayIcon::setStatusText(const QString& text)
+{
+    m_statusText = text;
+    if (m_backend)
+        m_backend->setDescription(text);
+    if (m_xembed)
+        m_xembed->setToolTip(m_statusText.isEmpty() ? m_toolTip : m_toolTip + QLatin1Char('\n') + m_statusText);
+}
+
 void TrayIcon::showXEmbed(bool visible)
 {
     if (!visible) {
@@ -200,7 +212,7 @@ void TrayIcon::showXEmbed(bool visible)
     }
     if (!m_xembed) {
         m_xembed = new QSystemTrayIcon(m_icon, this);
-        m_xembed->setToolTip(m_toolTip);
+        m_xembed->setToolTip(m_statusText.isEmpty() ? m_toolTip : m_toolTip + QLatin1Char('\n') + m_statusText);
         m_xembed->setContextMenu(m_menu);
         connect(m_xembed, &QSystemTrayIcon::activated, this, &TrayIcon::activated);
     }

@@ -6,6 +6,8 @@
 #include "GivenMinutes.h"
 #include "JapaneseHolidays.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace kanetoki {
@@ -225,6 +227,49 @@ std::optional<qint64> AlarmSchedule::nextSnooze() const
     return std::min_element(m_snoozes.begin(), m_snoozes.end(),
                             [](const Snooze& a, const Snooze& b) { return a.due < b.due; })
         ->due;
+}
+
+std::optional<AlarmSchedule::Upcoming> AlarmSchedule::nextAlarm(qint64 after) const
+{
+    for (qint64 stamp = after + 1; stamp <= after + 8 * minutesPerDay; ++stamp) {
+        const std::span<const quint32> records = m_table.recordsAt(int(stamp % minutesPerDay));
+        if (records.empty())
+            continue;
+        const QDate date = dateOf(stamp);
+        for (const quint32 record : records) {
+            if (ringsAt(record, date)) {
+                const AlarmRow row = m_table.row(int(record));
+                return Upcoming {stamp, Item {row.timeKey, row.message}};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString AlarmSchedule::trayStatus(const std::optional<Upcoming>& next, std::optional<qint64> snooze, qint64 now)
+{
+    const qint64 today = now / minutesPerDay;
+    const auto when = [today](qint64 stamp) -> QString {
+        const qint64 day = stamp / minutesPerDay;
+        if (day == today)
+            return keyOf(stamp);
+        if (day == today + 1)
+            return QStringLiteral("明日 ") + keyOf(stamp);
+        return dateOf(stamp).toString(QStringLiteral("M/d")) + QLatin1Char(' ') + keyOf(stamp);
+    };
+    QStringList lines;
+    if (snooze)
+        lines << QStringLiteral("スヌーズ中: %1 にもう一度").arg(when(*snooze));
+    if (next) {
+        QString message = next->item.message.simplified();
+        if (message.size() > 40)
+            message = message.left(39) + QStringLiteral("…");
+        lines << QStringLiteral("次: ") + when(next->stamp)
+                + (message.isEmpty() ? QString() : QStringLiteral(" ") + message);
+    } else {
+        lines << QStringLiteral("次のアラームはありません");
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AlarmSchedule::missedNotice(const Missed& missed)

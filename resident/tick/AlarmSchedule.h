@@ -95,6 +95,18 @@ public:
     std::optional<qint64> nextSnooze() const;
     bool hasSnoozes() const { return !m_snoozes.empty(); }
 
+    // The first alarm that rings in a minute after minute after, looked for a week and a day ahead:
+    // its minute, and the first of its alarms in table order.
+    struct Upcoming
+    {
+        qint64 stamp;
+        Item item;
+    };
+    std::optional<Upcoming> nextAlarm(qint64 after) const;
+    // The tray's status line at minute now: "次: 07:30 起きろ" (tomorrow's "次: 明日 07:30 …", later
+    // ones with their date), then the snooze in force, if any.
+    static QString trayStatus(const std::optional<Upcoming>& next, std::optional<qint64> snooze, qint64 now);
+
     // The notice listing older missed alarms ("07:30 起きろ" a line, at most a few, then how many more).
     static QString missedNotice(const Missed& missed);
     // How many older missed alarms the notice names.

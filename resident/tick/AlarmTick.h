@@ -69,6 +69,8 @@ public:
     // Snooze and grace times and the hour signal's quiet hours, in force from the next tick.
     void setScheduleSettings(const ScheduleSettings& settings);
     const AlarmSchedule& schedule() const { return m_schedule; }
+    // The minute stamp of the last tick with a proper clock.
+    std::optional<qint64> lastMinute() const { return m_lastStamp; }
 
     // The table was reloaded. When the alarm in force now has other messages (its line was being
     // written while it was given, or was edited within its minute), they replace it: the old screen

@@ -29,6 +29,8 @@ class TestAlarmFile : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void utf8IsReadBackAsWritten_data();
+    void utf8IsReadBackAsWritten();
     void readingRule_data();
     void readingRule();
     void writerAndReaderAreInverse_data();
@@ -49,6 +51,27 @@ private Q_SLOTS:
     void undecodableLinesAreSavedBackAsRead_data();
     void undecodableLinesAreSavedBackAsRead();
 };
+
+// A list kept in UTF-8 reads back as it was written, also when its bytes alone could pass as code
+// page 932 (accents only).
+void TestAlarmFile::utf8IsReadBackAsWritten_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("kanji and an emoji") << QStringList {u("08:00     週末の朝ごはん🍳"), u("12:00     昼")};
+    QTest::newRow("accents only") << QStringList {u("07:30     Café au lait"), u("08:00     ½ €")};
+    QTest::newRow("ASCII") << QStringList {u("07:30     wake up")};
+}
+
+void TestAlarmFile::utf8IsReadBackAsWritten()
+{
+    QFETCH(QStringList, entries);
+    TempDataDir tmp;
+    QVERIFY(tmp.makeDataDir());
+    QVERIFY(!writeAlarmFile(tmp.alarmFile(), entries, {}, TextFile::Encoding::Utf8));
+    const QByteArray bytes = readBytes(tmp.alarmFile());
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(readAlarmFile(tmp.alarmFile()).records, entries);
+}
 
 void TestAlarmFile::readingRule_data()
 {

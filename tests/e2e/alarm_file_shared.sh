@@ -27,12 +27,12 @@ WIN=$(mapped_window_by_name Yoteicho)
 focus_window "$WIN"
 sleep 0.3
 
-# Tab from the list to the time box, the message box, then Add.
+# Tab from the list to the time box, the message box, then Enter adds.
 xdotool key --delay 60 Tab
 type_into_field "07:30"
 xdotool key --delay 60 Tab
 type_into_field "予定帳で足した"
-xdotool key --delay 60 Tab space
+xdotool key --delay 60 Return
 sleep 0.4
 close_window "$WIN"
 e2e_wait_exit "$Y" 10

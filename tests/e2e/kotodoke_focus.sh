@@ -35,7 +35,7 @@ e2e_check "Yoteicho's window has the focus again" \
 xdotool type --delay 80 "15"
 xdotool key --delay 60 Tab
 xdotool type --delay 80 "bus"
-xdotool key --delay 60 Tab space
+xdotool key --delay 60 Return
 sleep 0.4
 close_window "$WIN"
 e2e_wait_exit "$Y" 10

@@ -28,7 +28,7 @@ xdotool key --delay 60 Tab
 type_into_field "07:30"
 xdotool key --delay 60 Tab
 type_into_field "ごはんだよ"
-xdotool key --delay 60 Tab space
+xdotool key --delay 60 Return
 sleep 0.4
 close_window "$win"
 e2e_check "closing the window puts it away" wait_for 5 no_mapped_window "Kanetoki Setting"

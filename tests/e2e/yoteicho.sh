@@ -22,13 +22,13 @@ close_editor() {
     e2e_check "closing the window ends Yoteicho with status 0 (got $rc)" test "$rc" = 0
 }
 # From the list (where the focus is at start): Tab to the time box, type TIME, Tab, type MESSAGE,
-# Tab to Add and press it.
+# Enter to add it.
 add_alarm() {
     xdotool key --delay 60 Tab
     type_into_field "$1"
     xdotool key --delay 60 Tab
     type_into_field "$2"
-    xdotool key --delay 60 Tab space
+    xdotool key --delay 60 Return
     sleep 0.4
 }
 

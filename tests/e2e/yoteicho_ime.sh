@@ -171,9 +171,12 @@ close_editor() {
     e2e_wait_exit "$Y" 10
     e2e_check "closing the window ends Yoteicho with status 0 (got $E2E_RC)" test "$E2E_RC" = 0
 }
-# The middle of the Add button (追加), in the window's own pixels: twips / 15.
-add_x=$(((180 + 2040 + 750) / 15))
-add_y=$(((2505 + 720 + 202) / 15)) # below the two rows of rule controls
+# The middle of the Add button (追加) and of the message box, in the window's own pixels, as the
+# window lays them out at scale 1 (tst_windowfit keeps a picture of it: windows-C-scale1/editor.png).
+add_x=235
+add_y=246
+message_x=228
+message_y=164
 # Qt hands each key to fcitx5 and goes on; the answer and the composition it shows come later.
 # A user sees the composition before clicking, so a click waits until fcitx5 has handled every key
 # typed (a press and a release each; its key log has a line for each).
@@ -239,7 +242,9 @@ e2e_check "Return that committed the conversion did not add the alarm (no messag
 # Back to the time box: it still holds the time, so Add was not pressed (it empties both boxes).
 xdotool key shift+Tab
 e2e_check "the time box still holds the typed time" eval 'read_box && test "$BOX" = 07:30'
-xdotool key Tab Tab space
+xdotool key Tab
+sleep 0.3
+press Return
 close_editor
 expected=$(cp932_crlf_hex "07:30     $converted\n$default_line\n")
 e2e_log "file now: $(cp932_text "$E2E_DAT" | tr '\n' '|')"
@@ -264,7 +269,7 @@ e2e_check "the conversion is shown, the suggestions closed" wait_for 10 ime_popu
 e2e_check "the Add button is clicked" click_add
 e2e_check "no message box: the time was taken" test "$(mapped_window_count Yoteicho)" = 1
 # Nothing may arrive in the emptied box later (a second commit of the same composition).
-click_at "$WIN" $(((180 + 1185 + 1372) / 15)) $(((2100 + 150) / 15))
+click_at "$WIN" "$message_x" "$message_y"
 ime_off
 xdotool type --delay 60 "zz"
 e2e_check "the message box is empty after Add: no late or doubled commit" eval 'read_box && test "$BOX" = zz'

@@ -25,12 +25,12 @@ mapped_count() { mapped_titles | grep -c .; }
 two_windows() { [ "$(mapped_count)" -ge 2 ]; }
 one_window() { [ "$(mapped_count)" = 1 ]; }
 
-# A time without a colon: Tab to the time box, type, Tab to the message, Tab to Add, Space.
+# A time without a colon: Tab to the time box, type, Tab to the message, Enter.
 xdotool key --delay 60 Tab
 type_into_field "730"
 xdotool key --delay 60 Tab
 type_into_field "no colon"
-xdotool key --delay 60 Tab space
+xdotool key --delay 60 Return
 e2e_check "Add with a time without a colon opens the message box" wait_for 5 two_windows
 e2e_check "it is titled with the program's name ($(mapped_titles | tr '\n' '|'))" \
     sh -c "[ \"\$(xdotool getactivewindow getwindowname)\" = Yoteicho ]"
@@ -40,7 +40,7 @@ e2e_check "the editor window has the focus again" \
     sh -c "[ \"\$(xdotool getactivewindow)\" = $WIN ]"
 
 # The About box, opened by a double-click on the caption of the message box.
-click_at "$WIN" 175 133 1
+click_at "$WIN" 125 143 1 # on 表示内容, as the window lays it out at scale 1
 xdotool click --delay 80 1
 e2e_check "a double-click on the message caption opens the About box" wait_for 5 two_windows
 about=$(mapped_titles | grep -v '^Yoteicho$' | head -n1)

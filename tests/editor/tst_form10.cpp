@@ -8,12 +8,14 @@
 #include "RuleControls.h"
 #include "RulesFile.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -137,7 +139,6 @@ private Q_SLOTS:
     void returnConfirmingCompositionAddsNothing();
     void dropDownRecordsAddedTimes();
     void pickKeepsTimeForNextAdd();
-    void returnInTimeBoxAddsNothingToDropDown();
     void selectionSpeaksWholeLine_data();
     void selectionSpeaksWholeLine();
     void arrowKeysSpeakEachEntry();
@@ -147,14 +148,15 @@ private Q_SLOTS:
     void doubleClickInMessageBox_data();
     void doubleClickInMessageBox();
     void aboutBoxOnLabel2();
-    void enterInMessageBoxAdds_data();
-    void enterInMessageBoxAdds();
+    void enterInEitherBoxAdds_data();
+    void enterInEitherBoxAdds();
     void deleteCanBeUndone();
     void timesInOneFaceWhateverTheMessage();
     void closeSavesSortedByteExact();
     void failedSaveKeepsWindowAndList();
     void unreadableFileIsNeverOverwritten();
-    void handEditedUnstorableEntryIsNamedAtClose();
+    void unstorableListClosesAsChosen_data();
+    void unstorableListClosesAsChosen();
     void missingFileShowsDefault();
     void closeAfterAnotherProgramSavedKeepsItsListAndSaysWhere();
     void undecodableLineIsSavedBackAsItWas();
@@ -165,30 +167,33 @@ void TestForm10::layout()
     Editor e(EditorVariant::Yoteicho, {});
     Form10* f = e.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Yoteicho"));
-    // Client 4410 x 3885 twips at 15 twips a pixel: the list window with two rows of rule
-    // controls above the buttons.
-    QCOMPARE(f->size(), QSize(294, 259));
+    // Never smaller than the client of 4410 x 3885 twips at 15 twips a pixel, larger where the
+    // controls' texts ask for more. The frame holds, top to bottom: the list, the captions above
+    // their boxes, the two rows of rule controls, then Delete left of Add.
+    QVERIFY(f->width() >= 294 && f->height() >= 259);
     QCOMPARE(f->Frame1()->title(), QStringLiteral("Alarm Data List"));
-    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
-    QCOMPARE(f->List1()->geometry(), QRect(12, 19, 249, 100));
-    QCOMPARE(f->Combo1()->geometry(), QRect(11, 140, 68, 20));
-    QCOMPARE(f->Text1()->geometry(), QRect(79, 140, 183, 20));
-    QCOMPARE(f->Command2()->geometry(), QRect(35, 215, 100, 27));
-    QCOMPARE(f->Command1()->geometry(), QRect(136, 215, 100, 27));
+    QCOMPARE(f->Frame1()->pos(), QPoint(12, 0));
+    const auto in = [f](QWidget* w) { return QRect(w->mapTo(f->Frame1(), QPoint(0, 0)), w->size()); };
+    QVERIFY(in(f->List1()).bottom() < in(f->Label1()).top());
+    QVERIFY(in(f->Label1()).bottom() < in(f->Combo1()).top());
+    QVERIFY(in(f->Label2()).bottom() < in(f->Text1()).top());
+    QCOMPARE(in(f->Label1()).left(), in(f->Combo1()).left());
+    QCOMPARE(in(f->Label2()).left(), in(f->Text1()).left());
+    QVERIFY(in(f->Combo1()).right() < in(f->Text1()).left());
+    QVERIFY(in(f->Command2()).right() < in(f->Command1()).left());
+    QVERIFY(f->Command1()->width() >= 100 && f->Command1()->height() >= 27);
     // The rule controls fit between the boxes and the buttons, inside the frame.
-    const QRect boxes = f->Combo1()->geometry().united(f->Text1()->geometry());
+    const QRect boxes = in(f->Combo1()).united(in(f->Text1()));
     for (QWidget* w : QList<QWidget*> {f->rules()->dayButton(1), f->rules()->dayButton(7), f->rules()->holidayBox(),
                                        f->rules()->dateBox(), f->rules()->dateEdit()}) {
-        QVERIFY2(w->geometry().top() >= boxes.bottom(), qPrintable(w->objectName()));
-        QVERIFY2(w->geometry().bottom() < f->Command1()->geometry().top(), qPrintable(w->objectName()));
-        QVERIFY2(w->geometry().right() < f->Frame1()->width(), qPrintable(w->objectName()));
+        QVERIFY2(in(w).top() >= boxes.bottom(), qPrintable(w->objectName()));
+        QVERIFY2(in(w).bottom() < in(f->Command1()).top(), qPrintable(w->objectName()));
+        QVERIFY2(in(w).right() < f->Frame1()->width(), qPrintable(w->objectName()));
     }
-    QVERIFY(f->rules()->dayButton(7)->geometry().right() < f->rules()->holidayBox()->geometry().left());
+    QVERIFY(in(f->rules()->dayButton(7)).right() < in(f->rules()->holidayBox()).left());
     QCOMPARE(f->rules()->dayButton(1)->text(), QStringLiteral("月"));
     QCOMPARE(f->rules()->dayButton(7)->text(), QStringLiteral("日"));
     QCOMPARE(f->rules()->holidayBox()->text(), QStringLiteral("祝日は鳴らさない"));
-    QCOMPARE(f->Label1()->pos(), QPoint(16, 125));
-    QCOMPARE(f->Label2()->pos(), QPoint(145, 126));
 
     QCOMPARE(f->Label1()->text(), QStringLiteral("設定時間"));
     QCOMPARE(f->Label2()->text(), QStringLiteral("表示内容"));
@@ -198,8 +203,9 @@ void TestForm10::layout()
     QVERIFY(f->Combo1()->currentText().isEmpty());
     QVERIFY(f->Text1()->text().isEmpty());
     QCOMPARE(f->Combo1()->count(), 0);
-    // The labels fit their text.
+    // The captions fit their text (tst_windowfit checks every control, in C and ja, at scale 1 and 2).
     QVERIFY(f->Label1()->width() >= f->Label1()->fontMetrics().horizontalAdvance(f->Label1()->text()));
+    QVERIFY(f->Label1()->height() >= f->Label1()->sizeHint().height());
 
     Editor k(EditorVariant::Kotodoke, {});
     QCOMPARE(k.form->windowTitle(), QStringLiteral("Kanetoki Setting"));
@@ -214,10 +220,11 @@ void TestForm10::tabOrder()
     QTRY_VERIFY(f->List1()->hasFocus());
     // The time box's focus lands on its line edit, whose focus proxy is the combo box.
     // The date box is off, so the date itself is skipped.
-    QList<QWidget*> expected = {f->Combo1(), f->Text1(), f->Command1(), f->Command2()};
+    // As the controls stand: top to bottom, left to right.
+    QList<QWidget*> expected = {f->Combo1(), f->Text1()};
     for (int d = 1; d <= 7; ++d)
         expected << f->rules()->dayButton(d);
-    expected << f->rules()->holidayBox() << f->rules()->dateBox() << f->List1();
+    expected << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command2() << f->Command1() << f->List1();
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focused = QApplication::focusWidget();
@@ -254,15 +261,18 @@ void TestForm10::listGrowsWithTheWindow()
     const QRect add = f->Command1()->geometry();
     const QRect day = f->rules()->dayButton(1)->geometry();
     f->resize(f->width() + 100, f->height() + 80);
-    QCOMPARE(f->List1()->geometry(), list.adjusted(0, 0, 100, 80));
+    QTRY_COMPARE(f->List1()->geometry(), list.adjusted(0, 0, 100, 80));
     QCOMPARE(f->Text1()->geometry(), text.adjusted(0, 80, 100, 80));
-    QCOMPARE(f->Command1()->geometry(), add.translated(0, 80));
+    // The buttons stay in the middle of their row.
+    QCOMPARE(f->Command1()->geometry().size(), add.size());
+    QCOMPARE(f->Command1()->y(), add.y() + 80);
+    QVERIFY(qAbs(f->Command1()->x() - (add.x() + 50)) <= 1);
     QCOMPARE(f->rules()->dayButton(1)->geometry(), day.translated(0, 80));
     QVERIFY(f->Frame1()->geometry().contains(f->Command1()->geometry().translated(f->Frame1()->pos())));
     // Never smaller than at first.
     f->resize(100, 100);
     QCOMPARE(f->size(), f->minimumSize());
-    QCOMPARE(f->List1()->geometry(), list);
+    QTRY_COMPARE(f->List1()->geometry(), list);
 }
 
 void TestForm10::rulesThroughTheWindow()
@@ -602,20 +612,6 @@ void TestForm10::pickKeepsTimeForNextAdd()
     QVERIFY(e.entries().contains(QStringLiteral("07:30     again")));
 }
 
-void TestForm10::returnInTimeBoxAddsNothingToDropDown()
-{
-    Editor e(EditorVariant::Yoteicho, {});
-    e.typeAndAdd(QStringLiteral("07:30"), QStringLiteral("a"));
-    QComboBox* combo = e.form->Combo1();
-    combo->setFocus();
-    QTest::keyClicks(combo->lineEdit(), QStringLiteral("07:30"));
-    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    QTest::keyClicks(combo->lineEdit(), QStringLiteral("08:00"));
-    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    QCOMPARE(combo->count(), 1);
-    QCOMPARE(e.entries().size(), 1);
-}
-
 void TestForm10::selectionSpeaksWholeLine_data()
 {
     QTest::addColumn<EditorVariant>("variant");
@@ -751,20 +747,28 @@ void TestForm10::aboutBoxOnLabel2()
     QCOMPARE(answerer.seen.last().title, QStringLiteral("Yoteicho のバージョン情報"));
 }
 
-void TestForm10::enterInMessageBoxAdds_data()
+void TestForm10::enterInEitherBoxAdds_data()
 {
+    QTest::addColumn<bool>("inTimeBox");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<int>("prompts");
 
-    QTest::newRow("Return") << int(Qt::Key_Return) << "7:30" << QStringList {"07:30     起きる"} << 0;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "07:30" << QStringList {"07:30     起きる"} << 0;
-    QTest::newRow("not a time: the prompt, nothing added") << int(Qt::Key_Return) << "7時" << QStringList {} << 1;
+    for (const bool inTimeBox : {false, true}) {
+        const char* box = inTimeBox ? "time box" : "message box";
+        QTest::addRow("%s, Return", box) << inTimeBox << int(Qt::Key_Return) << "7:30"
+                                         << QStringList {"07:30     起きる"} << 0;
+        QTest::addRow("%s, keypad Enter", box)
+            << inTimeBox << int(Qt::Key_Enter) << "07:30" << QStringList {"07:30     起きる"} << 0;
+        QTest::addRow("%s, not a time: the prompt, nothing added", box)
+            << inTimeBox << int(Qt::Key_Return) << "7時" << QStringList {} << 1;
+    }
 }
 
-void TestForm10::enterInMessageBoxAdds()
+void TestForm10::enterInEitherBoxAdds()
 {
+    QFETCH(bool, inTimeBox);
     QFETCH(int, key);
     QFETCH(QString, time);
     QFETCH(QStringList, entries);
@@ -774,12 +778,16 @@ void TestForm10::enterInMessageBoxAdds()
     e.form->activateWindow();
     e.form->Combo1()->setEditText(time);
     e.form->Text1()->setText(QStringLiteral("起きる"));
-    e.form->Text1()->setFocus();
-    QTest::keyClick(e.form->Text1(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QWidget* box = inTimeBox ? static_cast<QWidget*>(e.form->Combo1()->lineEdit()) : e.form->Text1();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(e.entries(), entries);
     QCOMPARE(answerer.seen.size(), prompts);
+    // The drop-down records the times Add took, and nothing else.
+    QCOMPARE(e.form->Combo1()->count(), entries.size());
     if (!entries.isEmpty()) {
         QVERIFY(e.form->Text1()->text().isEmpty());
+        QVERIFY(e.form->Combo1()->currentText().isEmpty());
         QCOMPARE(e.form->selectedRow(), 0);
     }
 }
@@ -920,30 +928,128 @@ void TestForm10::unreadableFileIsNeverOverwritten()
     QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     keep me"}));
 }
 
-void TestForm10::handEditedUnstorableEntryIsNamedAtClose()
+namespace {
+
+// Answers each question box by the button of that object name, or by Esc when none is named.
+class Chooser : public QObject
 {
-    // A file edited in a UTF-8 editor may hold what code page 932 cannot; it is read, but never
-    // written back with "?" in its place.
+public:
+    explicit Chooser(const QString& button)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text() + QLatin1Char('\n') + box->informativeText();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            if (QPushButton* b = box->findChild<QPushButton*>(button); b && !button.isEmpty())
+                b->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        m_timer.start(5);
+    }
+    QStringList texts;
+    QStringList buttons;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void TestForm10::unstorableListClosesAsChosen_data()
+{
+    QTest::addColumn<EditorVariant>("variant");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray utf8
+        = QStringLiteral("07:30     起きる\r\n08:00     週末の朝ごはん🍳\r\n12:00     昼\r\n").toUtf8();
+    const QByteArray untouched = QStringLiteral("08:00     週末の朝ごはん🍳\r\n07:30     起きる\r\n").toUtf8();
+    const QByteArray leftOut = crlfLines({"07:30     起きる", "08:00     週末の朝ごはん", "12:00     昼"});
+    for (const EditorVariant v : {EditorVariant::Yoteicho, EditorVariant::Kotodoke}) {
+        const char* name = v == EditorVariant::Yoteicho ? "Yoteicho" : "Kotodoke";
+        QTest::addRow("%s, kept in UTF-8", name) << v << "KeepUtf8" << true << utf8;
+        QTest::addRow("%s, characters left out", name) << v << "LeaveOut" << true << leftOut;
+        QTest::addRow("%s, back to editing", name) << v << "BackToEditing" << false << untouched;
+        QTest::addRow("%s, Esc", name) << v << "" << false << untouched;
+    }
+}
+
+void TestForm10::unstorableListClosesAsChosen()
+{
+    // A list saved by hand in UTF-8 with what code page 932 cannot store: the user is asked once,
+    // in Japanese, and whatever the answer, nothing of the list is lost.
+    QFETCH(EditorVariant, variant);
+    QFETCH(QString, choice);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, saved);
+
     TempDataDir dir;
     QVERIFY(dir.makeDataDir());
-    QVERIFY(writeBytes(dir.alarmFile(), QStringLiteral("07:30     起きる☕\r\n12:00     昼\r\n").toUtf8()));
+    const QByteArray handEdit = QStringLiteral("08:00     週末の朝ごはん🍳\r\n07:30     起きる\r\n").toUtf8();
+    QVERIFY(writeBytes(dir.alarmFile(), handEdit));
     FakeSpeech speech;
-    Form10 form(EditorVariant::Yoteicho, speech, dir.dataDir());
-    QVERIFY(!form.load());
-    QCOMPARE(form.logic().list().entries(), (QStringList {"07:30     起きる☕", "12:00     昼"}));
-    form.show();
-    const QByteArray before = readBytes(dir.alarmFile());
     {
-        ModalAnswerer answerer;
-        QVERIFY(!form.close());
-        QCOMPARE(answerer.seen.size(), 1);
-        QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("2615")), qPrintable(answerer.seen.first().text));
+        // Unchanged, it closes at once and is not written.
+        Form10 form(variant, speech, dir.dataDir());
+        QVERIFY(!form.load());
+        form.show();
+        Chooser chooser(QStringLiteral("KeepUtf8"));
+        QVERIFY(form.close());
+        QVERIFY(chooser.texts.isEmpty());
+        QCOMPARE(readBytes(dir.alarmFile()), handEdit);
     }
-    QCOMPARE(readBytes(dir.alarmFile()), before);
 
-    form.logic().remove(0);
-    QVERIFY(form.close());
-    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"12:00     昼"}));
+    auto form = std::make_unique<Form10>(variant, speech, dir.dataDir());
+    QVERIFY(!form->load());
+    form->show();
+    QCOMPARE(form->logic().add(QStringLiteral("12:00"), QStringLiteral("昼")).status,
+             EditorLogic::AddResult::Status::Added);
+    const QStringList typed = form->logic().list().entries();
+    {
+        Chooser chooser(choice);
+        QCOMPARE(form->close(), closes);
+        QCOMPARE(chooser.texts.size(), 1);
+        // One Japanese voice, naming the character.
+        const QString said = chooser.texts.first() + chooser.buttons.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("「🍳」(U+1F373)")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("cannot")) && !said.contains(QStringLiteral("code page")),
+                 qPrintable(said));
+    }
+    QCOMPARE(readBytes(dir.alarmFile()), saved);
+    QCOMPARE(QFileInfo::exists(alarmEncodingPath(dir.dataDir())), choice == QLatin1String("KeepUtf8"));
+    if (!closes) {
+        // Still open with all that was typed; it closes once the character is gone.
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->logic().list().entries(), typed);
+        QCOMPARE(typed.at(1), QStringLiteral("08:00     週末の朝ごはん🍳"));
+        form->logic().remove(1);
+        Chooser chooser {QString()};
+        QVERIFY(form->close());
+        QVERIFY(chooser.texts.isEmpty());
+        QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "12:00     昼"}));
+        return;
+    }
+    form.reset();
+
+    // Read back as saved; a later save keeps the choice without asking again.
+    Form10 again(variant, speech, dir.dataDir());
+    QVERIFY(!again.load());
+    QCOMPARE(again.logic().list().entries(), splitRecords(TextFile::decode(saved).text));
+    again.show();
+    QCOMPARE(again.logic().add(QStringLiteral("23:00"), QStringLiteral("寝る")).status,
+             EditorLogic::AddResult::Status::Added);
+    Chooser chooser {QString()};
+    QVERIFY(again.close());
+    QVERIFY(chooser.texts.isEmpty());
+    if (choice == QLatin1String("KeepUtf8"))
+        QCOMPARE(readBytes(dir.alarmFile()), saved + QStringLiteral("23:00     寝る\r\n").toUtf8());
+    else
+        QCOMPARE(readBytes(dir.alarmFile()), saved + crlfLines({"23:00     寝る"}));
 }
 
 void TestForm10::missingFileShowsDefault()

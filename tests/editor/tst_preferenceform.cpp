@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -70,6 +71,9 @@ class TestPreferenceForm : public QObject
 private Q_SLOTS:
     void layout();
     void tabOrderGoesOnToTestAndSwitch();
+    void escClosesAsTheCloseBoxDoes_data();
+    void escClosesAsTheCloseBoxDoes();
+    void aboutButtonShowsKotodokes();
     void switchShowsSettingInForce_data();
     void switchShowsSettingInForce();
     void testSpeaksHour_data();
@@ -79,6 +83,8 @@ private Q_SLOTS:
     void closeCreatesMissingSettingsFile();
     void closeKeepsRestOfSettingsFile();
     void failedSaveChangesNothingElse();
+    void closeWithNothingChangedWritesNothing_data();
+    void closeWithNothingChangedWritesNothing();
     void voiceShowsSettingInForce_data();
     void voiceShowsSettingInForce();
     void testSpeaksWithTheVoiceAsSet();
@@ -92,27 +98,31 @@ void TestPreferenceForm::layout()
     Dialog d(QStringLiteral("OFF"));
     PreferenceForm* f = d.form.get();
     QCOMPARE(f->windowTitle(), QStringLiteral("Kanetoki Setting"));
-    // 4410 x 7170 twips: the list window's, the rule rows, the voice and the schedule included
-    QCOMPARE(f->size(), QSize(294, 478));
-    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 249));
-    QCOMPARE(f->Frame2()->geometry(), QRect(13, 254, 270, 45));
-    QCOMPARE(f->Check1()->geometry(), QRect(17, 18, 69, 17));
-    QCOMPARE(f->Command4()->geometry(), QRect(204, 19, 48, 18));
-    QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 303, 270, 69));
+    // Never smaller than the twips layout's 4410 x 7170 twips; the frames one below the other, as
+    // wide as the list's, their controls inside them.
+    QVERIFY(f->width() >= 294 && f->height() >= 478);
+    const QList<QGroupBox*> frames {f->Frame1(), f->Frame2(), f->voiceFrame(), f->scheduleFrame()};
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        QVERIFY(frames[i]->geometry().top() > frames[i - 1]->geometry().bottom());
+        QCOMPARE(frames[i]->x(), frames[0]->x());
+        QCOMPARE(frames[i]->width(), frames[0]->width());
+    }
+    QVERIFY(f->Check1()->geometry().right() < f->Command4()->geometry().left());
+    QVERIFY(f->everyMonitorCheck()->geometry().bottom() < f->scheduleFrame()->height());
     QCOMPARE(f->voiceCombo()->count(), 2);
-    QCOMPARE(f->scheduleFrame()->geometry(), QRect(13, 376, 270, 94));
-    QCOMPARE(f->everyMonitorCheck()->geometry().bottom() < f->scheduleFrame()->height(), true);
     QCOMPARE(f->Frame2()->title(), QStringLiteral("Effect"));
     QCOMPARE(f->Check1()->text(), QStringLiteral("時報"));
     QCOMPARE(f->Command4()->text(), QStringLiteral("Test"));
     QCOMPARE(f->Command1()->text(), QStringLiteral("追加"));
 
-    // Taller, the list grows and the switch stays below it.
-    f->resize(f->width(), f->height() + 50);
-    QCOMPARE(f->Frame1()->geometry(), QRect(12, 0, 272, 299));
-    QCOMPARE(f->Frame2()->geometry(), QRect(13, 304, 270, 45));
-    QCOMPARE(f->voiceFrame()->geometry(), QRect(13, 353, 270, 69));
-    QCOMPARE(f->scheduleFrame()->geometry(), QRect(13, 426, 270, 94));
+    // Taller, the list grows and the frames below it move down; wider, every frame widens.
+    QList<QRect> before;
+    for (QGroupBox* g : frames)
+        before << g->geometry();
+    f->resize(f->width() + 40, f->height() + 50);
+    QTRY_COMPARE(f->Frame1()->geometry(), before[0].adjusted(0, 0, 40, 50));
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        QCOMPARE(frames[i]->geometry(), before[i].translated(0, 50).adjusted(0, 0, 40, 0));
 }
 
 void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
@@ -122,17 +132,61 @@ void TestPreferenceForm::tabOrderGoesOnToTestAndSwitch()
     f->activateWindow();
     f->Command2()->setFocus();
     QTRY_VERIFY(f->Command2()->hasFocus());
-    // Past the rule controls (the date itself is off, so skipped).
+    // As the controls stand: Delete, Add, then the frames below, each left to right.
     QList<QWidget*> order;
-    for (int d = 1; d <= 7; ++d)
-        order << f->rules()->dayButton(d);
-    order << f->rules()->holidayBox() << f->rules()->dateBox() << f->Command4() << f->Check1() << f->voiceCombo()
-          << f->speedBox() << f->volumeBox() << f->snoozeBox() << f->graceBox() << f->quietCheck()
-          << f->everyMonitorCheck() << f->List1(); // the quiet hours' times are off while the box is
+    order << f->Command1() << f->Check1() << f->Command4() << f->voiceCombo() << f->speedBox() << f->volumeBox()
+          << f->snoozeBox() << f->graceBox() << f->quietCheck() << f->everyMonitorCheck()
+          << f->List1(); // the quiet hours' times are off while the box is
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+void TestPreferenceForm::escClosesAsTheCloseBoxDoes_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("list") << "List1";
+    QTest::newRow("time box") << "Combo1";
+    QTest::newRow("message box") << "Text1";
+    QTest::newRow("snooze box") << "SnoozeBox";
+    QTest::newRow("Test button") << "Command4";
+}
+
+void TestPreferenceForm::escClosesAsTheCloseBoxDoes()
+{
+    QFETCH(QString, focus);
+    Dialog d(QStringLiteral("OFF"));
+    QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
+    d.form->activateWindow();
+    QWidget* w = d.form->findChild<QWidget*>(focus);
+    QVERIFY(w);
+    w->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
+    d.form->logic().add(QStringLiteral("08:00"), QStringLiteral("出発"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!d.form->isVisible());
+    // Closed with its close steps: the list saved, the switch handed back.
+    QCOMPARE(readBytes(d.dir.alarmFile()), crlfLines({"07:30     起きる", "08:00     出発", "12:00     昼"}));
+    QCOMPARE(applied.size(), 1);
+}
+
+void TestPreferenceForm::aboutButtonShowsKotodokes()
+{
+    Dialog d(QStringLiteral("OFF"));
+    QStringList titles;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            titles << modal->windowTitle();
+            modal->close();
+        }
+    });
+    answer.start(5);
+    QTest::mouseClick(d.form->aboutButton(), Qt::LeftButton);
+    QTest::mouseDClick(d.form->Label2(), Qt::LeftButton);
+    answer.stop();
+    QCOMPARE(titles, (QStringList {"Kotodoke のバージョン情報", "Kotodoke のバージョン情報"}));
 }
 
 void TestPreferenceForm::switchShowsSettingInForce_data()
@@ -255,6 +309,8 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
     const QByteArray settings = readBytes(d.dir.settingsFile());
     QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
     d.form->Check1()->setChecked(true);
+    QCOMPARE(d.form->logic().add(QStringLiteral("08:00"), QStringLiteral("出発")).status,
+             EditorLogic::AddResult::Status::Added);
     QVERIFY(QFile::remove(d.dir.alarmFile()));
     QVERIFY(QDir().mkdir(d.dir.alarmFile()));
 
@@ -268,10 +324,54 @@ void TestPreferenceForm::failedSaveChangesNothingElse()
     answer.stop();
 
     QVERIFY(d.form->isVisible());
-    QCOMPARE(d.form->logic().list().count(), 2);
+    QCOMPARE(d.form->logic().list().count(), 3);
     QCOMPARE(tableKeys(d.table), (QStringList {"07:30|起きる", "12:00|昼"}));
     QCOMPARE(readBytes(d.dir.settingsFile()), settings);
     QCOMPARE(applied.size(), 0);
+}
+
+void TestPreferenceForm::closeWithNothingChangedWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::newRow("code page 932, out of order") << crlfLines({"12:00     昼", "07:30     起きる"});
+    // Code page 932 cannot store the emoji: an unchanged list must close all the same.
+    QTest::newRow("hand-edited UTF-8") << QStringLiteral("08:00     週末の朝ごはん🍳\r\n").toUtf8();
+}
+
+void TestPreferenceForm::closeWithNothingChangedWritesNothing()
+{
+    QFETCH(QByteArray, list);
+    Dialog d(QStringLiteral("ON"));
+    QVERIFY(!IniDefault(d.dir.dataDir()));
+    QVERIFY(writeBytes(d.dir.settingsFile(), "[Sound Effect]\r\nTimeSignal=ON\r\n"));
+    QVERIFY(writeBytes(d.dir.alarmFile(), list));
+    d.form.reset();
+    d.form = std::make_unique<PreferenceForm>(d.speech, d.dir.dataDir(), d.table, QStringLiteral("ON"));
+    QVERIFY(!d.form->load());
+    d.form->show();
+    const QStringList before = QDir(d.dir.dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // A change undone is no change.
+    d.form->Check1()->setChecked(false);
+    d.form->Check1()->setChecked(true);
+    QSignalSpy applied(d.form.get(), &PreferenceForm::timeSignalApplied);
+
+    QTimer answer;
+    int boxes = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    answer.start(5);
+    QVERIFY(d.form->close());
+    answer.stop();
+    QCOMPARE(boxes, 0);
+    QCOMPARE(readBytes(d.dir.alarmFile()), list);
+    QCOMPARE(readBytes(d.dir.settingsFile()), QByteArray("[Sound Effect]\r\nTimeSignal=ON\r\n"));
+    QCOMPARE(QDir(d.dir.dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(tableKeys(d.table).size(), list.count("\r\n"));
 }
 
 void TestPreferenceForm::voiceShowsSettingInForce_data()

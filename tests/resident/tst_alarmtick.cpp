@@ -6,6 +6,7 @@
 #include "HourSignal.h"
 #include "RulesFile.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <QTimeZone>
 
@@ -93,6 +94,8 @@ class TestAlarmTick : public QObject
 
 private Q_SLOTS:
     void ticks_data();
+    void trayNamesTheNextAlarm_data();
+    void trayNamesTheNextAlarm();
     void ticks();
     void showTicksAndTheMouseMoveRule();
     void showTicksSaturateWhenTheClockStandsStill();
@@ -111,6 +114,45 @@ private Q_SLOTS:
     void quietHours_data();
     void quietHours();
 };
+
+// The tray's tip: the next alarm that rings (its rule asked), a snooze in force first.
+void TestAlarmTick::trayNamesTheNextAlarm_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QString>("now"); // yyyy-MM-dd HH:mm:ss; 2026-12-26 is a Saturday
+    QTest::addColumn<bool>("snoozed"); // the 07:30 alarm snoozed at 07:30
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("later today") << QString() << "2026-12-26 06:00:00" << false << "次: 07:30 起きろ";
+    QTest::newRow("its own minute is past") << QString() << "2026-12-26 07:30:20" << false << "次: 12:00 ごはん";
+    QTest::newRow("after the last, tomorrow's first")
+        << QString() << "2026-12-26 23:00:00" << false << "次: 明日 07:30 起きろ";
+    QTest::newRow("a weekday alarm on a Saturday evening: Monday's")
+        << QStringLiteral("平日\t07:30     起きろ\n") << "2026-12-26 12:30:00" << false << "次: 明日 12:00 ごはん";
+    QTest::newRow("snoozed") << QString() << "2026-12-26 07:30:00" << true
+                             << "スヌーズ中: 07:35 にもう一度\n次: 12:00 ごはん";
+}
+
+void TestAlarmTick::trayNamesTheNextAlarm()
+{
+    QFETCH(QString, rules);
+    QFETCH(QString, now);
+    QFETCH(bool, snoozed);
+    QFETCH(QString, expected);
+    const QStringList records {QStringLiteral("07:30     起きろ"), QStringLiteral("12:00     ごはん")};
+    const AlarmTable table = tableOf(records);
+    AlarmTick alarmTick(table, QStringLiteral("OFF"));
+    if (!rules.isEmpty())
+        alarmTick.setRules(RulesFile::match(records, RulesFile::parse(rules)).rules);
+    const QDateTime at = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (snoozed) {
+        alarmTick.tick(at.time().toString(QStringLiteral("HH:mm:ss")), at.date());
+        QVERIFY(alarmTick.snooze());
+    }
+    const std::optional<qint64> minute = AlarmSchedule::stampOf(at.date(), at.time().toString(QStringLiteral("HH:mm")));
+    QVERIFY(minute);
+    const AlarmSchedule& schedule = alarmTick.schedule();
+    QCOMPARE(AlarmSchedule::trayStatus(schedule.nextAlarm(*minute), schedule.nextSnooze(), *minute), expected);
+}
 
 void TestAlarmTick::ticks_data()
 {

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void snoozeOrDismiss_data();
     void snoozeOrDismiss();
     void hintLineSaysHowToSnooze();
+    void snoozeIsSeenOnTheScreenAndInTheTray();
     void lateAlarmShowsItsTime();
     void speechRenderedAhead_data();
     void speechRenderedAhead();
@@ -646,6 +647,29 @@ void TestForm1::hintLineSaysHowToSnooze()
     QVERIFY(button.bottom() < hint.top());
     QVERIFY(qAbs(hint.center().x() - form.rect().center().x()) <= 1);
     QVERIFY(form.hintLabel()->font().pointSizeF() < MessageLabel::messageFont().pointSizeF());
+}
+
+void TestForm1::snoozeIsSeenOnTheScreenAndInTheTray()
+{
+    Fixture f({QStringLiteral("07:30     起きろ"), QStringLiteral("12:00     ごはん")});
+    Form1& form = *f.form;
+    ScheduleSettings settings;
+    settings.snoozeMinutes = 9;
+    form.setScheduleSettings(settings);
+    form.tickAt(QStringLiteral("07:00:00"), today);
+    QCOMPARE(form.trayIcon()->statusText(), QStringLiteral("次: 07:30 起きろ"));
+    QVERIFY(form.trayIcon()->toolTip().startsWith(QStringLiteral("Kotodoke")));
+    form.tickAt(QStringLiteral("07:30:00"), today);
+    QVERIFY(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_S);
+    QVERIFY(!form.isVisible());
+    // For a moment a word says the snooze was taken, with its real minutes, taking no input.
+    QVERIFY(form.snoozeTakenLabel());
+    QVERIFY(form.snoozeTakenLabel()->isVisible());
+    QCOMPARE(form.snoozeTakenLabel()->text(), QStringLiteral("9 分後にもう一度"));
+    QVERIFY(form.snoozeTakenLabel()->windowFlags() & Qt::WindowTransparentForInput);
+    QCOMPARE(form.trayIcon()->statusText(), QStringLiteral("スヌーズ中: 07:39 にもう一度\n次: 12:00 ごはん"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.snoozeTakenLabel()->isVisible(), 5000);
 }
 
 void TestForm1::lateAlarmShowsItsTime()

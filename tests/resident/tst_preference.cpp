@@ -124,6 +124,7 @@ private Q_SLOTS:
     void switchTakesEffectAtTheCloseAndShowsAtTheNextOpening_data();
     void switchTakesEffectAtTheCloseAndShowsAtTheNextOpening();
     void secondPreferenceRaisesTheOpenDialog();
+    void dialogsAboutIsTheTrayMenus();
     void endWithTheDialogOpenWritesNothing();
     void unreadableListIsNotOpened();
     void voiceFromTheFileAndFromTheClose_data();
@@ -281,6 +282,12 @@ void TestPreference::switchTakesEffectAtTheCloseAndShowsAtTheNextOpening()
     QVERIFY(dialog->close());
     QCOMPARE(readBytes(k.data.settingsFile()), expected);
     QCOMPARE(k.kotodoke->TimeSignalSetting(), after);
+}
+
+// The Preference dialog's "?" is Kotodoke's About box, the one the tray menu shows.
+void TestPreference::dialogsAboutIsTheTrayMenus()
+{
+    QCOMPARE(PreferenceForm::kotodokeAboutText, Form1::aboutApplicationText);
 }
 
 void TestPreference::secondPreferenceRaisesTheOpenDialog()

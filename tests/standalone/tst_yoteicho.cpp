@@ -47,8 +47,8 @@ class TestYoteicho : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void firstStartCreatesDefaultOnly();
-    void endOfSessionSavesSorted_data();
-    void endOfSessionSavesSorted();
+    void endOfSessionKeepsAnUnchangedFile_data();
+    void endOfSessionKeepsAnUnchangedFile();
     void commandLine_data();
     void commandLine();
     void dataDirectoryThatCannotBeMade();
@@ -71,7 +71,7 @@ void TestYoteicho::firstStartCreatesDefaultOnly()
     QVERIFY(!QFileInfo::exists(dir.settingsFile()));
 }
 
-void TestYoteicho::endOfSessionSavesSorted_data()
+void TestYoteicho::endOfSessionKeepsAnUnchangedFile_data()
 {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -79,7 +79,7 @@ void TestYoteicho::endOfSessionSavesSorted_data()
     QTest::newRow("SIGINT") << int(SIGINT);
 }
 
-void TestYoteicho::endOfSessionSavesSorted()
+void TestYoteicho::endOfSessionKeepsAnUnchangedFile()
 {
     QFETCH(int, sig);
     TempDataDir dir;
@@ -91,7 +91,9 @@ void TestYoteicho::endOfSessionSavesSorted()
     QVERIFY(run.signalAndWait(sig));
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process.exitCode(), 0);
-    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"07:30     起きる", "23:00     寝る"}));
+    // Nothing was changed, so nothing is written: the file keeps its order (a list typed into
+    // before the signal is saved; tests/e2e/yoteicho.sh ends one so).
+    QCOMPARE(readBytes(dir.alarmFile()), crlfLines({"23:00     寝る", "07:30     起きる"}));
 }
 
 // What the command line asks is answered before any window or file: --help and --version print
