@@ -4,12 +4,14 @@
 // scale and in the locale the test is run with (CTest runs it in C and ja, at scale 1 and 2). Each
 // window is also kept as a picture when KANETOKI_SHOTS names a folder.
 #include "Form1.h"
+#include "InterfaceFont.h"
 #include "Form10.h"
 #include "MessageLabel.h"
 #include "PreferenceForm.h"
 
 #include "AlarmTable.h"
 #include "TestSupport.h"
+#include "Translations.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -233,6 +235,9 @@ int main(int argc, char** argv)
     config.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
     QApplication app(argc, argv);
+    // As the programs start: the interface in the locale's language, the dialogs' face.
+    installTranslations();
+    QApplication::setFont(interfaceFont(QApplication::font()));
     TestWindowFit test;
     return QTest::qExec(&test, argc, argv);
 }
