@@ -135,10 +135,10 @@ void placeOverArea(QWidget* window, const QRect& area)
     window->raise();
 }
 
-// A window manager that does not know a monitor Qt has (RandR monitors set after it started, or a
-// monitor of `xrandr --setmonitor` with no output of its own, which GTK's window managers leave
-// out) gives a full-screen window the whole X screen: every monitor's cover across all of them, the
-// message on the seam. Seen from the size the window gets, the cover gives up the full-screen state
+// A window manager that does not know a monitor Qt has (RandR monitors set after it started; xfwm4
+// also leaves out a monitor of `xrandr --setmonitor` that has no output of its own) gives a
+// full-screen window the whole X screen: every monitor's cover across all of them, the message on
+// the seam. Seen from the size the window gets, the cover gives up the full-screen state
 // and is placed over its monitor itself.
 class SpreadWatch : public QObject
 {
