@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -109,6 +110,89 @@ void wakeScreen()
 }
 
 #ifdef KANETOKI_HAVE_XCB
+// The monitor's area a covering window is shown over, and the area for which the window manager
+// was found to put it elsewhere when asked for full screen.
+constexpr const char* coverAreaProperty = "kanetoki.coverArea";
+constexpr const char* spreadAreaProperty = "kanetoki.spreadArea";
+// What a fractional scale factor may round a window's edges by.
+constexpr int roundingSlack = 2;
+
+// Whether the window manager spread the window over more than its monitor when it was asked for
+// full screen on it: the window is then placed over the monitor without the full-screen state.
+bool spreadBefore(const QWidget* window, const QRect& area)
+{
+    return window->property(spreadAreaProperty).toRect() == area;
+}
+
+// Over the monitor's area, frameless and above the others, without the window manager's full-screen
+// state: the window manager has no say in its size.
+void placeOverArea(QWidget* window, const QRect& area)
+{
+    if (window->windowState() & Qt::WindowFullScreen)
+        window->setWindowState(Qt::WindowNoState);
+    if (window->geometry() != area)
+        window->setGeometry(area);
+    window->raise();
+}
+
+// A window manager that does not know a monitor Qt has (RandR monitors set after it started; xfwm4
+// also leaves out a monitor of `xrandr --setmonitor` that has no output of its own) gives a
+// full-screen window the whole X screen: every monitor's cover across all of them, the message on
+// the seam. Seen from the size the window gets, the cover gives up the full-screen state
+// and is placed over its monitor itself.
+class SpreadWatch : public QObject
+{
+public:
+    static void watch(QWidget* window)
+    {
+        static SpreadWatch* watch = new SpreadWatch(qApp);
+        window->removeEventFilter(watch);
+        window->installEventFilter(watch);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize && event->type() != QEvent::Move)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QRect area = window->property(coverAreaProperty).toRect();
+        if (!window->isVisible() || !area.isValid() || !(window->windowState() & Qt::WindowFullScreen))
+            return false;
+        if (area.adjusted(-roundingSlack, -roundingSlack, roundingSlack, roundingSlack).contains(window->geometry()))
+            return false;
+        window->setProperty(spreadAreaProperty, area);
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, window, [guard, area] {
+            if (guard && guard->isVisible() && guard->property(coverAreaProperty).toRect() == area)
+                placeOverArea(guard, area);
+        });
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+#endif
+
+// Full screen on the target monitor, or over its area where the window manager spread the window
+// over more than that monitor before.
+void fillMonitor(QWidget* window, [[maybe_unused]] const QScreen* target)
+{
+#ifdef KANETOKI_HAVE_XCB
+    if (target && xConnection()) {
+        const QRect area = target->geometry();
+        window->setProperty(coverAreaProperty, area);
+        SpreadWatch::watch(window);
+        if (spreadBefore(window, area)) {
+            placeOverArea(window, area);
+            return;
+        }
+    }
+#endif
+    window->setWindowState(Qt::WindowFullScreen);
+}
+
+#ifdef KANETOKI_HAVE_XCB
 // Sends the window manager a request about window id, as EWMH has a client do it.
 void sendToWindowManager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type, std::initializer_list<uint32_t> data)
 {
@@ -125,26 +209,31 @@ void sendToWindowManager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type, 
                    reinterpret_cast<const char*>(&event));
 }
 
-// The client the window manager stacks highest, from _NET_CLIENT_LIST_STACKING (bottom to top).
-xcb_window_t topClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stacking)
+// Whether the clients the window manager stacks highest, from _NET_CLIENT_LIST_STACKING (bottom to
+// top), are the windows given, no other among them.
+bool stackedOnTop(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stacking, const std::vector<xcb_window_t>& ours)
 {
     xcb_get_property_reply_t* reply
         = xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    xcb_window_t top = XCB_WINDOW_NONE;
+    bool onTop = false;
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
-        const int n = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
-        if (n > 0)
-            top = static_cast<const xcb_window_t*>(xcb_get_property_value(reply))[n - 1];
+        const auto n = size_t(xcb_get_property_value_length(reply)) / sizeof(xcb_window_t);
+        const auto* list = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        onTop = n >= ours.size() && std::all_of(list + (n - ours.size()), list + n, [&](xcb_window_t w) {
+                    return std::find(ours.begin(), ours.end(), w) != ours.end();
+                });
     }
     free(reply);
-    return top;
+    return onTop;
 }
 
 // Keeps the covering window on top while it shows. Window managers put a full-screen window that
 // has the focus in a layer of its own above the "above" one (xfwm4, icewm), and some drop the above
 // state of a window mapped full screen; so whenever the stacking or the active window changes on
 // the screen (a window mapped, raised, gone full screen), the window asks again to be above and
-// full screen, and to be raised and active, as a pager asks for it.
+// full screen, and to be raised and active, as a pager asks for it. The covers of the other
+// monitors are raised with it (one X screen may have several monitors), the main one keeping the
+// focus.
 class Keeper : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -160,6 +249,7 @@ public:
         if (!c)
             return;
         m_window = window;
+        m_others.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
         if (!m_watching) {
             m_watching = true;
             watchRoot(c);
@@ -179,6 +269,15 @@ public:
         if (notify->window == m_root && (notify->atom == m_stacking || notify->atom == m_active))
             m_check.start();
         return false;
+    }
+
+    // A cover of another monitor, kept above with the main one while it shows.
+    void keepAlso(QWidget* window)
+    {
+        if (!m_others.contains(window))
+            m_others.append(window);
+        if (m_window && m_window->isVisible())
+            m_check.start();
     }
 
 private:
@@ -214,13 +313,29 @@ private:
         if (!c || !m_window || !m_window->isVisible())
             return;
         const auto id = static_cast<xcb_window_t>(m_window->winId());
+        // The covers on this X screen: another X screen's are stacked by a window manager of its own.
+        const QList<QScreen*> siblings = m_window->screen()->virtualSiblings();
+        QList<QWidget*> sameScreen;
+        std::vector<xcb_window_t> others;
+        for (const QPointer<QWidget>& w : std::as_const(m_others)) {
+            if (w && w->isVisible() && siblings.contains(w->screen())) {
+                sameScreen.append(w);
+                others.push_back(static_cast<xcb_window_t>(w->winId()));
+            }
+        }
         constexpr uint32_t add = 1;
         constexpr uint32_t fromPager = 2;
         // xfwm4 leaves out the above state of a window mapped full screen: asked for on its own, it
         // is kept.
+        for (xcb_window_t w : others) {
+            if (!hasState(c, w, m_above))
+                sendToWindowManager(c, w, m_state, {add, m_above, 0, fromPager, 0});
+        }
         if (!hasState(c, id, m_above))
             sendToWindowManager(c, id, m_state, {add, m_above, 0, fromPager, 0});
-        if (topClient(c, m_root, m_stacking) == id) {
+        std::vector<xcb_window_t> ours = others;
+        ours.push_back(id);
+        if (stackedOnTop(c, m_root, m_stacking, ours)) {
             xcb_flush(c);
             return;
         }
@@ -231,10 +346,17 @@ private:
         }
         if (++m_assertions > maxAssertionsPerMinute)
             return;
-        sendToWindowManager(c, id, m_state, {add, m_fullScreen, 0, fromPager, 0});
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        for (QWidget* w : std::as_const(sameScreen)) {
+            const auto other = static_cast<xcb_window_t>(w->winId());
+            if (!spreadBefore(w, w->property(coverAreaProperty).toRect()))
+                sendToWindowManager(c, other, m_state, {add, m_fullScreen, 0, fromPager, 0});
+            xcb_configure_window(c, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
+        if (!spreadBefore(m_window, m_window->property(coverAreaProperty).toRect()))
+            sendToWindowManager(c, id, m_state, {add, m_fullScreen, 0, fromPager, 0});
         sendToWindowManager(c, id, m_state, {add, m_above, 0, fromPager, 0});
         sendToWindowManager(c, id, m_active, {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(c);
     }
@@ -255,6 +377,7 @@ private:
 
     static constexpr int maxAssertionsPerMinute = 60;
     QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_others;
     QTimer m_check;
     QElapsedTimer m_since;
     int m_assertions = 0;
@@ -309,12 +432,15 @@ void cover(QWidget* window, QScreen* target)
     wakeScreen();
     skipTaskBar(window);
     blackBackground(window);
-    window->setWindowState(Qt::WindowFullScreen);
+    fillMonitor(window, target);
     window->show();
     if (wasVisible) // a window being mapped comes up on top anyway
         window->raise();
     if (!main) {
         window->raise();
+#ifdef KANETOKI_HAVE_XCB
+        Keeper::instance().keepAlso(window);
+#endif
         return;
     }
     window->activateWindow();
