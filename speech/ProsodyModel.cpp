@@ -181,6 +181,20 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
     const View first = viewOf(analysis, words.front().index);
     const View last = viewOf(analysis, words.back().index);
     const QString count = bucket(int(words.size()), 4);
+    // The phrase as written, the surfaces of its content words, and the words after its first.
+    QString surfaces, heads, tailWords, posSeq, rules;
+    qsizetype lastContent = 0;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const View v = viewOf(analysis, words[k].index);
+        posSeq += v.pos01 + u' ';
+        if (isContentWord(v))
+            lastContent = k;
+        rules += v.rule + u' ';
+        surfaces += v.surface + u' ';
+        heads += (isContentWord(v) ? v.surface : v.pos01) + u' ';
+        if (k > 0)
+            tailWords += v.surface + u' ';
+    }
     for (int a : places) {
         a = std::clamp(a, 0, moras);
         if (a == moras)
@@ -194,6 +208,8 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         QString in = QStringLiteral("flat");
         QString inWord;
         QString where;
+        QString fromHead = QStringLiteral("flat"); // where it falls against the last content word
+        int offset = 0;
         int wordAccent = -2;
         if (a > 0) {
             int s = 0;
@@ -205,6 +221,9 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
                     where = a == s + words[k].moras ? QStringLiteral("end")
                                                     : (a == s + 1 ? QStringLiteral("first") : QStringLiteral("mid"));
                     wordAccent = analysis[words[k].index].accent == a - s ? 1 : 0;
+                    offset = a - s;
+                    fromHead = QString::number(std::clamp(int(k - lastContent), -2, 2)) + u'|' + v.moras + u'|'
+                        + QString::number(std::min(offset, 4)) + u'|' + where;
                     break;
                 }
                 s += words[k].moras;
@@ -224,6 +243,15 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         c.features << QStringLiteral("fs|at=") + first.surface + u'|' + QString::number(std::min(a, 6));
         c.features << QStringLiteral("last|in=") + last.pos01 + u'|' + last.surface + u'|' + in + u'|' + where;
         c.features << QStringLiteral("at|m=") + QString::number(std::min(a, 8)) + u'|' + bucket(moras, 10);
+        c.features << QStringLiteral("inw|off=") + inWord + u'|' + QString::number(offset);
+        c.features << QStringLiteral("words|at=") + surfaces + u'|' + QString::number(a);
+        c.features << QStringLiteral("heads|at=") + heads + u'|' + QString::number(a);
+        c.features << QStringLiteral("tail|in=") + tailWords + u'|' + in + u'|' + where;
+        const QString kind = isRuled + u'|' + in + u'|' + where + u'|' + QString::number(wordAccent);
+        c.features << QStringLiteral("head=") + fromHead;
+        c.features << QStringLiteral("head|n|ruled=") + fromHead + u'|' + count + u'|' + isRuled;
+        c.features << QStringLiteral("seq|kind=") + posSeq + u'|' + kind;
+        c.features << QStringLiteral("rules|kind=") + rules + u'|' + kind;
         c.features << QStringLiteral("ruled|own|n=") + isRuled + u'|' + QString::number(wordAccent) + u'|' + count;
         out << c;
     }
