@@ -248,6 +248,12 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         c.features << QStringLiteral("heads|at=") + heads + u'|' + QString::number(a);
         c.features << QStringLiteral("tail|in=") + tailWords + u'|' + in + u'|' + where;
         const QString kind = isRuled + u'|' + in + u'|' + where + u'|' + QString::number(wordAccent);
+        const Word& firstWord = analysis[words.front().index];
+        c.features << QStringLiteral("fa|fm|at|m=") + QString::number(firstWord.accent) + u'|'
+                + QString::number(words.front().moras) + u'|' + QString::number(std::min(a, 8)) + u'|'
+                + bucket(moras, 10);
+        c.features << QStringLiteral("vs ruled|in=")
+                + QString::number(std::clamp(a - std::clamp(ruled, 0, moras), -3, 3)) + u'|' + in;
         c.features << QStringLiteral("head=") + fromHead;
         c.features << QStringLiteral("head|n|ruled=") + fromHead + u'|' + count + u'|' + isRuled;
         c.features << QStringLiteral("seq|kind=") + posSeq + u'|' + kind;
@@ -270,7 +276,7 @@ double ProsodyModel::Linear::score(const QStringList& features) const
     return sum;
 }
 
-// The file: "KTPM", version 1, then for the junctions and for the accents each a bias (f32), a
+// The file: "KTPM", version 2, then for the junctions, the accents and the readings each a bias (f32), a
 // count (u32) and that many (feature hash u32, weight f32) sorted by hash; last the FNV-1a of all
 // bytes before it (u32). Little-endian throughout. scripts/train-prosody writes it.
 std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(const QByteArray& data)
@@ -279,7 +285,7 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(cons
     const qsizetype size = data.size();
     if (size < 12 || std::memcmp(p, "KTPM", 4) != 0)
         return QStringLiteral("not a prosody model (no KTPM header)");
-    if (qFromLittleEndian<std::uint32_t>(p + 4) != 1)
+    if (qFromLittleEndian<std::uint32_t>(p + 4) != 2)
         return QStringLiteral("prosody model of an unknown version %1").arg(qFromLittleEndian<std::uint32_t>(p + 4));
     std::uint32_t h = 2166136261u;
     for (qsizetype i = 0; i + 4 < size; ++i) {
@@ -290,7 +296,7 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(cons
         return QStringLiteral("prosody model damaged (checksum mismatch)");
     std::unique_ptr<ProsodyModel> model(new ProsodyModel);
     qsizetype at = 8;
-    for (Linear* linear : {&model->m_join, &model->m_accent}) {
+    for (Linear* linear : {&model->m_join, &model->m_accent, &model->m_reading}) {
         if (at + 8 > size - 4)
             return QStringLiteral("prosody model cut short");
         linear->bias = readFloat(p + at);
@@ -341,6 +347,22 @@ const ProsodyModel* ProsodyModel::shared()
         return std::move(std::get<std::unique_ptr<ProsodyModel>>(loaded));
     }();
     return model.get();
+}
+
+int ProsodyModel::choose(const ReadingContext& context, const QList<QStringList>& entries) const
+{
+    if (m_reading.weights.empty())
+        return 0;
+    int best = 0;
+    double bestScore = -1e30;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const double s = m_reading.score(readingFeatures(context, entries[k], k == 0));
+        if (s > bestScore) {
+            bestScore = s;
+            best = int(k);
+        }
+    }
+    return best;
 }
 
 bool ProsodyModel::joins(const Analysis& analysis, qsizetype at, qsizetype previous, bool ruled, int phraseMoras,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Analysis.h"
+#include "ReadingChooser.h"
 
 #include <QByteArray>
 #include <QList>
@@ -59,9 +60,10 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
 std::uint32_t featureHash(const QString& feature);
 
 // A model learnt from a corpus marked by hand (scripts/train-prosody): logistic regressions over
-// hashed features, one for the junctions of words (join or split) and one that ranks an accent
-// phrase's candidate nuclei. A file that is not whole and of this version is refused with a reason.
-class ProsodyModel : public PhraseChooser
+// hashed features, one for the junctions of words (join or split), one that ranks an accent
+// phrase's candidate nuclei, and one that ranks the dictionary's entries of a word written alike.
+// A file that is not whole and of this version is refused with a reason.
+class ProsodyModel : public PhraseChooser, public ReadingChooser
 {
 public:
     static std::variant<std::unique_ptr<ProsodyModel>, QString> fromData(const QByteArray& data);
@@ -74,6 +76,7 @@ public:
     bool joins(const Analysis& analysis, qsizetype at, qsizetype previous, bool ruled, int phraseMoras,
                int position) const override;
     int accent(const Analysis& analysis, const QList<PhraseWord>& words, int ruled, int position) const override;
+    int choose(const ReadingContext& context, const QList<QStringList>& entries) const override;
 
     bool hasAccents() const { return !m_accent.weights.empty(); }
     double joinScore(const QStringList& features) const { return m_join.score(features); }
@@ -90,6 +93,7 @@ private:
     ProsodyModel() = default;
     Linear m_join;
     Linear m_accent;
+    Linear m_reading;
 };
 
 } // namespace kanetoki::speech

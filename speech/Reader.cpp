@@ -4,6 +4,7 @@
 
 #include "Counters.h"
 #include "NumberWords.h"
+#include "ReadingChooser.h"
 #include "SpeechTables.h"
 #include "TextClasses.h"
 
@@ -458,7 +459,7 @@ Analysis Reader::Impl::parse(const QString& normalisedText)
         if (node->rlength > node->length)
             addPause(u'、');
         const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
-        const QStringList feature = QString::fromUtf8(node->feature).split(u',');
+        const QStringList feature = chosenEntry(*lattice.get(), node, out); // 日本 ニホン or ニッポン, by context
         const QString pos = feature.value(0);
 
         // Marks and symbols, whatever MeCab calls them (it types unknown symbols as nouns), are

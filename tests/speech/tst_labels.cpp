@@ -222,14 +222,15 @@ private Q_SLOTS:
         QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
                                      << QStringLiteral("kiclchiNde(5_1) koohiio(5_3) nomu(2_1)") << QString();
         // Devoicing: between voiceless consonants, at a sentence end where marked, not twice in a row.
-        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)") << QString();
+        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)")
+                                      << QStringLiteral("ashItadesU(5_5)");
         QTest::newRow("devoiced at the end")
             << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)") << QString();
         QTest::newRow("not twice in a row")
             << QStringLiteral("テキストを読む") << QStringLiteral("tekIsutoo(5_1) yomu(2_1)") << QString();
         QTest::newRow("the later one where words meet")
             << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)")
-            << QStringLiteral("reNrakushItene(7_7)");
+            << QStringLiteral("reNrakushItene(7_6)");
         // Questions raise the phrase before the question mark, and pauses part breath groups.
         QTest::newRow("question") << QStringLiteral("雨ですか？") << QStringLiteral("amedesUka(5_1)?") << QString();
         QTest::newRow("two questions") << QStringLiteral("もう起きた？まだ寝てるの？")

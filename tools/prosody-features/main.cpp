@@ -6,12 +6,15 @@
 //   S  id  morae-agree(1/0)
 //   J  id  split(1/0)  feature  feature ...          a junction of two words inside a breath group
 //   A  id  phrase  right(1/0)  nucleus  feature ...  a candidate nucleus of a phrase the speaker said alike
+//   R  id  word  entry  reading  feature ...         a dictionary entry of a word written alike as
+//                                                    others, and the sentence's reading with it
 // The phrasing follows the speaker's while the features are taken, as it will follow the model's
 // own decisions when it speaks.
 #include "Labels.h"
 #include "Normaliser.h"
 #include "ProsodyModel.h"
 #include "Reader.h"
+#include "ReadingChooser.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -110,6 +113,50 @@ private:
     mutable int m_phrase = 0;
 };
 
+// Keeps the dictionary's choice and writes down what it was asked; or, with `force`, takes entry k
+// at the j-th question.
+class ReadingRecorder : public ReadingChooser
+{
+public:
+    struct Question
+    {
+        ReadingContext context;
+        QList<QStringList> entries;
+    };
+    mutable QList<Question> asked;
+    int forceAt = -1;
+    int forceEntry = 0;
+
+    int choose(const ReadingContext& context, const QList<QStringList>& entries) const override
+    {
+        const int j = int(asked.size());
+        asked.append({context, entries});
+        return j == forceAt ? forceEntry : 0;
+    }
+};
+
+void recordReadings(const Reader& reader, const QString& id, const QString& text, QTextStream& out)
+{
+    const QString normalised = normalise(text);
+    ReadingRecorder recorder;
+    ReadingChooser::setForThisThread(&recorder);
+    reader.analyse(normalised);
+    const QList<ReadingRecorder::Question> questions = recorder.asked;
+    for (int j = 0; j < questions.size(); ++j) {
+        for (int k = 0; k < questions[j].entries.size(); ++k) {
+            ReadingRecorder forced;
+            forced.forceAt = j;
+            forced.forceEntry = k;
+            ReadingChooser::setForThisThread(&forced);
+            out << "R\t" << id << '\t' << j << '\t' << k << '\t' << reader.read(normalised);
+            for (const QString& f : readingFeatures(questions[j].context, questions[j].entries[k], k == 0))
+                out << '\t' << f;
+            out << '\n';
+        }
+    }
+    ReadingChooser::setForThisThread(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -146,6 +193,7 @@ int main(int argc, char* argv[])
         const Spoken spoken = parsePhrases(fields[3]);
         const bool agree = labelMoras(makeLabels(analysis, nullptr)) == spoken.moras;
         out << "S\t" << id << '\t' << (agree ? 1 : 0) << '\n';
+        recordReadings(reader, id, fields[1], out);
         if (!agree)
             continue;
         Recorder recorder(spoken, id, out);
