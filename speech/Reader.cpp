@@ -4,6 +4,7 @@
 
 #include "Counters.h"
 #include "NumberWords.h"
+#include "ProsodyModel.h"
 #include "ReadingChooser.h"
 #include "SpeechTables.h"
 #include "TextClasses.h"
@@ -359,6 +360,7 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
         return QStringLiteral("MeCab cannot start on %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->dictionary = directory;
     impl->learnNumbers();
+    ProsodyModel::shared(); // the learnt model is loaded with the dictionary, not at the first text
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
 }
 

@@ -135,6 +135,15 @@ public:
     }
 };
 
+// The dictionary's own choice everywhere: what the features are taken from must not depend on the
+// model in the tree, or training would not give the same model twice.
+class DictionaryChoice : public ReadingChooser
+{
+public:
+    int choose(const ReadingContext&, const QList<QStringList>&) const override { return 0; }
+};
+const DictionaryChoice kDictionaryChoice;
+
 void recordReadings(const Reader& reader, const QString& id, const QString& text, QTextStream& out)
 {
     const QString normalised = normalise(text);
@@ -154,7 +163,7 @@ void recordReadings(const Reader& reader, const QString& id, const QString& text
             out << '\n';
         }
     }
-    ReadingChooser::setForThisThread(nullptr);
+    ReadingChooser::setForThisThread(&kDictionaryChoice);
 }
 
 } // namespace
@@ -177,6 +186,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const Reader& reader = *std::get<std::unique_ptr<Reader>>(opened);
+    ReadingChooser::setForThisThread(&kDictionaryChoice);
     QTextStream in(&corpus);
     in.setEncoding(QStringConverter::Utf8);
     QTextStream out(stdout);
