@@ -3,6 +3,7 @@
 #include "ProsodyModel.h"
 
 #include <QFile>
+#include <QResource>
 #include <QtEndian>
 
 #include <algorithm>
@@ -333,13 +334,29 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromFile(cons
     return model;
 }
 
+namespace {
+
+// The built-in model, read where the resource lies rather than copied.
+std::variant<std::unique_ptr<ProsodyModel>, QString> builtIn()
+{
+    const QResource resource(QStringLiteral(":/speech/prosody.model"));
+    if (!resource.isValid())
+        return QStringLiteral("the built-in prosody model is missing");
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+        : resource.uncompressedData();
+    return ProsodyModel::fromData(data);
+}
+
+} // namespace
+
 const ProsodyModel* ProsodyModel::shared()
 {
     static const std::unique_ptr<ProsodyModel> model = []() -> std::unique_ptr<ProsodyModel> {
         const QString given = qEnvironmentVariable("KANETOKI_PROSODY_MODEL");
         if (given == QStringLiteral("none"))
             return nullptr; // the rules alone, for comparing
-        auto loaded = fromFile(given.isEmpty() ? QStringLiteral(":/speech/prosody.model") : given);
+        auto loaded = given.isEmpty() ? builtIn() : fromFile(given);
         if (auto* error = std::get_if<QString>(&loaded)) {
             std::fprintf(stderr, "kanetoki: %s; accent phrases follow the rules alone\n", qPrintable(*error));
             return nullptr;
