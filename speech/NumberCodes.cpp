@@ -15,15 +15,12 @@ bool readsAsCode(QStringView before, QStringView digits)
     static const QStringList between
         = {QStringLiteral(" "),   QStringLiteral("　"),  QStringLiteral("の"), QStringLiteral("は"),
            QStringLiteral(":"),   QStringLiteral("："),  QStringLiteral("#"),  QStringLiteral("＃"),
-           QStringLiteral("No."), QStringLiteral("NO."), QStringLiteral("№"),  QStringLiteral("番")};
+           QStringLiteral("No."), QStringLiteral("NO."), QStringLiteral("№")};
     bool trimmed = true;
     while (trimmed && !before.isEmpty()) {
         trimmed = false;
         for (const QString& b : between) {
-            // 番 only as the end of 番号's abbreviation after a word (内線番): not 番号 itself.
-            if (before.endsWith(b) && !(b == QStringLiteral("番") && before.size() < 2)) {
-                if (b == QStringLiteral("番") && !before.chopped(1).endsWith(QStringLiteral("内線")))
-                    continue;
+            if (before.endsWith(b)) {
                 before.chop(b.size());
                 trimmed = true;
             }
