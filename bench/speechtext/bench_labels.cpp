@@ -52,11 +52,12 @@ int main()
                 sentences += corpusSentences(QStringLiteral(KANETOKI_TEST_DATA_DIR "/speech/") + QLatin1String(f));
         }
         QList<QStringList> ours;
+        // The rules alone: the learnt model phrases as a speaker does, not as open_jtalk.
         for (const QString& s : sentences)
-            ours << makeLabels(reader.analyse(normalise(s)));
+            ours << makeLabels(reader.analyse(normalise(s)), nullptr);
         const OracleComparison result = compareWithOracle(sentences, ours, oracleLabels(sentences));
         std::printf("\n%s: %d sentences, %d read as open_jtalk reads them, %d of those with identical labels: "
-                    "%.1f %% (target >= 98 %%)\n",
+                    "%.1f %% (the rules alone; target >= 98 %%)\n",
                     file ? file : "whole corpus", result.sentences, result.sameReading, result.identical,
                     result.agreement());
         if (file && QLatin1String(file) != QLatin1String("labels-numbers.txt")

@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading accuracy of both dictionaries on the shared table, dictionary load time and reading time.
+#include "ProsodyModel.h"
 #include "Reader.h"
 #include "ReadingTable.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -87,11 +89,29 @@ void measureNormaliser()
                 firstUs, perTextUs, static_cast<long long>(texts.size()), rounds, static_cast<long long>(sink));
 }
 
+// The learnt prosody model: its size, and a fresh load of it (Reader::open loads it once).
+void measureProsodyModel()
+{
+    QFile file(QStringLiteral(":/speech/prosody.model"));
+    const qint64 size = file.size();
+    constexpr int rounds = 20;
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i)
+        ok = ok
+            && std::holds_alternative<std::unique_ptr<kanetoki::speech::ProsodyModel>>(
+                 kanetoki::speech::ProsodyModel::fromFile(file.fileName()));
+    std::printf("prosody model: %lld bytes, loaded in %.1f ms%s (target <= 20 ms with the dictionary)\n",
+                static_cast<long long>(size), timer.nsecsElapsed() / 1e6 / rounds, ok ? "" : " (REFUSED)");
+}
+
 } // namespace
 
 int main()
 {
     measureNormaliser();
+    measureProsodyModel();
     measure(Reader::Dictionary::NaistJdic);
     measure(Reader::Dictionary::Ipadic);
     auto chosen = Reader::open();

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Labels.h"
 
+#include "ProsodyModel.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -309,18 +311,26 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     phrase.moras += moras;
 }
 
-std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pausesAfter)
+std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pausesAfter, const PhraseChooser* chooser)
 {
     QList<Group> groups;
     Group current;
     Phrase phrase;
     const Word* previous = nullptr;
     QString lastVowel;
+    int uttered = 0; // morae before the word at hand, for the chooser
 
     const auto closePhrase = [&]() {
         if (phrase.words.isEmpty())
             return;
         phrase.accent = std::min(phrase.accent, phrase.moras); // a nucleus promised to words that never came
+        if (chooser) {
+            QList<PhraseWord> words;
+            for (const WordPart& part : phrase.words)
+                words.append({part.word - analysis.constData(), int(part.morae.size())});
+            phrase.accent
+                = std::clamp(chooser->accent(analysis, words, phrase.accent, uttered - phrase.moras), 0, phrase.moras);
+        }
         current.moras += phrase.moras;
         current.phrases.append(phrase);
         phrase = Phrase {};
@@ -353,12 +363,16 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
             && std::all_of(w.pronunciation.cbegin(), w.pronunciation.cend(), [](QChar c) { return c == u'ー'; })) {
             phrase.words.back().morae.append(part.morae);
             phrase.moras += int(part.morae.size());
+            uttered += int(part.morae.size());
             continue;
         }
         part.pos = posCode(w.pos);
         part.type = conjugationTypeCode(w.conjugationType);
         part.form = conjugationFormCode(w.conjugationForm);
-        const bool starts = phrase.words.isEmpty() || !joinsPrevious(w, previous);
+        bool starts = phrase.words.isEmpty() || !joinsPrevious(w, previous);
+        if (chooser && !phrase.words.isEmpty())
+            starts = !chooser->joins(analysis, &w - analysis.constData(), previous - analysis.constData(), !starts,
+                                     phrase.moras, uttered);
         if (starts) {
             closePhrase();
             phrase.moras = int(part.morae.size());
@@ -367,6 +381,7 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
             applyRule(phrase, part, *previous);
         }
         phrase.words.append(part);
+        uttered += int(part.morae.size());
         previous = &w;
     }
     closeGroup(QChar());
@@ -455,8 +470,13 @@ QString num(int v)
 
 QStringList makeLabels(const Analysis& analysis)
 {
+    return makeLabels(analysis, ProsodyModel::shared());
+}
+
+QStringList makeLabels(const Analysis& analysis, const PhraseChooser* chooser)
+{
     QList<QChar> pauses;
-    const auto built = build(analysis, &pauses);
+    const auto built = build(analysis, &pauses, chooser);
     if (!built)
         return {};
     QList<Group> groups = *built;

@@ -17,6 +17,10 @@ namespace kanetoki::speech {
 // closes with sil; pauses inside it are pau. An analysis with nothing to say gives no labels.
 // Pure: no state, no I/O; any analysis is accepted.
 QStringList makeLabels(const Analysis& analysis);
+// The same with the accent phrases and accents as `chooser` decides them (null: the rules alone);
+// makeLabels() asks the learnt model (ProsodyModel::shared()).
+class PhraseChooser;
+QStringList makeLabels(const Analysis& analysis, const PhraseChooser* chooser);
 
 // The labels of makeLabels cut at its pauses, so each piece can be synthesised and played while the
 // next is made: every label is in exactly one piece, in order, and each pause (pau, or the final sil)

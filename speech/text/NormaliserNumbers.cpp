@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NormaliserScanner.h"
+#include "NumberCodes.h"
 
 #include <algorithm>
 
@@ -194,7 +195,10 @@ bool NormaliserScanner::readNumber()
     const bool code = !minus && !counter && fraction.isEmpty()
         && ((at(start - 1) == u'-' && text::isAsciiDigit(at(start - 2)))
             || (at(j) == u'-' && text::isAsciiDigit(at(j + 1))));
-    if (!mixed && (code || integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
+    const bool named = !minus && !counter && fraction.isEmpty() && digits == QStringView(m_s).mid(start, j - start)
+        && numbers::readsAsCode(QStringView(m_s).left(start), digits);
+    if ((!mixed || named)
+        && (code || named || integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
         // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
         reading += numbers::digitByDigit(integral);
         if (!fraction.isEmpty())

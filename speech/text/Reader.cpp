@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Reader.h"
 
+#include "ProsodyModel.h"
 #include "ReaderImpl.h"
 
 #include <QByteArray>
@@ -169,6 +170,7 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
         return QStringLiteral("MeCab cannot start on %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->dictionary = directory;
     impl->learnNumbers();
+    ProsodyModel::shared(); // the learnt model is loaded with the dictionary, not at the first text
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2027 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReaderImpl.h"
+#include "ReadingChooser.h"
 
 #include "SpeechTables.h"
 #include "TextClasses.h"
@@ -197,7 +198,7 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         if (node->rlength > node->length)
             addPause(u'、');
         const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
-        const QStringList feature = QString::fromUtf8(node->feature).split(u',');
+        const QStringList feature = chosenEntry(*lattice.get(), node, out); // 日本 ニホン or ニッポン, by context
         const QString pos = feature.value(0);
 
         // Marks and symbols, whatever MeCab calls them (it types unknown symbols as nouns), are

@@ -3,6 +3,7 @@
 // The label maker: accent phrases, accents, morae and devoicing for the hard cases, questions and
 // pauses, and the shape of the labels for long texts, texts with nothing to say and streaming.
 #include "Labels.h"
+#include "ProsodyModel.h"
 #include "Reader.h"
 
 #include <QRegularExpression>
@@ -90,137 +91,166 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
+        // What the learnt model makes of it where it parts from the rules (empty: the same).
+        QTest::addColumn<QString>("learnt");
         // Words that differ by accent alone.
-        QTest::newRow("ame rain") << QStringLiteral("雨が降る") << QStringLiteral("amega(3_1) furu(2_1)");
-        QTest::newRow("ame sweet, flat") << QStringLiteral("飴が好き") << QStringLiteral("amega(3_3) sUki(2_2)");
-        QTest::newRow("hashi chopsticks") << QStringLiteral("箸が") << QStringLiteral("hashiga(3_1)");
-        QTest::newRow("hashi bridge") << QStringLiteral("橋が") << QStringLiteral("hashiga(3_2)");
-        QTest::newRow("kaki oyster") << QStringLiteral("牡蠣が") << QStringLiteral("kakiga(3_1)");
-        QTest::newRow("kaki persimmon") << QStringLiteral("柿が") << QStringLiteral("kakiga(3_3)");
+        QTest::newRow("ame rain") << QStringLiteral("雨が降る") << QStringLiteral("amega(3_1) furu(2_1)") << QString();
+        QTest::newRow("ame sweet, flat") << QStringLiteral("飴が好き") << QStringLiteral("amega(3_3) sUki(2_2)")
+                                         << QString();
+        QTest::newRow("hashi chopsticks") << QStringLiteral("箸が") << QStringLiteral("hashiga(3_1)") << QString();
+        QTest::newRow("hashi bridge") << QStringLiteral("橋が") << QStringLiteral("hashiga(3_2)") << QString();
+        QTest::newRow("kaki oyster") << QStringLiteral("牡蠣が") << QStringLiteral("kakiga(3_1)") << QString();
+        QTest::newRow("kaki persimmon") << QStringLiteral("柿が") << QStringLiteral("kakiga(3_3)") << QString();
         // Compounds, suffixes and prefixes.
         QTest::newRow("compound with a suffix")
-            << QStringLiteral("東京都に住んでいます") << QStringLiteral("tookyootoni(6_4) suNde(3_1) imasU(3_2)");
+            << QStringLiteral("東京都に住んでいます") << QStringLiteral("tookyootoni(6_4) suNde(3_1) imasU(3_2)")
+            << QStringLiteral("tookyootoni(6_4) suNdeimasU(6_1)");
         QTest::newRow("noun compound") << QStringLiteral("ファイル名を決める")
-                                       << QStringLiteral("fairumeeo(6_3) kimeru(3_3)");
+                                       << QStringLiteral("fairumeeo(6_3) kimeru(3_3)") << QString();
         QTest::newRow("prefix") << QStringLiteral("お風呂が沸きました")
-                                << QStringLiteral("ofuroga(4_1) wakimashIta(5_3)");
+                                << QStringLiteral("ofuroga(4_1) wakimashIta(5_3)")
+                                << QStringLiteral("ofuroga(4_4) wakimashIta(5_3)");
         QTest::newRow("flat noun and particle")
-            << QStringLiteral("日本語の勉強") << QStringLiteral("nihoNgono(5_5) beNkyoo(4_4)");
+            << QStringLiteral("日本語の勉強") << QStringLiteral("nihoNgono(5_5) beNkyoo(4_4)") << QString();
         // Auxiliaries that move the accent, choosing by what they follow.
-        QTest::newRow("mashita") << QStringLiteral("読みました") << QStringLiteral("yomimashIta(5_3)");
-        QTest::newRow("masen") << QStringLiteral("知れません") << QStringLiteral("shiremaseN(5_4)");
+        QTest::newRow("mashita") << QStringLiteral("読みました") << QStringLiteral("yomimashIta(5_3)") << QString();
+        QTest::newRow("masen") << QStringLiteral("知れません") << QStringLiteral("shiremaseN(5_4)") << QString();
         QTest::newRow("nakereba") << QStringLiteral("行かなければならない")
-                                  << QStringLiteral("ikanakereba(6_5) naranai(4_2)");
+                                  << QStringLiteral("ikanakereba(6_5) naranai(4_2)")
+                                  << QStringLiteral("ikanakereba(6_3) naranai(4_2)");
         QTest::newRow("mashou") << QStringLiteral("しっかり食べましょう")
-                                << QStringLiteral("shiclkari(4_3) tabemashoo(5_4)");
+                                << QStringLiteral("shiclkari(4_3) tabemashoo(5_4)") << QString();
         QTest::newRow("te kudasai") << QStringLiteral("薬を飲んでください")
-                                    << QStringLiteral("kUsurio(4_4) noNde(3_1) kudasai(4_3)");
+                                    << QStringLiteral("kUsurio(4_4) noNde(3_1) kudasai(4_3)") << QString();
         // Particles after numbers and counters.
         QTest::newRow("counted things") << QStringLiteral("一つ、二つ、三つ。")
-                                        << QStringLiteral("hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)");
+                                        << QStringLiteral("hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)") << QString();
         // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
         QTest::newRow("a time") << QStringLiteral("7時30分に起きる")
-                                << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)");
-        QTest::newRow("a digit after ten") << QStringLiteral("十一時に") << QStringLiteral("juu(2_2) ichijini(4_2)");
-        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)");
+                                << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)") << QString();
+        QTest::newRow("a digit after ten")
+            << QStringLiteral("十一時に") << QStringLiteral("juu(2_2) ichijini(4_2)") << QString();
+        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)")
+                                 << QString();
         QTest::newRow("ten-thousands standing alone")
-            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)");
+            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)") << QString();
         QTest::newRow("a hundred alone has its nucleus on ku, never whispered")
-            << QStringLiteral("180度に") << QStringLiteral("hyaku(2_2) hachijuudoni(6_4)");
-        QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)");
+            << QStringLiteral("180度に") << QStringLiteral("hyaku(2_2) hachijuudoni(6_4)") << QString();
+        QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)") << QString();
         QTest::newRow("after a span, then a particle")
-            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)");
-        QTest::newRow("a month is one name") << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)");
+            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)") << QString();
+        QTest::newRow("a month is one name")
+            << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)") << QString();
         // Counted numbers as open_jtalk says them (bench_labels compares the whole corpus).
         QTest::newRow("a day read whole, then a span")
-            << QStringLiteral("三日後に") << QStringLiteral("miclkagoni(5_3)");
+            << QStringLiteral("三日後に") << QStringLiteral("miclkagoni(5_3)") << QString();
         QTest::newRow("the first of the month")
-            << QStringLiteral("四月一日は") << QStringLiteral("shigatsu(3_3) tsuitachiwa(5_4)");
-        QTest::newRow("one day in kanji, read whole") << QStringLiteral("一日に") << QStringLiteral("ichinichini(5_4)");
+            << QStringLiteral("四月一日は") << QStringLiteral("shigatsu(3_3) tsuitachiwa(5_4)") << QString();
+        QTest::newRow("one day in kanji, read whole")
+            << QStringLiteral("一日に") << QStringLiteral("ichinichini(5_4)") << QString();
         QTest::newRow("a date split by the dictionary")
-            << QStringLiteral("五月五日は") << QStringLiteral("gogatsu(3_1) itsUkawa(4_4)");
-        QTest::newRow("two people") << QStringLiteral("二人は") << QStringLiteral("fUtariwa(4_3)");
-        QTest::newRow("small tsu keeps the numeral's accent") << QStringLiteral("一個") << QStringLiteral("iclko(3_1)");
-        QTest::newRow("half past") << QStringLiteral("8時半に") << QStringLiteral("hachijihaNni(6_4)");
-        QTest::newRow("seconds, the long vowel apart") << QStringLiteral("2秒") << QStringLiteral("nibyoo(3_1)");
-        QTest::newRow("a year") << QStringLiteral("2026年") << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2)");
+            << QStringLiteral("五月五日は") << QStringLiteral("gogatsu(3_1) itsUkawa(4_4)") << QString();
+        QTest::newRow("two people") << QStringLiteral("二人は") << QStringLiteral("fUtariwa(4_3)") << QString();
+        QTest::newRow("small tsu keeps the numeral's accent")
+            << QStringLiteral("一個") << QStringLiteral("iclko(3_1)") << QString();
+        QTest::newRow("half past") << QStringLiteral("8時半に") << QStringLiteral("hachijihaNni(6_4)") << QString();
+        QTest::newRow("seconds, the long vowel apart")
+            << QStringLiteral("2秒") << QStringLiteral("nibyoo(3_1)") << QString();
+        QTest::newRow("a year") << QStringLiteral("2026年") << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2)")
+                                << QString();
         QTest::newRow("a bare ten after thousands")
-            << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_2)");
+            << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_2)") << QString();
         QTest::newRow("thousands and tens, not a thousand hours")
-            << QStringLiteral("1015円") << QStringLiteral("seNjuu(4_1) goeN(3_1)");
+            << QStringLiteral("1015円") << QStringLiteral("seNjuu(4_1) goeN(3_1)") << QString();
         QTest::newRow("a whole date")
             << QStringLiteral("2026年12月31日")
-            << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)");
-        QTest::newRow("the fourteenth, one word") << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_5)");
+            << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)")
+            << QString();
+        QTest::newRow("the fourteenth, one word")
+            << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_5)") << QString();
         QTest::newRow("the twenty-fourth, tens apart")
-            << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)");
+            << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)") << QString();
         QTest::newRow("the thirty-first in kanji is no 一日")
-            << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)");
-        QTest::newRow("a platform") << QStringLiteral("3番線に") << QStringLiteral("saNbaNseNni(7_3)");
+            << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)") << QString();
+        QTest::newRow("a platform") << QStringLiteral("3番線に") << QStringLiteral("saNbaNseNni(7_3)") << QString();
         QTest::newRow("a platform after tens")
-            << QStringLiteral("15番線から") << QStringLiteral("juu(2_2) gobaNseNkara(7_2)");
+            << QStringLiteral("15番線から") << QStringLiteral("juu(2_2) gobaNseNkara(7_2)") << QString();
         QTest::newRow("number one in digits, a numeral and its counter")
-            << QStringLiteral("1番のバス") << QStringLiteral("ichibaNno(5_2) basu(2_1)");
+            << QStringLiteral("1番のバス") << QStringLiteral("ichibaNno(5_2) basu(2_1)") << QString();
         QTest::newRow("the most in kanji, the dictionary's word")
-            << QStringLiteral("一番早い") << QStringLiteral("ichibaN(4_2) hayai(3_2)");
+            << QStringLiteral("一番早い") << QStringLiteral("ichibaN(4_2) hayai(3_2)") << QString();
         QTest::newRow("a floor, not a count read alike")
-            << QStringLiteral("2階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)");
+            << QStringLiteral("2階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)") << QString();
         QTest::newRow("a count, not a floor read alike")
-            << QStringLiteral("2回の電話") << QStringLiteral("nikaino(4_1) deNwa(3_3)");
-        QTest::newRow("a floor in kanji") << QStringLiteral("二階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)");
+            << QStringLiteral("2回の電話") << QStringLiteral("nikaino(4_1) deNwa(3_3)") << QString();
+        QTest::newRow("a floor in kanji")
+            << QStringLiteral("二階の部屋") << QStringLiteral("nikaino(4_4) heya(2_2)") << QString();
         QTest::newRow("a count, then a floor, each its own")
-            << QStringLiteral("3回目は2階の部屋") << QStringLiteral("saNkaimewa(6_4) nikaino(4_4) heya(2_2)");
+            << QStringLiteral("3回目は2階の部屋") << QStringLiteral("saNkaimewa(6_4) nikaino(4_4) heya(2_2)")
+            << QString();
         QTest::newRow("once more, the dictionary's adverb")
-            << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)");
+            << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)") << QString();
         // ッ and ン are morae of their own; long vowels too.
         QTest::newRow("a counter after digits makes the number a numeral")
-            << QStringLiteral("コピーを10枚取る") << QStringLiteral("kopiio(4_1) juumai(4_2) toru(2_1)");
+            << QStringLiteral("コピーを10枚取る") << QStringLiteral("kopiio(4_1) juumai(4_2) toru(2_1)") << QString();
         QTest::newRow("a loanword counter after digits")
-            << QStringLiteral("3ページを開く") << QStringLiteral("saNpeejio(6_3) hiraku(3_2)");
+            << QStringLiteral("3ページを開く") << QStringLiteral("saNpeejio(6_3) hiraku(3_2)") << QString();
         QTest::newRow("a span with 間, the dictionary's word")
-            << QStringLiteral("3年間住む") << QStringLiteral("saNneNkaN(6_3) sumu(2_1)");
+            << QStringLiteral("3年間住む") << QStringLiteral("saNneNkaN(6_3) sumu(2_1)") << QString();
         QTest::newRow("a day read whole, with 間")
-            << QStringLiteral("3日間の旅行") << QStringLiteral("miclkakaNno(6_3) ryokoo(3_3)");
+            << QStringLiteral("3日間の旅行") << QStringLiteral("miclkakaNno(6_3) ryokoo(3_3)") << QString();
         QTest::newRow("months with 間, the table's accent")
-            << QStringLiteral("3ヶ月間休む") << QStringLiteral("saNkagetsUkaN(7_6) yasumu(3_2)");
+            << QStringLiteral("3ヶ月間休む") << QStringLiteral("saNkagetsUkaN(7_6) yasumu(3_2)") << QString();
         QTest::newRow("one spelling of a counter with its own accent")
-            << QStringLiteral("5箇所を見る") << QStringLiteral("gokashoo(4_1) miru(2_1)");
+            << QStringLiteral("5箇所を見る") << QStringLiteral("gokashoo(4_1) miru(2_1)") << QString();
         QTest::newRow("a unit in Latin letters keeps its own accent")
-            << QStringLiteral("薬を500mg飲む") << QStringLiteral("kUsurio(4_4) gohyakumiriguramu(8_6) nomu(2_1)");
+            << QStringLiteral("薬を500mg飲む") << QStringLiteral("kUsurio(4_4) gohyakumiriguramu(8_6) nomu(2_1)")
+            << QString();
         QTest::newRow("the word before a number, not a proper name")
-            << QStringLiteral("毎日3回") << QStringLiteral("mainichI(4_1) saNkai(4_2)");
+            << QStringLiteral("毎日3回") << QStringLiteral("mainichI(4_1) saNkai(4_2)") << QString();
         QTest::newRow("a suffix after a counter, not a noun of its own")
-            << QStringLiteral("5本目の電車") << QStringLiteral("gohoNmeno(5_3) deNsha(3_3)");
+            << QStringLiteral("5本目の電車") << QStringLiteral("gohoNmeno(5_3) deNsha(3_3)") << QString();
         QTest::newRow("a suffix the dictionary took with the counter's last kana")
-            << QStringLiteral("3ヶ月ごとに") << QStringLiteral("saNkagetsugotoni(8_8)");
+            << QStringLiteral("3ヶ月ごとに") << QStringLiteral("saNkagetsugotoni(8_8)") << QString();
         QTest::newRow("half after hours, a noun of its own")
-            << QStringLiteral("2時間半の映画") << QStringLiteral("nijikaN(4_2) haNno(3_1) eega(3_3)");
+            << QStringLiteral("2時間半の映画") << QStringLiteral("nijikaN(4_2) haNno(3_1) eega(3_3)") << QString();
         QTest::newRow("a particle after a counter stays")
-            << QStringLiteral("7時と8時に") << QStringLiteral("shIchijito(4_2) hachijini(4_2)");
-        QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)");
-        QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)");
+            << QStringLiteral("7時と8時に") << QStringLiteral("shIchijito(4_2) hachijini(4_2)") << QString();
+        QTest::newRow("small tsu") << QStringLiteral("切手を買った") << QStringLiteral("kiclteo(4_4) kaclta(3_3)")
+                                   << QString();
+        QTest::newRow("n") << QStringLiteral("新聞を読む") << QStringLiteral("shiNbuNo(5_5) yomu(2_1)") << QString();
         QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
-                                     << QStringLiteral("kiclchiNde(5_1) koohiio(5_3) nomu(2_1)");
+                                     << QStringLiteral("kiclchiNde(5_1) koohiio(5_3) nomu(2_1)") << QString();
         // Devoicing: between voiceless consonants, at a sentence end where marked, not twice in a row.
-        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)");
-        QTest::newRow("devoiced at the end") << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)");
+        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)")
+                                      << QStringLiteral("ashItadesU(5_5)");
+        QTest::newRow("devoiced at the end")
+            << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)") << QString();
         QTest::newRow("not twice in a row")
-            << QStringLiteral("テキストを読む") << QStringLiteral("tekIsutoo(5_1) yomu(2_1)");
+            << QStringLiteral("テキストを読む") << QStringLiteral("tekIsutoo(5_1) yomu(2_1)") << QString();
         QTest::newRow("the later one where words meet")
-            << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)");
+            << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)")
+            << QStringLiteral("reNrakushItene(7_6)");
         // Questions raise the phrase before the question mark, and pauses part breath groups.
-        QTest::newRow("question") << QStringLiteral("雨ですか？") << QStringLiteral("amedesUka(5_1)?");
+        QTest::newRow("question") << QStringLiteral("雨ですか？") << QStringLiteral("amedesUka(5_1)?") << QString();
         QTest::newRow("two questions") << QStringLiteral("もう起きた？まだ寝てるの？")
-                                       << QStringLiteral("moo(2_1) okita(3_2)? | mada(2_1) neteruno(4_2)?");
+                                       << QStringLiteral("moo(2_1) okita(3_2)? | mada(2_1) neteruno(4_2)?")
+                                       << QStringLiteral("moo(2_1) okIta(3_1)? | mada(2_1) neteruno(4_2)?");
         QTest::newRow("question ends a breath group")
             << QStringLiteral("ガスの元栓を閉めましたか？")
-            << QStringLiteral("gasuno(3_1) motoseNo(5_5) shimemashItaka(6_3)?");
+            << QStringLiteral("gasuno(3_1) motoseNo(5_5) shimemashItaka(6_3)?") << QString();
     }
+    // The rules alone (what the label maker does without its model, and what the model starts from),
+    // and the model: numbers, counters and the words told apart by accent stay as the rules say them.
     void phrases()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(summary(labelsOf(text)), expected);
+        QFETCH(QString, learnt);
+        const Analysis analysis = m_reader->analyse(normalise(text));
+        QCOMPARE(summary(makeLabels(analysis, nullptr)), expected);
+        QVERIFY(ProsodyModel::shared());
+        QCOMPARE(summary(makeLabels(analysis)), learnt.isEmpty() ? expected : learnt);
     }
 
     // A counter is the word the dictionary has after a numeral, with its part of speech: the label

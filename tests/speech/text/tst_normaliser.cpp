@@ -84,6 +84,14 @@ void TestNormaliser::numbers_data()
         {u"7〜8", u"ナナカラハチ"},
         {u"090-1234-5678", u"ゼロキューゼロ、イチニサンヨン、ゴロクナナハチ"},
         {u"3-2", u"サン、ニ"},
+        // Digits after a word that names a code are said one by one; a count or amount stays one.
+        {u"内線214", u"内線ニイチヨン"},
+        {u"請求書1111", u"請求書イチイチイチイチ"},
+        {u"部屋の305", u"部屋のサンゼロゴ"},
+        {u"内線番号：4021", u"内線番号、ヨンゼロニイチ"},
+        {u"部屋2つ", u"部屋フタツ"},
+        {u"部屋1", u"部屋イチ"},
+        {u"電話1万", u"電話イチマン"},
     });
 }
 
