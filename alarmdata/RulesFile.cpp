@@ -109,8 +109,12 @@ Parsed parse(QStringView text)
 
 ReadResult read(const QString& path)
 {
+    return fromRaw(TextFile::readRaw(path));
+}
+
+ReadResult fromRaw(const TextFile::RawResult& raw)
+{
     ReadResult result;
-    TextFile::RawResult raw = TextFile::readRaw(path);
     if (raw.missing)
         return result;
     if (raw.error) {

@@ -5,6 +5,7 @@
 #include "AlarmRule.h"
 #include "AlarmTable.h"
 #include "FileError.h"
+#include "TextFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,6 +55,8 @@ struct ReadResult
     MaybeError error; // could not be read: every alarm rings every day
 };
 ReadResult read(const QString& path);
+// The same from the file's bytes as read (or its error).
+ReadResult fromRaw(const TextFile::RawResult& raw);
 
 // The rules of the rows, in their order (every day for a row without a line). Lines that match no
 // row are told in problems.

@@ -64,6 +64,12 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
         return Start::Failed;
     }
     m_TimeSignalSetting = IniRead(m_dataDir);
+    m_alarmRead = std::make_unique<BackgroundRead>(alarmFilePath(m_dataDir));
+    connect(m_alarmRead.get(), &BackgroundRead::finished, this, &Kotodoke::alarmFileRead);
+    connect(m_alarmRead.get(), &BackgroundRead::overdue, this, [this] { tellOverdue(*m_alarmRead); });
+    m_rulesRead = std::make_unique<BackgroundRead>(RulesFile::path(m_dataDir));
+    connect(m_rulesRead.get(), &BackgroundRead::finished, this, &Kotodoke::rulesFileRead);
+    connect(m_rulesRead.get(), &BackgroundRead::overdue, this, [this] { tellOverdue(*m_rulesRead); });
     m_alarmFileWatcher = std::make_unique<AlarmFileWatcher>(alarmFilePath(m_dataDir));
     connect(m_alarmFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::alarmFileChanged);
     m_alarmFileWatcher->start();
@@ -71,7 +77,7 @@ Kotodoke::Start Kotodoke::load(SpeechSink& speech)
     connect(m_commands.get(), &CommandReceiver::received, this, &Kotodoke::runCommand);
 
     m_rulesFileWatcher = std::make_unique<AlarmFileWatcher>(RulesFile::path(m_dataDir));
-    connect(m_rulesFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::loadRules);
+    connect(m_rulesFileWatcher.get(), &AlarmFileWatcher::changed, this, &Kotodoke::rulesFileChanged);
     m_rulesFileWatcher->start();
 
     m_speech = &speech;
@@ -95,34 +101,90 @@ void Kotodoke::unload()
     m_commands.reset();
     m_alarmFileWatcher.reset();
     m_rulesFileWatcher.reset();
+    // A read still out is not waited for: its thread ends on its own, and its answer goes nowhere.
+    m_alarmRead.reset();
+    m_rulesRead.reset();
     m_form.reset();
 }
 
 void Kotodoke::alarmFileChanged()
 {
-    if (MaybeError e = m_table.reload(alarmFilePath(m_dataDir))) {
+    if (m_alarmRead)
+        m_alarmRead->request();
+}
+
+void Kotodoke::rulesFileChanged()
+{
+    if (m_rulesRead)
+        m_rulesRead->request();
+}
+
+void Kotodoke::setFileReader(BackgroundRead::Reader reader, int boundMs)
+{
+    for (BackgroundRead* read : {m_alarmRead.get(), m_rulesRead.get()}) {
+        if (!read)
+            continue;
+        read->setReader(reader);
+        read->setBoundMs(boundMs);
+    }
+}
+
+void Kotodoke::tellOverdue(const BackgroundRead& read)
+{
+    std::fprintf(stderr, "%s\n",
+                 qUtf8Printable(tr("kotodoke: %1 changed but did not answer within %2 s; the alarms already "
+                                   "loaded stay in force until it does")
+                                    .arg(read.path(), QString::number(read.boundMs() / 1000.0))));
+    std::fflush(stderr);
+}
+
+void Kotodoke::alarmFileRead(const TextFile::RawResult& raw)
+{
+    if (raw.error) {
         // Removed, or half replaced by a tool that does not rename: the next change tries again.
         std::fprintf(stderr, "kotodoke: the alarm list changed but cannot be read; the alarms stay as they were: %s\n",
-                     qUtf8Printable(e->message()));
+                     qUtf8Printable(raw.error->message()));
         std::fflush(stderr);
         return;
     }
-    loadRules();
+    m_table.loadBytes(raw.bytes);
     if (m_form) {
+        // The rules go by row: the ones last read are matched to the new rows at once, unspoken,
+        // and the rules file, often saved with the list, is read again to follow.
+        m_form->setRules(matchedRules().rules);
         m_form->tableReloaded();
         m_form->alarmsChanged();
     }
+    rulesFileChanged();
+}
+
+void Kotodoke::rulesFileRead(const TextFile::RawResult& raw)
+{
+    m_rules = RulesFile::fromRaw(raw);
+    applyRules();
+}
+
+RulesFile::Matched Kotodoke::matchedRules() const
+{
+    // No rules (the usual case): every alarm rings every day, and a long list is not gone through.
+    return m_rules.parsed.lines.empty() ? RulesFile::Matched {} : RulesFile::match(m_table, m_rules.parsed);
 }
 
 void Kotodoke::loadRules()
 {
     if (!m_form)
         return;
+    m_rules = RulesFile::read(RulesFile::path(m_dataDir));
+    applyRules();
+}
+
+void Kotodoke::applyRules()
+{
+    if (!m_form)
+        return;
     const QString path = RulesFile::path(m_dataDir);
-    const RulesFile::ReadResult read = RulesFile::read(path);
-    // No rules (the usual case): every alarm rings every day, and a long list is not gone through.
-    RulesFile::Matched matched
-        = read.parsed.lines.empty() ? RulesFile::Matched {} : RulesFile::match(m_table, read.parsed);
+    const RulesFile::ReadResult& read = m_rules;
+    RulesFile::Matched matched = matchedRules();
     const QString problem = read.error ? read.error->message() + QStringLiteral("; every alarm rings every day")
                                        : RulesFile::problemSummary(path, read.parsed.problems + matched.problems);
     if (problem != m_rulesProblem && !problem.isEmpty()) {

@@ -6,7 +6,9 @@
 #include "VoiceSettings.h"
 
 #include "AlarmTable.h"
+#include "BackgroundRead.h"
 #include "FileError.h"
+#include "RulesFile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,9 +88,17 @@ public:
     // Carries out one of them, once the event loop runs; false for an unknown one.
     bool runCommand(const QString& command);
 
-    // Reloads table() from the alarm file after another program changed it; a file that cannot be
-    // read leaves the alarms in force as they were (a line on stderr says why).
+    // Reloads table() from the alarm file after another program changed it, read off the main
+    // thread so that the alarms ring on while it is read; a file that cannot be read, or does not
+    // answer within the bound, leaves the alarms in force as they were (a line on stderr says why),
+    // and one that answers late is taken then. The rules file is read again after it.
     void alarmFileChanged();
+    // The same for a change of the rules file.
+    void rulesFileChanged();
+
+    // What reads the alarm file and the rules file on their changes, and how long a read may take
+    // before it is told (BackgroundRead::defaultBoundMs unless given); after load().
+    void setFileReader(BackgroundRead::Reader reader, int boundMs = BackgroundRead::defaultBoundMs);
 
     // Reads the rules file (the days each alarm rings) and the [Schedule] settings, and hands them
     // to the tick; after every reload of the table too. What cannot be read is told on stderr once,
@@ -106,6 +116,13 @@ public:
     void setClock(std::function<QString()> clock);
 
 private:
+    void alarmFileRead(const TextFile::RawResult& raw);
+    void rulesFileRead(const TextFile::RawResult& raw);
+    // The rules last read, matched to the rows of the table as it is now.
+    RulesFile::Matched matchedRules() const;
+    void applyRules();
+    void tellOverdue(const BackgroundRead& read);
+
     QString m_dataDir;
     std::unique_ptr<SingleInstance> m_instance;
     AlarmTable m_table;
@@ -117,6 +134,9 @@ private:
     std::unique_ptr<AlarmFileWatcher> m_alarmFileWatcher;
     std::unique_ptr<CommandReceiver> m_commands;
     std::unique_ptr<AlarmFileWatcher> m_rulesFileWatcher;
+    std::unique_ptr<BackgroundRead> m_alarmRead;
+    std::unique_ptr<BackgroundRead> m_rulesRead;
+    RulesFile::ReadResult m_rules; // as last read
     QString m_rulesProblem; // the last one told, so a reload does not tell it again
     QPointer<PreferenceForm> m_preference; // deletes itself once closed
     QPointer<QWidget> m_loadError; // the report of a list that could not be read

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>BackgroundRead</name>
+    <message>
+        <source>no thread to read it on (%1)</source>
+        <translation>読み込むためのスレッドを作れませんでした (%1)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>see %1 --help</source>
@@ -212,6 +219,13 @@ With a command, a copy that already runs carries it out.</source>
     <message>
         <source>Alarm Data List</source>
         <translation>アラームの一覧</translation>
+    </message>
+</context>
+<context>
+    <name>kanetoki::Kotodoke</name>
+    <message>
+        <source>kotodoke: %1 changed but did not answer within %2 s; the alarms already loaded stay in force until it does</source>
+        <translation>kotodoke: %1 が変わりましたが、%2 秒たっても読み込めません。読み込めるまで、これまでのアラームのまま動きます</translation>
     </message>
 </context>
 <context>

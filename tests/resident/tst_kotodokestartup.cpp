@@ -14,7 +14,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +56,62 @@ bool leaveStaleLock(const QString& path)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// What the program writes on stderr while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        if (m_file.open()) {
+            std::fflush(stderr);
+            m_saved = ::dup(2);
+            ::dup2(m_file.handle(), 2);
+        }
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        std::fflush(stderr);
+        QFile f(m_file.fileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Reads of one file held until opened, as a network mount that stopped answering holds them.
+struct HeldReads
+{
+    QString path;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    int calls = 0;
+
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    int callCount()
+    {
+        const std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
 } // namespace
 
 class TestKotodokeStartup : public QObject
@@ -70,6 +130,7 @@ private Q_SLOTS:
     void lockIsReleasedAtTheEnd();
     void startInsideAnHourMinuteAnnouncesItFirst();
     void rulesChangedPlanTheNextTickAgain();
+    void aListThatDoesNotAnswerLeavesTheAlarmsRinging();
     void failures_data();
     void failures();
 };
@@ -311,6 +372,56 @@ void TestKotodokeStartup::rulesChangedPlanTheNextTickAgain()
     const QDateTime next = kotodoke.form()->Timer1().nextTick();
     QCOMPARE(next.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("07:30:00"));
     QVERIFY2(next.date() <= start.date().addDays(1), qPrintable(next.toString()));
+}
+
+// The list changed on a mount that then stopped answering: the alarms loaded ring on, one line
+// says why the new list is not taken, and it is taken once it answers.
+void TestKotodokeStartup::aListThatDoesNotAnswerLeavesTheAlarmsRinging()
+{
+    TempDataDir data;
+    QVERIFY(data.makeDataDir());
+    QVERIFY(test::writeBytes(data.alarmFile(), test::crlfLines({QStringLiteral("07:30     起きろ")})));
+    QVERIFY(test::writeBytes(data.settingsFile(),
+                             test::crlfLines({QStringLiteral("[Sound Effect]"), QStringLiteral("TimeSignal=OFF")})));
+
+    FakeSpeech speech;
+    Kotodoke kotodoke;
+    QCOMPARE(kotodoke.claimInstance(), Kotodoke::Start::Running);
+    QCOMPARE(kotodoke.load(speech), Kotodoke::Start::Running);
+    kotodoke.form()->Timer1().stop(); // the clock is given from here on
+    auto held = std::make_shared<HeldReads>();
+    held->path = data.alarmFile();
+    kotodoke.setFileReader(
+        [held](const QString& path) {
+            if (path == held->path) {
+                std::unique_lock lock(held->mutex);
+                ++held->calls;
+                held->cv.wait(lock, [&] { return held->open; });
+            }
+            return TextFile::readRaw(path);
+        },
+        50);
+    StderrCapture err;
+
+    QVERIFY(test::writeBytes(data.alarmFile(), test::crlfLines({QStringLiteral("07:31     新しい")})));
+    QTRY_COMPARE_WITH_TIMEOUT(held->callCount(), 1, 30000);
+    const QString told = QStringLiteral("did not answer within");
+    QTRY_VERIFY_WITH_TIMEOUT(err.text().contains(told), 30000);
+    QVERIFY2(err.text().contains(data.alarmFile()), qPrintable(err.text()));
+
+    kotodoke.form()->tickAt(QStringLiteral("07:30:00"), QDate(2026, 12, 22));
+    QVERIFY2(speech.spoken.contains(QStringLiteral("起きろ")), qPrintable(speech.spoken.join(u'|')));
+    // Changed again while the read hangs: no second read beside it, and nothing more said.
+    kotodoke.alarmFileChanged();
+    QTest::qWait(200);
+    QCOMPARE(held->callCount(), 1);
+    QCOMPARE(err.text().count(told), 1);
+
+    held->release();
+    QTRY_COMPARE_WITH_TIMEOUT(kotodoke.table().DataLine(0), QStringLiteral("07:31     新しい"), 30000);
+    kotodoke.form()->tickAt(QStringLiteral("07:31:00"), QDate(2026, 12, 22));
+    QVERIFY2(speech.spoken.contains(QStringLiteral("新しい")), qPrintable(speech.spoken.join(u'|')));
+    QCOMPARE(err.text().count(told), 1);
 }
 
 void TestKotodokeStartup::failures_data()
