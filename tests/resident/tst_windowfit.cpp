@@ -4,8 +4,8 @@
 // scale and in the locale the test is run with (CTest runs it in C and ja, at scale 1 and 2). Each
 // window is also kept as a picture when KANETOKI_SHOTS names a folder.
 #include "Form1.h"
-#include "InterfaceFont.h"
 #include "Form10.h"
+#include "InterfaceFont.h"
 #include "MessageLabel.h"
 #include "PreferenceForm.h"
 
