@@ -547,8 +547,19 @@ void LayerShellCover::cover(QWidget* window, QScreen* screen)
 
 bool LayerShellCover::popUp(QMenu* menu, QPoint at)
 {
-    const auto on = std::find_if(d->outputs.begin(), d->outputs.end(),
-                                 [at](const auto& o) { return QRect(o->info.position, o->size).contains(at); });
+    // The output nearest the point: a host's guess at it may lie just past an edge (swaybar at
+    // the bottom gives the output's height for a click on the bar's lowest row).
+    const auto distance = [at](const Output& o) {
+        const QRect r(o.info.position, o.size);
+        const int dx = std::max({r.left() - at.x(), 0, at.x() - r.right()});
+        const int dy = std::max({r.top() - at.y(), 0, at.y() - r.bottom()});
+        return dx + dy;
+    };
+    auto on = d->outputs.end();
+    for (auto it = d->outputs.begin(); it != d->outputs.end(); ++it) {
+        if (!(*it)->size.isEmpty() && (on == d->outputs.end() || distance(**it) < distance(**on)))
+            on = it;
+    }
     if (on == d->outputs.end())
         return false;
     if (menu->isVisible())

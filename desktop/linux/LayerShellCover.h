@@ -52,7 +52,7 @@ public:
     void cover(QWidget* window, QScreen* screen);
     // Pops the menu up at a point of the compositor's layout (a tray host's), above every window,
     // with the keys, until it is hidden: by its own choice of an item or Esc, or a click beside it.
-    // False where no output holds the point.
+    // On the output nearest the point; false where no output's place is known.
     bool popUp(QMenu* menu, QPoint at);
     // Whether the window has been drawn on its layer surface since it was last shown.
     bool isDrawn(const QWidget* window) const;

@@ -77,7 +77,7 @@ bus_name_of() {
 }
 context_menu() {
     dbus-send --session --type=method_call --dest="$service" /StatusNotifierItem \
-        org.kde.StatusNotifierItem.ContextMenu int32:300 int32:400
+        org.kde.StatusNotifierItem.ContextMenu "int32:${1:-300}" "int32:${2:-400}"
 }
 
 mkdir -p -m 700 "$E2E_DATA"
@@ -98,6 +98,14 @@ e2e_check "the menu is no window in sway's layout" eval '! kotodoke_window'
 # menu has the new keyboard first.
 wtype -s 700 -k Escape
 e2e_check "Esc closes the menu" wait_for 5 no_menu
+
+# swaybar along the bottom names the row just under the output for a click on the bar's lowest:
+# the menu opens above it, at the first output's bottom right corner.
+context_menu 1280 800
+e2e_check "a point just past the corner opens it in the corner" wait_for 5 eval \
+    'take_shot && lighter_in 20x20+1255+775 && ! lighter_in 40x40+305+405 && ! lighter_in 30x30+1285+5'
+wtype -s 700 -k Escape
+e2e_check "Esc closes it there too" wait_for 5 eval 'take_shot && ! lighter_in 20x20+1255+775'
 
 context_menu
 e2e_check "ContextMenu opens it again" wait_for 5 menu_at_point
