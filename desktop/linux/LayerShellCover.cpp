@@ -14,8 +14,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -23,7 +22,6 @@
 #include <QWidget>
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,7 +29,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace kanetoki {
@@ -56,6 +53,19 @@ int outputForScreen(const QList<WaylandOutputInfo>& outputs, const QString& scre
     return screenIndex >= 0 && screenIndex < outputs.size() ? screenIndex : -1;
 }
 
+QPoint popUpPlacement(const QRect& output, QPoint at, QSize size)
+{
+    const auto place = [](int at, int extent, int begin, int end) {
+        if (at + extent <= end)
+            return at;
+        if (at - extent >= begin)
+            return at - extent;
+        return std::max(begin, end - extent); // no room either side: as near the point as the output allows
+    };
+    return {place(at.x(), size.width(), output.left(), output.left() + output.width()),
+            place(at.y(), size.height(), output.top(), output.top() + output.height())};
+}
+
 namespace {
 
 struct Output
@@ -64,11 +74,24 @@ struct Output
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
     WaylandOutputInfo info;
+    QSize size; // in the compositor's layout
     int scale = 1;
 };
 
 struct Surface
 {
+    // A message screen, a pop-up menu, or a clear surface under a menu that takes the clicks
+    // beside it (a layer surface is told of no click elsewhere) and gives them to the menu.
+    enum Role
+    {
+        Cover,
+        Menu,
+        Catcher
+    };
+    Role role = Cover;
+    QPoint offset; // where the surface's top left lies in the window
+    QPoint margin; // a menu's place on its output, and its size
+    QSize wanted;
     QPointer<QWidget> window;
     wl_output* output = nullptr;
     wl_surface* surface = nullptr;
@@ -95,12 +118,7 @@ public:
         for (auto& s : surfaces)
             destroySurface(*s);
         surfaces.clear();
-        if (xkbState)
-            xkb_state_unref(xkbState);
-        if (keymap)
-            xkb_keymap_unref(keymap);
-        if (xkb)
-            xkb_context_unref(xkb);
+        input.reset();
         wl_display_disconnect(display); // frees what is left on the server's side
     }
 
@@ -118,7 +136,6 @@ public:
             return false;
         }
         wl_display_roundtrip(display);
-        xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, q);
         QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { readEvents(); });
         redraw.setSingleShot(true);
@@ -176,7 +193,7 @@ public:
     Surface* find(const QObject* window) const
     {
         for (const auto& s : surfaces) {
-            if (s->window == window)
+            if (s->window == window && s->role != Surface::Catcher)
                 return s.get();
         }
         return nullptr;
@@ -212,9 +229,60 @@ public:
         return 1;
     }
 
+    Surface& add(QWidget* window, Surface::Role role, wl_output* output)
+    {
+        const bool known
+            = std::any_of(surfaces.begin(), surfaces.end(), [window](const auto& s) { return s->window == window; });
+        if (!known) {
+            window->installEventFilter(q);
+            QObject::connect(window, &QObject::destroyed, q, [this](QObject* w) { remove(w); });
+        }
+        surfaces.push_back(std::make_unique<Surface>());
+        Surface& s = *surfaces.back();
+        s.window = window;
+        s.role = role;
+        s.output = output;
+        return s;
+    }
+
     void create(Surface& s)
     {
         s.surface = wl_compositor_create_surface(compositor);
+        if (s.role == Surface::Cover)
+            createCover(s);
+        else
+            createPopUp(s);
+        wl_surface_commit(s.surface);
+    }
+
+    // The menu above everything at its place, with the keys; the catcher on the layer under it,
+    // over the windows and panels.
+    void createPopUp(Surface& s)
+    {
+        const bool menu = s.role == Surface::Menu;
+        s.layer = zwlr_layer_shell_v1_get_layer_surface(
+            shell, s.surface, s.output, menu ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP,
+            menu ? "kanetoki-menu" : "kanetoki-menu-outside");
+        zwlr_layer_surface_v1_add_listener(s.layer, &layerListener, this);
+        zwlr_layer_surface_v1_set_exclusive_zone(s.layer, -1); // placed from the output's edges, over panels
+        if (menu) {
+            zwlr_layer_surface_v1_set_anchor(s.layer,
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+            zwlr_layer_surface_v1_set_margin(s.layer, s.margin.y(), 0, 0, s.margin.x());
+            zwlr_layer_surface_v1_set_size(s.layer, uint32_t(s.wanted.width()), uint32_t(s.wanted.height()));
+            zwlr_layer_surface_v1_set_keyboard_interactivity(s.layer,
+                                                             ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        } else {
+            zwlr_layer_surface_v1_set_anchor(s.layer,
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+                                                 | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
+                                                 | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+            zwlr_layer_surface_v1_set_size(s.layer, 0, 0);
+        }
+    }
+
+    void createCover(Surface& s)
+    {
         s.layer = zwlr_layer_shell_v1_get_layer_surface(shell, s.surface, s.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                         "kanetoki-message");
         zwlr_layer_surface_v1_add_listener(s.layer, &layerListener, this);
@@ -225,15 +293,12 @@ public:
         zwlr_layer_surface_v1_set_exclusive_zone(s.layer, -1); // over panels too
         zwlr_layer_surface_v1_set_keyboard_interactivity(s.layer,
                                                          ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-        wl_surface_commit(s.surface);
     }
 
     void destroySurface(Surface& s)
     {
-        if (pointerFocus == &s)
-            pointerFocus = nullptr;
-        if (keyboardFocus == &s)
-            keyboardFocus = nullptr;
+        if (input)
+            input->forget(s.surface);
         if (s.layer)
             zwlr_layer_surface_v1_destroy(s.layer);
         if (s.surface)
@@ -276,16 +341,22 @@ public:
             return;
         }
         s.drawn = true; // the widget paints as shown: it is being put on the screen now
+        const bool clear = s.role == Surface::Catcher;
         {
-            QImage image(static_cast<uchar*>(data), pixels.width(), pixels.height(), stride, QImage::Format_RGB32);
+            QImage image(static_cast<uchar*>(data), pixels.width(), pixels.height(), stride,
+                         clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             image.setDevicePixelRatio(scale);
-            image.fill(Qt::black);
-            s.window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            if (clear) {
+                image.fill(Qt::transparent);
+            } else {
+                image.fill(s.role == Surface::Cover ? QColor(Qt::black) : s.window->palette().window().color());
+                s.window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            }
         }
         munmap(data, bytes);
         wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(bytes));
-        wl_buffer* buffer
-            = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride, WL_SHM_FORMAT_XRGB8888);
+        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride,
+                                                      clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         close(fd);
         wl_buffer_add_listener(buffer, &bufferListener, nullptr);
@@ -293,73 +364,6 @@ public:
         wl_surface_attach(s.surface, buffer, 0, 0);
         wl_surface_damage_buffer(s.surface, 0, 0, pixels.width(), pixels.height());
         wl_surface_commit(s.surface);
-    }
-
-    // Input goes through the event queue, as the window system's does, so a dismissal never runs
-    // inside the Wayland dispatch.
-    void postMouse(QEvent::Type type, Qt::MouseButton button)
-    {
-        if (!pointerFocus || !pointerFocus->window || !pointerFocus->drawn)
-            return;
-        QWidget* window = pointerFocus->window;
-        const QPoint pos = pointerPosition.toPoint();
-        QWidget* target = nullptr;
-        if (type == QEvent::MouseButtonRelease && pressTarget)
-            target = pressTarget; // the press's widget gets the release, as Qt's implicit grab does
-        else if (QWidget* child = window->childAt(pos))
-            target = child;
-        else
-            target = window;
-        if (type == QEvent::MouseButtonPress)
-            pressTarget = target;
-        if (type == QEvent::MouseButtonRelease && !buttons)
-            pressTarget = nullptr;
-        const QPointF local = target->mapFrom(window, pointerPosition);
-        QCoreApplication::postEvent(target,
-                                    new QMouseEvent(type, local, pointerPosition, window->mapToGlobal(pointerPosition),
-                                                    button, buttons, modifiers()));
-    }
-
-    Qt::KeyboardModifiers modifiers() const
-    {
-        Qt::KeyboardModifiers m;
-        if (!xkbState)
-            return m;
-        const auto active = [this](const char* name) {
-            return xkb_state_mod_name_is_active(xkbState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
-        };
-        if (active(XKB_MOD_NAME_SHIFT))
-            m |= Qt::ShiftModifier;
-        if (active(XKB_MOD_NAME_CTRL))
-            m |= Qt::ControlModifier;
-        if (active(XKB_MOD_NAME_ALT))
-            m |= Qt::AltModifier;
-        if (active(XKB_MOD_NAME_LOGO))
-            m |= Qt::MetaModifier;
-        return m;
-    }
-
-    void key(uint32_t code, bool pressed)
-    {
-        // A key already down when the cover came is not taken for one pressed on it.
-        if (pressed)
-            pressedKeys.insert(code);
-        else if (!pressedKeys.erase(code))
-            return;
-        if (!keyboardFocus || !keyboardFocus->window || !keyboardFocus->drawn)
-            return;
-        int key = Qt::Key_unknown;
-        QString text;
-        if (xkbState) {
-            const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkbState, code + 8);
-            key = waylandKey(sym);
-            char utf8[16] = {};
-            xkb_state_key_get_utf8(xkbState, code + 8, utf8, sizeof utf8);
-            text = QString::fromUtf8(utf8);
-        }
-        QCoreApplication::postEvent(
-            keyboardFocus->window.data(),
-            new QKeyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers(), text));
     }
 
     // --- listeners ---
@@ -382,7 +386,10 @@ public:
                 d->describe(*o);
         } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !d->seat) {
             d->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-            wl_seat_add_listener(d->seat, &seatListener, d);
+            d->input = std::make_unique<WaylandSeat>(d->seat, [d](wl_surface* surface) {
+                const Surface* s = d->find(surface);
+                return s && s->window && s->drawn ? WaylandInputTarget {s->window, s->offset} : WaylandInputTarget();
+            });
         } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
             auto o = std::make_unique<Output>();
             o->id = id;
@@ -421,9 +428,6 @@ public:
     static const wl_registry_listener registryListener;
     static const wl_output_listener outputListener;
     static const zxdg_output_v1_listener xdgOutputListener;
-    static const wl_seat_listener seatListener;
-    static const wl_pointer_listener pointerListener;
-    static const wl_keyboard_listener keyboardListener;
     static const zwlr_layer_surface_v1_listener layerListener;
     static const wl_buffer_listener bufferListener;
 
@@ -433,21 +437,11 @@ public:
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_keyboard* keyboard = nullptr;
+    std::unique_ptr<WaylandSeat> input;
     zwlr_layer_shell_v1* shell = nullptr;
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     std::vector<std::unique_ptr<Surface>> surfaces;
-    Surface* pointerFocus = nullptr;
-    QPointF pointerPosition;
-    Qt::MouseButtons buttons;
-    QPointer<QWidget> pressTarget;
-    Surface* keyboardFocus = nullptr;
-    std::set<uint32_t> pressedKeys;
-    xkb_context* xkb = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* xkbState = nullptr;
     QSocketNotifier* notifier = nullptr;
     QTimer redraw;
     bool failed = false;
@@ -468,102 +462,14 @@ const zxdg_output_v1_listener LayerShellCover::Private::xdgOutputListener = {
     [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
         static_cast<Output*>(data)->info.position = {x, y};
     },
-    [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+        static_cast<Output*>(data)->size = QSize(width, height);
+    },
     [](void*, zxdg_output_v1*) {},
     [](void* data, zxdg_output_v1*, const char* name) {
         static_cast<Output*>(data)->info.name = QString::fromUtf8(name);
     },
     [](void*, zxdg_output_v1*, const char*) {},
-};
-
-const wl_seat_listener LayerShellCover::Private::seatListener = {
-    [](void* data, wl_seat* seat, uint32_t caps) {
-        auto* d = static_cast<Private*>(data);
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !d->pointer) {
-            d->pointer = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(d->pointer, &pointerListener, d);
-        }
-        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !d->keyboard) {
-            d->keyboard = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(d->keyboard, &keyboardListener, d);
-        }
-    },
-    [](void*, wl_seat*, const char*) {},
-};
-
-const wl_pointer_listener LayerShellCover::Private::pointerListener = {
-    [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-        auto* d = static_cast<Private*>(data);
-        d->pointerFocus = d->find(surface);
-        d->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* data, wl_pointer*, uint32_t, wl_surface*) {
-        auto* d = static_cast<Private*>(data);
-        d->pointerFocus = nullptr;
-        d->buttons = Qt::NoButton;
-        d->pressTarget = nullptr;
-    },
-    [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        auto* d = static_cast<Private*>(data);
-        d->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        d->postMouse(QEvent::MouseMove, Qt::NoButton);
-    },
-    [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
-        auto* d = static_cast<Private*>(data);
-        const Qt::MouseButton button = waylandButton(code);
-        if (button == Qt::NoButton)
-            return;
-        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-        d->buttons.setFlag(button, pressed);
-        d->postMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
-    },
-    [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, uint32_t) {},
-    [](void*, wl_pointer*, uint32_t, uint32_t) {},
-    [](void*, wl_pointer*, uint32_t, int32_t) {},
-    nullptr, // axis_value120 and later: not asked for (version 5)
-};
-
-const wl_keyboard_listener LayerShellCover::Private::keyboardListener = {
-    [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-        auto* d = static_cast<Private*>(data);
-        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && d->xkb) {
-            void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                xkb_keymap* keymap = xkb_keymap_new_from_string(d->xkb, static_cast<const char*>(map),
-                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-                munmap(map, size);
-                if (keymap) {
-                    if (d->xkbState)
-                        xkb_state_unref(d->xkbState);
-                    if (d->keymap)
-                        xkb_keymap_unref(d->keymap);
-                    d->keymap = keymap;
-                    d->xkbState = xkb_state_new(keymap);
-                }
-            }
-        }
-        close(fd);
-    },
-    [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
-        auto* d = static_cast<Private*>(data);
-        d->keyboardFocus = d->find(surface);
-    },
-    [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
-        auto* d = static_cast<Private*>(data);
-        d->keyboardFocus = nullptr;
-        d->pressedKeys.clear();
-    },
-    [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
-        static_cast<Private*>(data)->key(code, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-    },
-    [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
-        auto* d = static_cast<Private*>(data);
-        if (d->xkbState)
-            xkb_state_update_mask(d->xkbState, depressed, latched, locked, 0, 0, group);
-    },
-    [](void*, wl_keyboard*, int32_t, int32_t) {},
 };
 
 const zwlr_layer_surface_v1_listener LayerShellCover::Private::layerListener = {
@@ -575,7 +481,7 @@ const zwlr_layer_surface_v1_listener LayerShellCover::Private::layerListener = {
                 continue;
             s->configured = true;
             s->size = QSize(int(width), int(height));
-            if (s->window->size() != s->size) // laid out for the size it really has
+            if (s->role != Surface::Catcher && s->window->size() != s->size) // laid out for the size it really has
                 s->window->resize(s->size);
             d->draw(*s);
         }
@@ -629,19 +535,52 @@ void LayerShellCover::cover(QWidget* window, QScreen* screen)
         s->configured = false;
         s->drawn = false;
     }
-    if (!s) {
-        d->surfaces.push_back(std::make_unique<Surface>());
-        s = d->surfaces.back().get();
-        s->window = window;
-        window->installEventFilter(this);
-        connect(window, &QObject::destroyed, this, [this](QObject* w) { d->remove(w); });
-    }
+    if (!s)
+        s = &d->add(window, Surface::Cover, output);
     s->output = output;
     if (!s->layer)
         d->create(*s);
     else
         d->draw(*s);
     d->flush();
+}
+
+bool LayerShellCover::popUp(QMenu* menu, QPoint at)
+{
+    // The output nearest the point: a host's guess at it may lie just past an edge (swaybar at
+    // the bottom gives the output's height for a click on the bar's lowest row).
+    const auto distance = [at](const Output& o) {
+        const QRect r(o.info.position, o.size);
+        const int dx = std::max({r.left() - at.x(), 0, at.x() - r.right()});
+        const int dy = std::max({r.top() - at.y(), 0, at.y() - r.bottom()});
+        return dx + dy;
+    };
+    auto on = d->outputs.end();
+    for (auto it = d->outputs.begin(); it != d->outputs.end(); ++it) {
+        if (!(*it)->size.isEmpty() && (on == d->outputs.end() || distance(**it) < distance(**on)))
+            on = it;
+    }
+    if (on == d->outputs.end())
+        return false;
+    if (menu->isVisible())
+        menu->hide(); // and its surfaces go
+    menu->setAttribute(Qt::WA_DontShowOnScreen);
+    menu->ensurePolished();
+    const QSize size = menu->sizeHint();
+    const QRect area((*on)->info.position, (*on)->size);
+    const QPoint place = popUpPlacement(area, at, size);
+    menu->popup(place);
+    Surface& m = d->add(menu, Surface::Menu, (*on)->output);
+    m.margin = place - area.topLeft();
+    m.wanted = size;
+    d->create(m);
+    for (const auto& o : d->outputs) {
+        Surface& c = d->add(menu, Surface::Catcher, o->output);
+        c.offset = o->info.position - place;
+        d->create(c);
+    }
+    d->flush();
+    return true;
 }
 
 bool LayerShellCover::isDrawn(const QWidget* window) const

@@ -3,6 +3,7 @@
 #include "TrayIcon.h"
 
 #include "DesktopSession.h"
+#include "LayerShellCover.h"
 #include "StatusNotifierItem.h"
 
 #include <QCoreApplication>
@@ -240,8 +241,15 @@ QString TrayIcon::hostKind() const
 
 void TrayIcon::popUpMenu(const QPoint& pos)
 {
-    if (m_menu)
-        m_menu->popup(pos);
+    if (!m_menu)
+        return;
+    // Qt would make a window with no parent of ours a toplevel there, which a tiling compositor
+    // lays out as any other.
+    if (runsOnNativeWayland()) {
+        if (LayerShellCover* layer = LayerShellCover::instance(); layer && layer->popUp(m_menu, pos))
+            return;
+    }
+    m_menu->popup(pos);
 }
 
 } // namespace kanetoki
