@@ -38,8 +38,9 @@ default_border none
 EOF
 chmod 644 "$E2E_DIR/sway.config"
 chmod 755 "$E2E_DIR"
-# The session's own display is not sway's: sway and what it starts see only its own.
-e2e_start SWAY env -i PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
+# The session's own display is not sway's: sway and what it starts see only its own. It starts
+# in its own folder: the build tree may be closed to the user it runs as.
+e2e_start SWAY env -i -C "$run" PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
     WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as_user[@]}" \
     sway -c "$E2E_DIR/sway.config"
 sway_socket() { ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1; }
