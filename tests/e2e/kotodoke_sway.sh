@@ -8,6 +8,7 @@
 # sway's XWayland (argument xcb). sway will not run as root: under root it runs as the user nobody,
 # in a runtime directory of its own, and Kotodoke reaches its socket by path.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib-sway.sh"
 qpa=${1:-wayland}
 e2e_begin "kotodoke_sway_$qpa"
 kotodoke=$(e2e_program kotodoke)
@@ -23,32 +24,7 @@ if [ "$qpa" = xcb ] && ! command -v Xwayland >/dev/null; then
     exit 77
 fi
 
-run=$E2E_DIR/sway-run
-mkdir -m 700 "$run"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    chown nobody:nogroup "$run"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-cat >"$E2E_DIR/sway.config" <<EOF
-xwayland $([ "$qpa" = xcb ] && echo force || echo disable)
-output HEADLESS-1 resolution 1280x800 position 0 0
-output HEADLESS-2 resolution 1024x768 position 1280 0
-default_border none
-EOF
-chmod 644 "$E2E_DIR/sway.config"
-chmod 755 "$E2E_DIR"
-# The session's own display is not sway's: sway and what it starts see only its own. It starts
-# in its own folder: the build tree may be closed to the user it runs as.
-e2e_start SWAY env -i -C "$run" PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
-    WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as_user[@]}" \
-    sway -c "$E2E_DIR/sway.config"
-sway_socket() { ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1; }
-e2e_check "sway starts" wait_for 15 eval '[ -n "$(sway_socket)" ] && [ -S "$run/wayland-1" ]'
-swaymsg() { command swaymsg -s "$(sway_socket)" "$@"; }
-export WAYLAND_DISPLAY=$run/wayland-1
-e2e_check "it has the two outputs" wait_for 5 eval \
-    '[ "$(swaymsg -t get_outputs | grep -c "\"name\": \"HEADLESS-")" = 2 ]'
+sway_start "$([ "$qpa" = xcb ] && echo force || echo disable)"
 
 if [ "$qpa" = xcb ]; then
     # sway's XWayland display, as sway hands it to what it starts.

@@ -8,6 +8,7 @@
 # has no pointer, so clicks are not tried here. sway will not run as root: under root it runs as the user nobody, in a
 # runtime directory of its own, and Kotodoke reaches its socket by path.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib-sway.sh"
 e2e_begin kotodoke_sway_tray_menu
 kotodoke=$(e2e_program kotodoke)
 
@@ -19,32 +20,8 @@ for tool in sway swaymsg grim foot wtype dbus-daemon dbus-send; do
 done
 e2e_check "a session bus of the test's own starts" e2e_session_bus
 
-run=$E2E_DIR/sway-run
-mkdir -m 700 "$run"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    chown nobody:nogroup "$run"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-cat >"$E2E_DIR/sway.config" <<EOC
-xwayland disable
-output HEADLESS-1 resolution 1280x800 position 0 0
-output HEADLESS-2 resolution 1024x768 position 1280 0
-output * bg #3050a0 solid_color
-default_border none
-EOC
-chmod 644 "$E2E_DIR/sway.config"
-chmod 755 "$E2E_DIR"
-e2e_start SWAY env -i -C "$run" PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
-    WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as_user[@]}" \
-    sway -c "$E2E_DIR/sway.config"
-sway_socket() { ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1; }
-e2e_check "sway starts" wait_for 15 eval '[ -n "$(sway_socket)" ] && [ -S "$run/wayland-1" ]'
-swaymsg() { command swaymsg -s "$(sway_socket)" "$@"; }
-export WAYLAND_DISPLAY=$run/wayland-1
+sway_start disable "output * bg #3050a0 solid_color"
 unset DISPLAY
-e2e_check "it has the two outputs" wait_for 5 eval \
-    '[ "$(swaymsg -t get_outputs | grep -c "\"name\": \"HEADLESS-")" = 2 ]'
 
 shot=$E2E_DIR/sway.png
 take_shot() { grim "$shot" 2>>"$E2E_DIR/grim.log"; }
