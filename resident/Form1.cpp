@@ -55,9 +55,14 @@ constexpr int snoozeTakenMs = 1500;
 // otherwise hold up.
 constexpr int fontWarmUpMs = 300;
 
-QString hintText(int snoozeMinutes)
+QString hintText(int snoozeMinutes, bool coverUncertain)
 {
-    return QStringLiteral("S キーかスヌーズで %1 分後にもう一度。ほかのキーかクリックで閉じます").arg(snoozeMinutes);
+    QString text
+        = QStringLiteral("S キーかスヌーズで %1 分後にもう一度。ほかのキーかクリックで閉じます").arg(snoozeMinutes);
+    // Where the desktop cannot keep this screen on top (stderr says why), the user is told here too.
+    if (coverUncertain)
+        text += QStringLiteral("\nこのデスクトップでは、ほかのウィンドウがこの画面の上に出ることがあります");
+    return text;
 }
 
 void styleHint(QWidget* w)
@@ -174,7 +179,9 @@ Form1::Form1(const AlarmTable& table, const QString& TimeSignalSetting, SpeechSi
 
     m_label = new MessageLabel(this);
 
-    const SnoozeControls controls = makeSnoozeControls(this, hintText(ScheduleSettings().snoozeMinutes));
+    m_coverUncertain = TopMostWindow::limitation().has_value();
+    const SnoozeControls controls
+        = makeSnoozeControls(this, hintText(ScheduleSettings().snoozeMinutes, m_coverUncertain));
     m_snoozeButton = controls.button;
     m_hint = controls.hint;
     connect(m_snoozeButton, &QPushButton::clicked, this, &Form1::snooze);
@@ -379,7 +386,7 @@ void Form1::setScheduleSettings(const ScheduleSettings& settings)
     m_Timer1.replan();
     prepareSpeech(QDateTime::currentDateTime());
     m_everyMonitor = settings.everyMonitor;
-    m_hint->setText(hintText(settings.snoozeMinutes));
+    m_hint->setText(hintText(settings.snoozeMinutes, m_coverUncertain));
     // Sizing them loads the fonts, which at start would hold the tray icon up: the warm-up does it.
     if (m_fontLoaded || isVisible())
         placeSnoozeControls();

@@ -164,6 +164,7 @@ private:
     QPushButton* m_snoozeButton;
     QLabel* m_snoozeTaken = nullptr; // "5 分後にもう一度", for a moment after a snooze
     QLabel* m_hint;
+    bool m_coverUncertain = false; // the desktop may put other windows above this screen
     bool m_everyMonitor = true;
     QList<QPointer<QWidget>> m_others; // the other monitors' screens while the message shows
     bool m_monitorsPending = false; // a change of the monitors waits to be looked at

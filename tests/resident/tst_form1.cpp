@@ -132,6 +132,7 @@ private Q_SLOTS:
     void loadAndEnd();
     void snoozeOrDismiss_data();
     void snoozeOrDismiss();
+    void hintLineSaysHowToSnooze_data();
     void hintLineSaysHowToSnooze();
     void snoozeIsSeenOnTheScreenAndInTheTray();
     void lateAlarmShowsItsTime();
@@ -627,8 +628,22 @@ void TestForm1::snoozeOrDismiss()
         QCOMPARE(form.Label1()->text(), QStringLiteral("起きろ"));
 }
 
+void TestForm1::hintLineSaysHowToSnooze_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay"); // empty: an X11 desktop
+    QTest::addColumn<bool>("coverUncertain");
+    QTest::newRow("X11") << QByteArray() << false;
+    // A Wayland session whose compositor has no layer shell (here: none answers at all): the screen
+    // says it may be covered, as stderr does.
+    QTest::newRow("Wayland without a layer shell") << QByteArray("/nonexistent/wayland-0") << true;
+}
+
 void TestForm1::hintLineSaysHowToSnooze()
 {
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(bool, coverUncertain);
+    const test::EnvVar wayland("WAYLAND_DISPLAY",
+                               waylandDisplay.isEmpty() ? std::nullopt : std::optional<QByteArray>(waylandDisplay));
     Fixture f({QStringLiteral("07:30     起きろ")});
     Form1& form = *f.form;
     ScheduleSettings settings;
@@ -639,6 +654,8 @@ void TestForm1::hintLineSaysHowToSnooze()
     QVERIFY(form.hintLabel()->isVisible());
     QVERIFY(form.hintLabel()->text().contains(QStringLiteral("9 分")));
     QVERIFY(form.hintLabel()->text().startsWith(u'S'));
+    QCOMPARE(form.hintLabel()->text().contains(QStringLiteral("ほかのウィンドウがこの画面の上に出ることがあります")),
+             coverUncertain);
     // Small, at the bottom, clear of the message and on the screen.
     const QRect hint = form.hintLabel()->geometry();
     const QRect button = form.snoozeButton()->geometry();
