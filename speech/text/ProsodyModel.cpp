@@ -186,14 +186,18 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
     const QString count = bucket(int(words.size()), 4);
     // The phrase as written, the surfaces of its content words, and the words after its first.
     QString surfaces, heads, tailWords, posSeq, rules, kinds;
+    int lastContentStart = 0, runningStart = 0;
     const View before = viewOf(analysis, words.front().index - 1);
     const View after = viewOf(analysis, words.back().index + 1);
     qsizetype lastContent = 0;
     for (qsizetype k = 0; k < words.size(); ++k) {
         const View v = viewOf(analysis, words[k].index);
         posSeq += v.pos01 + u' ';
-        if (isContentWord(v))
+        if (isContentWord(v)) {
             lastContent = k;
+            lastContentStart = runningStart;
+        }
+        runningStart += words[k].moras;
         rules += v.rule + u' ';
         kinds += v.accentKind + u' ';
         surfaces += v.surface + u' ';
@@ -295,6 +299,28 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         c.features << QStringLiteral("fs|ls|at=") + first.surface + u'|' + last.surface + u'|' + at;
         c.features << QStringLiteral("inA|off|acc=") + inPos + u'|' + QString::number(std::min(offset, 5)) + u'|'
                 + inAccent;
+        // A compound's fall follows its last element: its length and own accent, and the word
+        // before it (the end of a short suffix's predecessor, a long element's own nucleus).
+        const View head = viewOf(analysis, words[lastContent].index);
+        const View beforeHead = lastContent > 0 ? viewOf(analysis, words[lastContent - 1].index) : before;
+        const int headAccent = analysis[words[lastContent].index].accent;
+        const QString rel = a == 0 ? QStringLiteral("flat") : QString::number(std::clamp(a - lastContentStart, -3, 6));
+        const QString relOwn = a == 0 || headAccent <= 0
+            ? QStringLiteral("-")
+            : QString::number(std::clamp(a - lastContentStart - headAccent, -3, 3));
+        c.features << QStringLiteral("H rel|m|k|b=") + rel + u'|' + head.moras + u'|' + head.accentKind + u'|'
+                + beforeHead.pos01;
+        c.features << QStringLiteral("H relOwn|m|k=") + relOwn + u'|' + head.moras + u'|' + head.accentKind;
+        c.features << QStringLiteral("H rel|hs=") + rel + u'|' + head.surface + u'|' + beforeHead.pos0;
+        c.features << QStringLiteral("H rel|hA|bA=") + rel + u'|' + head.posAll + u'|' + beforeHead.posAll;
+        c.features << QStringLiteral("H rel|m|bm|bk=") + rel + u'|' + head.moras + u'|' + beforeHead.moras + u'|'
+                + beforeHead.accentKind;
+        // A verb's or adjective's fall against its own end, by its form and accent.
+        const QString relFirst
+            = a == 0 ? QStringLiteral("flat") : QString::number(std::clamp(a - words.front().moras, -4, 4));
+        c.features << QStringLiteral("F rel|form|k|m=") + relFirst + u'|' + first.pos0 + u'|' + first.form + u'|'
+                + first.accentKind + u'|' + first.moras;
+        c.features << QStringLiteral("F rel|form|tail=") + relFirst + u'|' + first.form + u'|' + tailWords;
         c.features << QStringLiteral("inw|follow|where=") + inWord + u'|' + follows + u'|' + where;
         c.features << QStringLiteral("follow|in|where=") + follows + u'|' + in + u'|' + where;
         c.features << QStringLiteral("followA|in|where=") + followsPos + u'|' + in + u'|' + where;
