@@ -178,19 +178,28 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         start += pw.moras;
     }
     places << 1 << 2;
+    for (int a = 3; a < moras; ++a)
+        places << a; // what the speaker says is then always among the candidates
     QList<int> seen;
     const View first = viewOf(analysis, words.front().index);
     const View last = viewOf(analysis, words.back().index);
     const QString count = bucket(int(words.size()), 4);
     // The phrase as written, the surfaces of its content words, and the words after its first.
-    QString surfaces, heads, tailWords, posSeq, rules;
+    QString surfaces, heads, tailWords, posSeq, rules, kinds;
+    int lastContentStart = 0, runningStart = 0;
+    const View before = viewOf(analysis, words.front().index - 1);
+    const View after = viewOf(analysis, words.back().index + 1);
     qsizetype lastContent = 0;
     for (qsizetype k = 0; k < words.size(); ++k) {
         const View v = viewOf(analysis, words[k].index);
         posSeq += v.pos01 + u' ';
-        if (isContentWord(v))
+        if (isContentWord(v)) {
             lastContent = k;
+            lastContentStart = runningStart;
+        }
+        runningStart += words[k].moras;
         rules += v.rule + u' ';
+        kinds += v.accentKind + u' ';
         surfaces += v.surface + u' ';
         heads += (isContentWord(v) ? v.surface : v.pos01) + u' ';
         if (k > 0)
@@ -230,6 +239,22 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
                 s += words[k].moras;
             }
         }
+        QString inPos, inAccent, follows, followsPos;
+        if (a > 0) {
+            int s = 0;
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                if (a <= s + words[k].moras) {
+                    const Word& w = analysis[words[k].index];
+                    inPos = viewOf(analysis, words[k].index).posAll;
+                    inAccent = QString::number(w.accent) + u'/' + QString::number(words[k].moras);
+                    const View next = k + 1 < words.size() ? viewOf(analysis, words[k + 1].index) : after;
+                    follows = next.surface;
+                    followsPos = next.posAll + u'|' + next.accentKind + u'|' + next.moras;
+                    break;
+                }
+                s += words[k].moras;
+            }
+        }
         const QString isRuled = a == std::clamp(ruled, 0, moras) || (ruled >= moras && a == 0) ? QStringLiteral("1")
                                                                                                : QStringLiteral("0");
         c.features << QStringLiteral("ruled=") + isRuled;
@@ -260,6 +285,45 @@ QList<AccentCandidate> accentCandidates(const Analysis& analysis, const QList<Ph
         c.features << QStringLiteral("seq|kind=") + posSeq + u'|' + kind;
         c.features << QStringLiteral("rules|kind=") + rules + u'|' + kind;
         c.features << QStringLiteral("ruled|own|n=") + isRuled + u'|' + QString::number(wordAccent) + u'|' + count;
+        // The dictionary's accents of the phrase's words and the rules' nucleus as values, each
+        // with where this candidate stands; what follows and precedes the phrase.
+        const QString at = QString::number(std::min(a, 8));
+        const QString fromEnd = a == 0 ? QStringLiteral("flat") : QString::number(std::min(moras - a, 6));
+        c.features << QStringLiteral("kinds|at=") + kinds + u'|' + at;
+        c.features << QStringLiteral("kinds|rules|kind=") + kinds + rules + u'|' + kind;
+        c.features << QStringLiteral("ruledAt|at|m=") + QString::number(std::min(ruled, 9)) + u'|' + at + u'|'
+                + bucket(moras, 10);
+        c.features << QStringLiteral("end|last=") + fromEnd + u'|' + last.pos01 + u'|' + last.surface;
+        c.features << QStringLiteral("next|kind=") + after.surface + u'|' + after.pos01 + u'|' + kind;
+        c.features << QStringLiteral("prev|kind=") + before.pos01 + u'|' + kind;
+        c.features << QStringLiteral("fs|ls|at=") + first.surface + u'|' + last.surface + u'|' + at;
+        c.features << QStringLiteral("inA|off|acc=") + inPos + u'|' + QString::number(std::min(offset, 5)) + u'|'
+                + inAccent;
+        // A compound's fall follows its last element: its length and own accent, and the word
+        // before it (the end of a short suffix's predecessor, a long element's own nucleus).
+        const View head = viewOf(analysis, words[lastContent].index);
+        const View beforeHead = lastContent > 0 ? viewOf(analysis, words[lastContent - 1].index) : before;
+        const int headAccent = analysis[words[lastContent].index].accent;
+        const QString rel = a == 0 ? QStringLiteral("flat") : QString::number(std::clamp(a - lastContentStart, -3, 6));
+        const QString relOwn = a == 0 || headAccent <= 0
+            ? QStringLiteral("-")
+            : QString::number(std::clamp(a - lastContentStart - headAccent, -3, 3));
+        c.features << QStringLiteral("H rel|m|k|b=") + rel + u'|' + head.moras + u'|' + head.accentKind + u'|'
+                + beforeHead.pos01;
+        c.features << QStringLiteral("H relOwn|m|k=") + relOwn + u'|' + head.moras + u'|' + head.accentKind;
+        c.features << QStringLiteral("H rel|hs=") + rel + u'|' + head.surface + u'|' + beforeHead.pos0;
+        c.features << QStringLiteral("H rel|hA|bA=") + rel + u'|' + head.posAll + u'|' + beforeHead.posAll;
+        c.features << QStringLiteral("H rel|m|bm|bk=") + rel + u'|' + head.moras + u'|' + beforeHead.moras + u'|'
+                + beforeHead.accentKind;
+        // A verb's or adjective's fall against its own end, by its form and accent.
+        const QString relFirst
+            = a == 0 ? QStringLiteral("flat") : QString::number(std::clamp(a - words.front().moras, -4, 4));
+        c.features << QStringLiteral("F rel|form|k|m=") + relFirst + u'|' + first.pos0 + u'|' + first.form + u'|'
+                + first.accentKind + u'|' + first.moras;
+        c.features << QStringLiteral("F rel|form|tail=") + relFirst + u'|' + first.form + u'|' + tailWords;
+        c.features << QStringLiteral("inw|follow|where=") + inWord + u'|' + follows + u'|' + where;
+        c.features << QStringLiteral("follow|in|where=") + follows + u'|' + in + u'|' + where;
+        c.features << QStringLiteral("followA|in|where=") + followsPos + u'|' + in + u'|' + where;
         out << c;
     }
     return out;

@@ -104,7 +104,7 @@ private Q_SLOTS:
         // Compounds, suffixes and prefixes.
         QTest::newRow("compound with a suffix")
             << QStringLiteral("東京都に住んでいます") << QStringLiteral("tookyootoni(6_4) suNde(3_1) imasU(3_2)")
-            << QStringLiteral("tookyootoni(6_4) suNdeimasU(6_1)");
+            << QStringLiteral("tookyootoni(6_3) suNdeimasU(6_1)"); // the nucleus before ー, as the corpus's speaker
         QTest::newRow("noun compound") << QStringLiteral("ファイル名を決める")
                                        << QStringLiteral("fairumeeo(6_3) kimeru(3_3)") << QString();
         QTest::newRow("prefix") << QStringLiteral("お風呂が沸きました")
@@ -222,8 +222,7 @@ private Q_SLOTS:
         QTest::newRow("long vowels") << QStringLiteral("キッチンでコーヒーを飲む")
                                      << QStringLiteral("kiclchiNde(5_1) koohiio(5_3) nomu(2_1)") << QString();
         // Devoicing: between voiceless consonants, at a sentence end where marked, not twice in a row.
-        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)")
-                                      << QStringLiteral("ashItadesU(5_5)");
+        QTest::newRow("devoiced shi") << QStringLiteral("明日です") << QStringLiteral("ashItadesU(5_3)") << QString();
         QTest::newRow("devoiced at the end")
             << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)") << QString();
         QTest::newRow("not twice in a row")
