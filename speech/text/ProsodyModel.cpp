@@ -437,7 +437,7 @@ int ProsodyModel::choose(const ReadingContext& context, const QList<QStringList>
     int best = 0;
     double bestScore = -1e30;
     for (qsizetype k = 0; k < entries.size(); ++k) {
-        const double s = m_reading.score(readingFeatures(context, entries[k], k == 0));
+        const double s = m_reading.score(readingFeatures(context, entries, k));
         if (s > bestScore) {
             bestScore = s;
             best = int(k);

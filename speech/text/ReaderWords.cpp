@@ -37,6 +37,8 @@ QString fallback(QStringView surface)
             out += tables::letterReading(c);
         else if (text::isAsciiDigit(c))
             out += tables::digitReading(u - u'0');
+        else if (text::isKanji(c) && !tables::kanjiReading(c).isEmpty())
+            out += tables::kanjiReading(c); // a kanji the dictionary does not know as a word
         else
             out += katakana(QStringView(&c, 1));
     }
@@ -133,6 +135,8 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
     if (utf8.size() > 16 * 1024)
         lattice.forgetAfterUse();
     lattice->set_sentence(utf8.constData(), static_cast<size_t>(utf8.size()));
+    // Every word's likelihood over all paths, not only the best path: the reading chooser weighs it.
+    lattice->add_request_type(MECAB_MARGINAL_PROB);
     if (!tagger->parse(lattice.get())) {
         Word word;
         word.surface = normalisedText;

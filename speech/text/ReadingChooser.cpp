@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReadingChooser.h"
 
+#include "SpeechTables.h"
 #include "TextClasses.h"
 
 #include <mecab.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace kanetoki::speech {
 namespace {
@@ -29,12 +32,83 @@ QString entryPronunciation(const QStringList& entry)
     return p;
 }
 
-QStringList readingFeatures(const ReadingContext& c, const QStringList& entry, bool dictionarysChoice)
+namespace {
+
+// カ → ガ, ハ → バ and パ: the first kana of a word said voiced inside a compound (色黒 イログロ).
+bool voicedFrom(QChar plain, QChar voiced)
 {
+    static const QString plainRow = QStringLiteral("カキクケコサシスセソタチツテトハヒフヘホハヒフヘホ");
+    static const QString voicedRow = QStringLiteral("ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ");
+    for (qsizetype i = 0; i < plainRow.size(); ++i) {
+        if (plainRow[i] == plain && voicedRow[i] == voiced)
+            return true;
+    }
+    return false;
+}
+
+int morae(const QString& pronunciation)
+{
+    static const QString small = QStringLiteral("ャュョァィゥェォヮ");
+    int n = 0;
+    for (QChar c : pronunciation)
+        n += !small.contains(c);
+    return n;
+}
+
+// Whether `reading` is `surface` said kanji by kanji in their Chinese readings (筋 キン, 学校 ガッコー,
+// 出発 シュッパツ), as a compound of Chinese words is, rather than in a native reading (筋 スジ,
+// 身体 カラダ).
+bool saidInChinese(QStringView surface, QStringView reading, QChar before = QChar())
+{
+    if (surface.isEmpty())
+        return reading.isEmpty();
+    const QChar c = surface.front() == u'々' ? before : surface.front();
+    const bool inside = !before.isNull();
+    const bool last = surface.size() == 1;
+    for (const QString& r : tables::chineseReadings(c)) {
+        QStringList forms = {r};
+        if (inside) {
+            for (QChar v : QStringView(u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ")) {
+                if (voicedFrom(r.front(), v))
+                    forms << v + r.mid(1);
+            }
+        }
+        if (!last && r.size() > 1 && QStringView(u"ツチクキ").contains(r.back())) {
+            for (qsizetype k = 0, n = forms.size(); k < n; ++k)
+                forms << forms[k].chopped(1) + u'ッ';
+        }
+        for (const QString& form : forms) {
+            if (reading.startsWith(form) && saidInChinese(surface.mid(1), reading.mid(form.size()), c))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool allKanji(const QString& s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return text::isKanji(c); });
+}
+
+// Likelihoods in a few steps: the learnt weights are for steps, not for a curve.
+QString likelihoodStep(double p)
+{
+    static const double steps[] = {0.02, 0.1, 0.3, 0.5, 0.7, 0.9, 0.98};
+    int i = 0;
+    while (i < int(std::size(steps)) && p >= steps[i])
+        ++i;
+    return QString::number(i);
+}
+
+} // namespace
+
+QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& entries, qsizetype k)
+{
+    const QStringList& entry = entries[k];
     const QString said = entryPronunciation(entry);
     const QString w = c.surface + u'=' + said;
-    const QString first = dictionarysChoice ? QStringLiteral("1") : QStringLiteral("0");
-    return {
+    const QString first = k == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    QStringList f = {
         QStringLiteral("first=") + first,
         QStringLiteral("first|pos=") + first + u'|' + posOf(entry),
         QStringLiteral("w=") + w,
@@ -48,6 +122,62 @@ QStringList readingFeatures(const ReadingContext& c, const QStringList& entry, b
         QStringLiteral("pos|pp=") + posOf(entry) + u'|' + c.previousPos,
         QStringLiteral("form|ns=") + entry.value(5) + u'|' + c.nextSurface,
     };
+    // What holds for words never seen in training: how likely MeCab finds the entry, whether it is
+    // another entry's reading voiced as in a compound, and how long it is said for its characters
+    // (a kanji read in one or two morae is mostly its Chinese reading, longer its native one),
+    // beside kanji or not.
+    if (k < c.likelihoods.size()) {
+        const double p = c.likelihoods[k];
+        double best = 0;
+        for (qsizetype j = 0; j < c.likelihoods.size(); ++j) {
+            if (j != k)
+                best = std::max(best, c.likelihoods[j]);
+        }
+        const QString step = likelihoodStep(p);
+        const QString ahead = p > best ? QStringLiteral("+") : QStringLiteral("-");
+        f << QStringLiteral("p=") + step << QStringLiteral("p|first=") + step + u'|' + first
+          << QStringLiteral("p|ahead=") + step + ahead << QStringLiteral("p|pos=") + step + u'|' + posOf(entry)
+          << QStringLiteral("margin=") + likelihoodStep(std::abs(p - best)) + ahead;
+    }
+    bool voiced = false;
+    for (qsizetype j = 0; j < entries.size() && !said.isEmpty(); ++j) {
+        const QString other = entryPronunciation(entries[j]);
+        if (j != k && other.size() == said.size() && other.mid(1) == said.mid(1) && voicedFrom(other[0], said[0]))
+            voiced = true;
+    }
+    if (allKanji(c.surface) && !said.isEmpty()) {
+        // Chinese or native, beside kanji or not: a one-kanji word right after a kanji word is
+        // mostly the end of a compound said in Chinese (骨格筋 キン).
+        const QString chinese = saidInChinese(c.surface, said) ? QStringLiteral("C") : QStringLiteral("N");
+        bool otherChinese = false;
+        for (qsizetype j = 0; j < entries.size(); ++j) {
+            if (j != k && saidInChinese(c.surface, entryPronunciation(entries[j])))
+                otherChinese = true;
+        }
+        const QString pair = chinese + (otherChinese ? QStringLiteral("C") : QStringLiteral("N"));
+        const QString pk = allKanji(c.previousSurface) ? QStringLiteral("K") : QStringLiteral("-");
+        const QString nk = allKanji(c.nextSurface) ? QStringLiteral("K") : QStringLiteral("-");
+        const QString size = QString::number(std::min<qsizetype>(c.surface.size(), 3));
+        f << QStringLiteral("zh=") + pair << QStringLiteral("zh|pk|nk=") + pair + pk + nk
+          << QStringLiteral("zh|size|pk|nk=") + pair + size + pk + nk
+          << QStringLiteral("zh|pos|pk|nk=") + pair + posOf(entry) + pk + nk
+          << QStringLiteral("zh|pp|np=") + pair + c.previousPos + u'|' + c.nextPos
+          << QStringLiteral("zh|ps=") + pair + c.previousSurface << QStringLiteral("zh|ns=") + pair + c.nextSurface;
+    }
+    const QString pk = allKanji(c.previousSurface) ? QStringLiteral("K") : QStringLiteral("-");
+    const QString nk = allKanji(c.nextSurface) ? QStringLiteral("K") : QStringLiteral("-");
+    const QString v = voiced ? QStringLiteral("1") : QStringLiteral("0");
+    f << QStringLiteral("voiced|pp=") + v + u'|' + c.previousPos << QStringLiteral("voiced|pk=") + v + pk
+      << QStringLiteral("voiced|pk|s=") + v + pk + u'|' + c.surface;
+    if (allKanji(c.surface)) {
+        const int perChar = std::min(3, (morae(said) + int(c.surface.size()) - 1) / int(c.surface.size()));
+        const QString shape
+            = QString::number(c.surface.size() > 2 ? 3 : c.surface.size()) + u'/' + QString::number(perChar);
+        f << QStringLiteral("shape|pk|nk=") + shape + pk + nk
+          << QStringLiteral("shape|pos|pk|nk=") + shape + posOf(entry) + pk + nk
+          << QStringLiteral("shape|pp|np=") + shape + c.previousPos + u'|' + c.nextPos;
+    }
+    return f;
 }
 
 QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before)
@@ -61,6 +191,7 @@ QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node,
     if (std::all_of(surface.cbegin(), surface.cend(), text::isSpokenKatakana))
         return own; // katakana is said as written
     QList<QStringList> entries = {own};
+    QList<double> likelihoods = {node->prob};
     QStringList said = {entryPronunciation(own)};
     if (said.front().isEmpty())
         return own;
@@ -71,15 +202,22 @@ QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node,
             continue;
         const QStringList entry = QString::fromUtf8(n->feature).split(u',');
         const QString p = entryPronunciation(entry);
-        if (p.isEmpty() || said.contains(p))
+        if (p.isEmpty())
             continue;
+        if (const qsizetype same = said.indexOf(p); same >= 0) {
+            likelihoods[same] += n->prob; // one reading, however many entries say it
+            continue;
+        }
         entries << entry;
+        likelihoods << n->prob;
         said << p;
     }
     if (entries.size() < 2)
         return own;
     ReadingContext context;
     context.surface = surface;
+    if (lattice.has_request_type(MECAB_MARGINAL_PROB))
+        context.likelihoods = likelihoods;
     if (!before.isEmpty() && !before.back().isPause()) {
         context.previousSurface = before.back().surface;
         context.previousPos = before.back().pos.value(0) + u',' + before.back().pos.value(1);

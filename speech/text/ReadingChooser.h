@@ -25,6 +25,9 @@ struct ReadingContext
     QString previousPos; // 名詞,一般
     QString nextSurface; // empty at the end
     QString nextPos;
+    // How likely MeCab finds each entry here, all paths through the sentence weighed (0 to 1), in
+    // the order of the entries; empty where it was not asked.
+    QList<double> likelihoods;
 };
 
 // Chooses one of the entries; 0 keeps the dictionary's choice. Our tables (overrides, numbers and
@@ -40,8 +43,9 @@ public:
     static void setForThisThread(const ReadingChooser* chooser);
 };
 
-// The features the learnt model sees for one entry (docs/PROSODY.md).
-QStringList readingFeatures(const ReadingContext& context, const QStringList& entry, bool dictionarysChoice);
+// The features the learnt model sees for entry k of `entries` (docs/PROSODY.md); entry 0 is the
+// dictionary's choice.
+QStringList readingFeatures(const ReadingContext& context, const QList<QStringList>& entries, qsizetype k);
 
 // The entry's pronunciation as the reader says it (devoicing marks dropped); empty when it has none.
 QString entryPronunciation(const QStringList& entry);

@@ -116,6 +116,38 @@ const Weekdays& weekdays()
     return table;
 }
 
+struct KanjiReadings
+{
+    QHash<QChar, QStringList> chinese; // the on readings
+    QHash<QChar, QString> first; // the one said alone
+    QStringList errors;
+};
+
+const KanjiReadings& kanjiReadingTable()
+{
+    static const KanjiReadings table = [] {
+        KanjiReadings t;
+        t.first.reserve(6400);
+        t.chinese.reserve(6400);
+        t.errors = readTable(QStringLiteral("kanji-readings.txt"), [&t](const TableLine& line) {
+            const QStringList& f = line.fields;
+            const bool on = f.value(1) == QStringLiteral("on");
+            const bool kun = f.value(1) == QStringLiteral("kun");
+            if (f.size() < 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !(on || (kun && f.size() == 3))
+                || !std::all_of(f.cbegin() + 2, f.cend(), [](const QString& r) { return isReading(r); }))
+                return QStringLiteral("expected a kanji, on and its readings or kun and one reading");
+            if (t.first.contains(f[0][0]))
+                return QStringLiteral("%1 is listed twice").arg(f[0]);
+            t.first.insert(f[0][0], f[2]);
+            if (on)
+                t.chinese.insert(f[0][0], f.mid(2));
+            return QString();
+        });
+        return t;
+    }();
+    return table;
+}
+
 struct Overrides
 {
     QHash<QChar, QList<ReadingOverride>> byFirst;
@@ -185,6 +217,22 @@ const QString& letterReading(QChar letter)
     if (u >= u'A' && u <= u'Z')
         return letters().readings[u - u'A'];
     return none;
+}
+
+const QString& kanjiReading(QChar kanji)
+{
+    static const QString none;
+    const auto& readings = kanjiReadingTable().first;
+    const auto it = readings.constFind(kanji);
+    return it == readings.cend() ? none : *it;
+}
+
+const QStringList& chineseReadings(QChar kanji)
+{
+    static const QStringList none;
+    const auto& readings = kanjiReadingTable().chinese;
+    const auto it = readings.constFind(kanji);
+    return it == readings.cend() ? none : *it;
 }
 
 const QHash<QString, QString>& latinWords()
@@ -310,8 +358,8 @@ const NumberAccents& numberAccents()
 
 QStringList tableErrors()
 {
-    return digits().errors + letters().errors + latinWordTable().errors + weekdays().errors + overrides().errors
-        + emoji().errors + CounterTable::instance().errors() + numberAccentTable().errors;
+    return digits().errors + letters().errors + latinWordTable().errors + kanjiReadingTable().errors + weekdays().errors
+        + overrides().errors + emoji().errors + CounterTable::instance().errors() + numberAccentTable().errors;
 }
 
 } // namespace kanetoki::speech::tables

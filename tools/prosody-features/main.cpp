@@ -158,7 +158,7 @@ void recordReadings(const Reader& reader, const QString& id, const QString& text
             forced.forceEntry = k;
             ReadingChooser::setForThisThread(&forced);
             out << "R\t" << id << '\t' << j << '\t' << k << '\t' << reader.read(normalised);
-            for (const QString& f : readingFeatures(questions[j].context, questions[j].entries[k], k == 0))
+            for (const QString& f : readingFeatures(questions[j].context, questions[j].entries, k))
                 out << '\t' << f;
             out << '\n';
         }

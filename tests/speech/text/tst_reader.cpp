@@ -144,6 +144,9 @@ void TestReader::unknownWordsAreNotDropped_data()
     QTest::newRow("digits") << QStringLiteral("12") << QStringLiteral("イチニ");
     QTest::newRow("hiragana nonsense") << QStringLiteral("ぬゑぽ") << QStringLiteral("ヌヱポ");
     QTest::newRow("rare kanji kept") << QStringLiteral("𠮷") << QStringLiteral("𠮷");
+    // Kanji the dictionary has no word for are said by their own reading, not left out.
+    QTest::newRow("kanji alone") << QStringLiteral("療の代わり") << QStringLiteral("リョーノカワリ");
+    QTest::newRow("kanji in a run") << QStringLiteral("嚢胞腔を診る") << QStringLiteral("ノーホーコーオミル");
 }
 
 void TestReader::unknownWordsAreNotDropped()
