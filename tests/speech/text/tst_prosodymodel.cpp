@@ -90,7 +90,7 @@ private Q_SLOTS:
     }
 
     // Sentences of the corpus marked by hand where the rules make two or three rises of what the
-    // speaker says as one (持っていく, 尊敬されている, 消してくれましたか).
+    // speaker says as one (尊敬されている, 消してくれましたか, いただけませんでしょうか).
     void speakersPhrases_data()
     {
         QTest::addColumn<QString>("text");
