@@ -37,8 +37,8 @@ QString fallback(QStringView surface)
             out += tables::letterReading(c);
         else if (text::isAsciiDigit(c))
             out += tables::digitReading(u - u'0');
-        else if (text::isKanji(c) && !tables::kanjiReading(c).isEmpty())
-            out += tables::kanjiReading(c); // a kanji the dictionary does not know as a word
+        else if (const QString kanji = text::isKanji(c) ? tables::kanjiReading(c) : QString(); !kanji.isEmpty())
+            out += kanji; // a kanji the dictionary does not know as a word
         else
             out += katakana(QStringView(&c, 1));
     }

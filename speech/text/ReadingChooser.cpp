@@ -65,7 +65,8 @@ bool saidInChinese(QStringView surface, QStringView reading, QChar before = QCha
     const QChar c = surface.front() == u'々' ? before : surface.front();
     const bool inside = !before.isNull();
     const bool last = surface.size() == 1;
-    for (const QString& r : tables::chineseReadings(c)) {
+    const QStringList readings = tables::chineseReadings(c);
+    for (const QString& r : readings) {
         QStringList forms = {r};
         if (inside) {
             for (QChar v : QStringView(u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ")) {

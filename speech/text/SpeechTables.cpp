@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace kanetoki::speech::tables {
 namespace {
@@ -116,19 +118,34 @@ const Weekdays& weekdays()
     return table;
 }
 
+// Six thousand kanji: their readings kept as one text, each kanji pointing into it, rather than as
+// thousands of lists of strings.
 struct KanjiReadings
 {
-    QHash<QChar, QStringList> chinese; // the on readings
-    QHash<QChar, QString> first; // the one said alone
+    struct Entry
+    {
+        char16_t kanji;
+        bool chinese; // the readings are on readings
+        std::uint32_t at; // the readings in `text`, split by spaces
+        std::uint32_t size;
+        bool operator<(char16_t k) const { return kanji < k; }
+    };
+    std::vector<Entry> entries; // sorted by kanji
+    QString text;
     QStringList errors;
+
+    const Entry* find(QChar k) const
+    {
+        const auto it = std::lower_bound(entries.cbegin(), entries.cend(), k.unicode());
+        return it != entries.cend() && it->kanji == k.unicode() ? &*it : nullptr;
+    }
 };
 
 const KanjiReadings& kanjiReadingTable()
 {
     static const KanjiReadings table = [] {
         KanjiReadings t;
-        t.first.reserve(6400);
-        t.chinese.reserve(6400);
+        t.entries.reserve(6400);
         t.errors = readTable(QStringLiteral("kanji-readings.txt"), [&t](const TableLine& line) {
             const QStringList& f = line.fields;
             const bool on = f.value(1) == QStringLiteral("on");
@@ -136,13 +153,19 @@ const KanjiReadings& kanjiReadingTable()
             if (f.size() < 3 || f[0].size() != 1 || !text::isKanji(f[0][0]) || !(on || (kun && f.size() == 3))
                 || !std::all_of(f.cbegin() + 2, f.cend(), [](const QString& r) { return isReading(r); }))
                 return QStringLiteral("expected a kanji, on and its readings or kun and one reading");
-            if (t.first.contains(f[0][0]))
-                return QStringLiteral("%1 is listed twice").arg(f[0]);
-            t.first.insert(f[0][0], f[2]);
-            if (on)
-                t.chinese.insert(f[0][0], f.mid(2));
+            const QString readings = f.mid(2).join(u' ');
+            t.entries.push_back({f[0][0].unicode(), on, std::uint32_t(t.text.size()), std::uint32_t(readings.size())});
+            t.text += readings;
             return QString();
         });
+        std::stable_sort(
+            t.entries.begin(), t.entries.end(),
+            [](const KanjiReadings::Entry& x, const KanjiReadings::Entry& y) { return x.kanji < y.kanji; });
+        for (std::size_t i = 1; i < t.entries.size(); ++i) {
+            if (t.entries[i].kanji == t.entries[i - 1].kanji)
+                t.errors << QStringLiteral("kanji-readings.txt: %1 is listed twice").arg(QChar(t.entries[i].kanji));
+        }
+        t.text.squeeze();
         return t;
     }();
     return table;
@@ -219,20 +242,20 @@ const QString& letterReading(QChar letter)
     return none;
 }
 
-const QString& kanjiReading(QChar kanji)
+QString kanjiReading(QChar kanji)
 {
-    static const QString none;
-    const auto& readings = kanjiReadingTable().first;
-    const auto it = readings.constFind(kanji);
-    return it == readings.cend() ? none : *it;
+    const KanjiReadings& table = kanjiReadingTable();
+    const KanjiReadings::Entry* e = table.find(kanji);
+    return e ? QStringView(table.text).mid(e->at, e->size).split(u' ').front().toString() : QString();
 }
 
-const QStringList& chineseReadings(QChar kanji)
+QStringList chineseReadings(QChar kanji)
 {
-    static const QStringList none;
-    const auto& readings = kanjiReadingTable().chinese;
-    const auto it = readings.constFind(kanji);
-    return it == readings.cend() ? none : *it;
+    const KanjiReadings& table = kanjiReadingTable();
+    const KanjiReadings::Entry* e = table.find(kanji);
+    if (!e || !e->chinese)
+        return {};
+    return table.text.mid(e->at, e->size).split(u' ');
 }
 
 const QHash<QString, QString>& latinWords()

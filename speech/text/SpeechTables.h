@@ -20,9 +20,9 @@ const QString& digitReading(int digit); // 0..9
 const QString& letterReading(QChar letter); // a..z or A..Z; empty for anything else
 const QHash<QString, QString>& latinWords(); // lower case → reading
 // One reading of a kanji (腔 コー) for where the dictionary leaves it unknown; empty if none.
-const QString& kanjiReading(QChar kanji);
+QString kanjiReading(QChar kanji);
 // A kanji's Chinese (on) readings (筋 キン; 人 ジン, ニン); empty for a kanji with none or not listed.
-const QStringList& chineseReadings(QChar kanji);
+QStringList chineseReadings(QChar kanji);
 
 struct Weekday
 {
