@@ -35,15 +35,15 @@ QString entryPronunciation(const QStringList& entry)
 namespace {
 
 // カ → ガ, ハ → バ and パ: the first kana of a word said voiced inside a compound (色黒 イログロ).
-bool voicedFrom(QChar plain, QChar voiced)
+QString voicedForms(QChar plain)
 {
-    static const QString plainRow = QStringLiteral("カキクケコサシスセソタチツテトハヒフヘホハヒフヘホ");
-    static const QString voicedRow = QStringLiteral("ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ");
-    for (qsizetype i = 0; i < plainRow.size(); ++i) {
-        if (plainRow[i] == plain && voicedRow[i] == voiced)
-            return true;
-    }
-    return false;
+    static const QString plainRow = QStringLiteral("カキクケコサシスセソタチツテトハヒフヘホ");
+    static const QString voicedRow = QStringLiteral("ガギグゲゴザジズゼゾダヂヅデドバビブベボ");
+    static const QString halfVoicedRow = QStringLiteral("パピプペポ");
+    const qsizetype i = plainRow.indexOf(plain);
+    if (i < 0)
+        return {};
+    return i >= 15 ? QString(voicedRow[i]) + halfVoicedRow[i - 15] : QString(voicedRow[i]);
 }
 
 int morae(const QString& pronunciation)
@@ -69,10 +69,8 @@ bool saidInChinese(QStringView surface, QStringView reading, QChar before = QCha
     for (const QString& r : readings) {
         QStringList forms = {r};
         if (inside) {
-            for (QChar v : QStringView(u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ")) {
-                if (voicedFrom(r.front(), v))
-                    forms << v + r.mid(1);
-            }
+            for (QChar v : voicedForms(r.front()))
+                forms << v + r.mid(1);
         }
         if (!last && r.size() > 1 && QStringView(u"ツチクキ").contains(r.back())) {
             for (qsizetype k = 0, n = forms.size(); k < n; ++k)
@@ -143,7 +141,8 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
     bool voiced = false;
     for (qsizetype j = 0; j < entries.size() && !said.isEmpty(); ++j) {
         const QString other = entryPronunciation(entries[j]);
-        if (j != k && other.size() == said.size() && other.mid(1) == said.mid(1) && voicedFrom(other[0], said[0]))
+        if (j != k && other.size() == said.size() && other.mid(1) == said.mid(1)
+            && voicedForms(other[0]).contains(said[0]))
             voiced = true;
     }
     if (allKanji(c.surface) && !said.isEmpty()) {
