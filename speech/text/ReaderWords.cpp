@@ -202,7 +202,8 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         if (node->rlength > node->length)
             addPause(u'、');
         const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
-        const QStringList feature = chosenEntry(*lattice.get(), node, out); // 日本 ニホン or ニッポン, by context
+        // 日本 ニホン or ニッポン, by context; the entry that says our table's reading where it has one
+        const QStringList feature = chosenEntry(*lattice.get(), node, out, overridden.value(index));
         const QString pos = feature.value(0);
 
         // Marks and symbols, whatever MeCab calls them (it types unknown symbols as nouns), are

@@ -180,10 +180,24 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
     return f;
 }
 
-QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before)
+QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before,
+                        const QString& wanted)
 {
     const QStringList own = QString::fromUtf8(node->feature).split(u',');
     const ReadingChooser* chooser = ReadingChooser::active();
+    if (!wanted.isEmpty() && node->stat == MECAB_NOR_NODE && entryPronunciation(own) != wanted) {
+        const size_t at = size_t(node->surface - lattice.sentence()) - (node->rlength - node->length);
+        for (const mecab_node_t* n = lattice.begin_nodes(at); n; n = n->bnext) {
+            if (n != node && n->length == node->length && n->stat == MECAB_NOR_NODE) {
+                QStringList entry = QString::fromUtf8(n->feature).split(u',');
+                if (entryPronunciation(entry) == wanted)
+                    return entry;
+            }
+        }
+        return own; // no entry says it: the tables' reading with MeCab's word
+    }
+    if (!wanted.isEmpty())
+        return own;
     if (!chooser || node->stat != MECAB_NOR_NODE || own.value(1) == QStringLiteral("数")
         || own.value(2) == QStringLiteral("助数詞"))
         return own;

@@ -51,7 +51,9 @@ QStringList readingFeatures(const ReadingContext& context, const QList<QStringLi
 QString entryPronunciation(const QStringList& entry);
 
 // The fields of the word MeCab chose at `node`, or of another entry of the same surface there when
-// the active chooser prefers it. `before`: the words read so far.
-QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before);
+// the active chooser prefers it. `before`: the words read so far. `wanted`: the reading our tables
+// give the word, if any: an entry that says it wins, so the word keeps that entry's accent.
+QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before,
+                        const QString& wanted = {});
 
 } // namespace kanetoki::speech

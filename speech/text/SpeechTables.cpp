@@ -187,11 +187,13 @@ const Overrides& overrides()
         t.errors = readTable(QStringLiteral("reading-overrides.txt"), [&t, &seen](const TableLine& line) {
             const QStringList& f = line.fields;
             if (f.size() == 2 && f[0].contains(u'+')) {
-                // Words as the dictionary parts them, each with its reading or * for its own.
-                const QStringList surfaces = f[0].split(u'+');
+                // Words as the dictionary parts them, each with its reading or * for its own; a
+                // word alone is written +日本.
+                const QStringList surfaces = f[0].startsWith(u'+') ? QStringList {f[0].mid(1)} : f[0].split(u'+');
                 const QStringList readings = f[1].split(u'+');
                 const bool ok = surfaces.size() == readings.size()
-                    && std::none_of(surfaces.cbegin(), surfaces.cend(), [](const QString& w) { return w.isEmpty(); })
+                    && std::none_of(surfaces.cbegin(), surfaces.cend(),
+                                    [](const QString& w) { return w.isEmpty() || w.contains(u'+'); })
                     && std::all_of(readings.cbegin(), readings.cend(),
                                    [](const QString& r) { return r == QStringLiteral("*") || isReading(r); });
                 if (!ok)

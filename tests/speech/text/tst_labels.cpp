@@ -227,6 +227,10 @@ private Q_SLOTS:
             << QStringLiteral("学生です。") << QStringLiteral("gakUseedesU(6_5)") << QString();
         QTest::newRow("not twice in a row")
             << QStringLiteral("テキストを読む") << QStringLiteral("tekIsutoo(5_1) yomu(2_1)") << QString();
+        // A reading from our table takes the dictionary's entry that says it, with that entry's accent
+        // and morae (ひとめ, not イチモク's four morae).
+        QTest::newRow("a table's reading, its entry's accent")
+            << QStringLiteral("一目で分かる") << QStringLiteral("hItomede(4_2) wakaru(3_2)") << QString();
         QTest::newRow("the later one where words meet")
             << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)")
             << QStringLiteral("reNrakushItene(7_6)");
