@@ -170,15 +170,23 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         = {QStringLiteral("雨"),   QStringLiteral("雪"),      QStringLiteral("小雨"), QStringLiteral("大雨"),
            QStringLiteral("大雪"), QStringLiteral("雹"),      QStringLiteral("霰"),   QStringLiteral("霙"),
            QStringLiteral("雷雨"), QStringLiteral("にわか雨")};
-    // The table's overrides of words in a row (何+の ナン+ノ), by the index of the word they set.
+    // The table's overrides of words in a row (何+の ナン+ノ), by the index of the word they set. The
+    // first word is a word of its own, not the suffix of a compound (数日後から is no 後から アト).
     QHash<int, QString> overridden;
     {
         QStringList surfaces;
+        QList<bool> suffix;
         for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
-            if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE)
+            if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE) {
                 surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+                const QByteArrayView feature(node->feature);
+                const qsizetype comma = feature.indexOf(',');
+                suffix << (comma >= 0 && feature.sliced(comma + 1).startsWith(QByteArrayView("接尾")));
+            }
         }
         for (qsizetype i = 0; i < surfaces.size(); ++i) {
+            if (suffix[i])
+                continue;
             for (const tables::WordOverride& o : tables::wordOverrides()) {
                 if (i + o.surfaces.size() > surfaces.size()
                     || !std::equal(o.surfaces.cbegin(), o.surfaces.cend(), surfaces.cbegin() + i))
