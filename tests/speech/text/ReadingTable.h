@@ -281,6 +281,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"明後日は休み", u"アサッテワヤスミ"},
     {u"この辺で待つ", u"コノヘンデマツ"},
     {u"目覚まし", u"メザマシ"},
+    {u"他の人に聞く", u"ホカノヒトニキク"},
+    {u"その他の件", u"ソノタノケン"},
+    {u"身体を休める", u"カラダオヤスメル"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
