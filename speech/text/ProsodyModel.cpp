@@ -334,9 +334,17 @@ double ProsodyModel::Linear::score(const QStringList& features) const
     double sum = bias;
     for (const QString& f : features) {
         const std::uint32_t h = featureHash(f);
-        const auto it = std::lower_bound(hashes.cbegin(), hashes.cend(), h);
-        if (it != hashes.cend() && *it == h)
-            sum += weights[std::size_t(it - hashes.cbegin())];
+        std::uint32_t lo = 0;
+        std::uint32_t hi = count;
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (qFromLittleEndian<std::uint32_t>(pairs + 8 * std::size_t(mid)) < h)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < count && qFromLittleEndian<std::uint32_t>(pairs + 8 * std::size_t(lo)) == h)
+            sum += readFloat(pairs + 8 * std::size_t(lo) + 4);
     }
     return sum;
 }
@@ -360,6 +368,8 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(cons
     if (qFromLittleEndian<std::uint32_t>(p + size - 4) != h)
         return QStringLiteral("prosody model damaged (checksum mismatch)");
     std::unique_ptr<ProsodyModel> model(new ProsodyModel);
+    model->m_data = data;
+    p = model->m_data.constData();
     qsizetype at = 8;
     for (Linear* linear : {&model->m_join, &model->m_accent, &model->m_reading}) {
         if (at + 8 > size - 4)
@@ -369,20 +379,21 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(cons
         at += 8;
         if (qsizetype(count) > (size - 4 - at) / 8)
             return QStringLiteral("prosody model cut short");
-        linear->hashes.resize(count);
-        linear->weights.resize(count);
+        linear->pairs = p + at;
+        linear->count = count;
+        std::uint32_t previous = 0;
         for (std::uint32_t i = 0; i < count; ++i, at += 8) {
-            linear->hashes[i] = qFromLittleEndian<std::uint32_t>(p + at);
-            linear->weights[i] = readFloat(p + at + 4);
-            if (!std::isfinite(linear->weights[i]) || (i > 0 && linear->hashes[i] <= linear->hashes[i - 1]))
+            const std::uint32_t hash = qFromLittleEndian<std::uint32_t>(p + at);
+            if (!std::isfinite(readFloat(p + at + 4)) || (i > 0 && hash <= previous))
                 return QStringLiteral("prosody model damaged (weights out of order)");
+            previous = hash;
         }
         if (!std::isfinite(linear->bias))
             return QStringLiteral("prosody model damaged (bias)");
     }
     if (at != size - 4)
         return QStringLiteral("prosody model damaged (bytes after its weights)");
-    if (model->m_join.weights.empty())
+    if (model->m_join.count == 0)
         return QStringLiteral("prosody model holds no weights");
     return model;
 }
@@ -432,7 +443,7 @@ const ProsodyModel* ProsodyModel::shared()
 
 int ProsodyModel::choose(const ReadingContext& context, const QList<QStringList>& entries) const
 {
-    if (m_reading.weights.empty())
+    if (m_reading.count == 0)
         return 0;
     int best = 0;
     double bestScore = -1e30;

@@ -78,19 +78,22 @@ public:
     int accent(const Analysis& analysis, const QList<PhraseWord>& words, int ruled, int position) const override;
     int choose(const ReadingContext& context, const QList<QStringList>& entries) const override;
 
-    bool hasAccents() const { return !m_accent.weights.empty(); }
+    bool hasAccents() const { return m_accent.count > 0; }
     double joinScore(const QStringList& features) const { return m_join.score(features); }
 
+    // One model's weights, read in place from the file's bytes: `count` pairs of (hash u32, weight
+    // f32), little-endian, sorted by hash.
     struct Linear
     {
         float bias = 0;
-        std::vector<std::uint32_t> hashes; // sorted
-        std::vector<float> weights;
+        const char* pairs = nullptr;
+        std::uint32_t count = 0;
         double score(const QStringList& features) const;
     };
 
 private:
     ProsodyModel() = default;
+    QByteArray m_data; // the file's bytes (the built-in model's lie in the program itself)
     Linear m_join;
     Linear m_accent;
     Linear m_reading;
