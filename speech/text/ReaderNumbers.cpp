@@ -510,7 +510,11 @@ void ReaderImpl::besideNumber(Analysis& words, qsizetype at, const QString& coun
         surface += words[k].surface;
         said += words[k++].pronunciation;
     }
-    if (surface != noun.surface || said != noun.pronunciation)
+    // The same reading; or a noun of its own where, beside the katakana, the dictionary took the
+    // word for a suffix (三回+歯 is ハ, not the パ of 出っ歯).
+    const bool ownNoun = k == at + 1 && words[at].pos.value(1) == QStringLiteral("接尾")
+        && noun.pos.value(1) != QStringLiteral("接尾");
+    if (surface != noun.surface || (said != noun.pronunciation && !ownNoun))
         return;
     words.remove(at, k - at);
     words.insert(at, noun);

@@ -284,6 +284,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"他の人に聞く", u"ホカノヒトニキク"},
     {u"その他の件", u"ソノタノケン"},
     {u"身体を休める", u"カラダオヤスメル"},
+    {u"一日三回歯を磨く", u"イチニチサンカイハオミガク"},
+    {u"この間はありがとう", u"コノアイダワアリガトー"},
+    {u"一昨年の夏", u"オトトシノナツ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
