@@ -70,6 +70,7 @@ struct ReaderImpl
     void learnNumbers();
     void splitNumbers(Analysis& words, QList<const Counter*> marks);
     void besideNumber(Analysis& words, qsizetype at, const QString& counted = QString());
+    bool nounAfterCount(Analysis& words, qsizetype at);
 
     ~ReaderImpl()
     {

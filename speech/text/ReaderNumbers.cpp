@@ -456,6 +456,30 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
     }
 }
 
+// A kanji after a count that the dictionary, beside the katakana, took for a suffix in its Chinese
+// or voiced reading, where a particle follows it: a noun of its own (2回薬を飲む クスリ, not the
+// ヤク of 胃腸薬; 3回手を洗う テ), said as the dictionary says it alone. Not the suffixes that do
+// follow a count (3日後に, 2人分を, 3年生が, 2日間の …).
+bool ReaderImpl::nounAfterCount(Analysis& words, qsizetype at)
+{
+    static const QString countSuffixes
+        = QStringLiteral("目分用間後前生児型式号位組色代世語中内毎強弱余半頃程版巻部形戦勝敗差連面着期次回度");
+    if (at + 1 >= words.size())
+        return false;
+    const Word& word = words[at];
+    const Word& next = words[at + 1];
+    if (word.surface.size() != 1 || !text::isKanji(word.surface.front()) || word.pos.value(1) != QStringLiteral("接尾")
+        || countSuffixes.contains(word.surface.front()) || next.pos.value(0) != QStringLiteral("助詞"))
+        return false;
+    const Analysis alone = parse(word.surface + next.surface);
+    if (alone.size() != 2 || alone.front().surface != word.surface
+        || alone.front().pos.value(0) != QStringLiteral("名詞") || alone.front().pos.value(1) == QStringLiteral("接尾")
+        || alone.front().pronunciation == word.pronunciation)
+        return false;
+    words[at] = alone.front();
+    return true;
+}
+
 // The words beside a counted number written in katakana, where the dictionary takes them for what
 // they are not beside katakana: the word before it (毎日 the newspaper, と joining nouns, before
 // サンカイ, ニジ) is the word it finds, with the words before it, before a numeral; and the noun
@@ -490,6 +514,8 @@ void ReaderImpl::besideNumber(Analysis& words, qsizetype at, const QString& coun
         }
         return;
     }
+    if (nounAfterCount(words, at))
+        return;
     qsizetype to = at;
     QString rest;
     while (to < words.size() && plain(words[to]))
