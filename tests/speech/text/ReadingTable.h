@@ -291,6 +291,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"3年生が来た", u"サンネンセーガキタ"},
     {u"2人分を作る", u"フタリブンオツクル"},
     {u"2日間の旅行", u"フツカカンノリョコー"},
+    {u"２人暮らしを始める", u"フタリグラシオハジメル"},
+    {u"カレーを2人前注文", u"カレーオニニンマエチューモン"},
+    {u"3色のペン", u"サンショクノペン"},
     {u"この間はありがとう", u"コノアイダワアリガトー"},
     {u"一昨年の夏", u"オトトシノナツ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
