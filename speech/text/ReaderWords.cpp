@@ -319,6 +319,16 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 spoken = QStringLiteral("ユー") + spoken.mid(2); // 言うまでもない
         }
 
+        // The honorific 御 before a native word is お (御願い おねがい, 御土産 おみやげ); before a
+        // Chinese one the dictionary's choice stands (御両親 ごりょうしん, 御茶 おちゃ).
+        if (!out.isEmpty() && out.back().surface == QStringLiteral("御")
+            && out.back().pos.value(0) == QStringLiteral("接頭詞") && out.back().pronunciation == QStringLiteral("ゴ")
+            && std::any_of(surface.cbegin(), surface.cend(), [](QChar c) { return text::isKanji(c); })
+            && !readInChinese(surface, spoken) && !overridden.contains(index - 1)) {
+            out.back().pronunciation = QStringLiteral("オ");
+            out.back().marked.clear();
+        }
+
         // The volitional う after an o sound is a long vowel: しよう しよー, 行こう いこー.
         if (pos == QStringLiteral("助動詞") && surface == QStringLiteral("う") && endsInO())
             spoken = QStringLiteral("ー");

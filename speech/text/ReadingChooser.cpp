@@ -101,6 +101,11 @@ QString likelihoodStep(double p)
 
 } // namespace
 
+bool readInChinese(const QString& surface, const QString& reading)
+{
+    return allKanji(surface) && saidInChinese(surface, reading);
+}
+
 QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& entries, qsizetype k)
 {
     const QStringList& entry = entries[k];

@@ -47,6 +47,11 @@ public:
 // dictionary's choice.
 QStringList readingFeatures(const ReadingContext& context, const QList<QStringList>& entries, qsizetype k);
 
+// Whether a word all in kanji is said in its kanji's Chinese readings (学校 ガッコー, 身体 シンタイ),
+// with the voicing and gemination compounds make; false for a native reading (身体 カラダ) and for a
+// word with kana in it.
+bool readInChinese(const QString& surface, const QString& reading);
+
 // The entry's pronunciation as the reader says it (devoicing marks dropped); empty when it has none.
 QString entryPronunciation(const QStringList& entry);
 

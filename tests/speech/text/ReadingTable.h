@@ -294,6 +294,12 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"２人暮らしを始める", u"フタリグラシオハジメル"},
     {u"カレーを2人前注文", u"カレーオニニンマエチューモン"},
     {u"3色のペン", u"サンショクノペン"},
+    // The honorific 御: お before native words, ご before Chinese ones, the table's お菓子 and the like.
+    {u"御願いします", u"オネガイシマス"},
+    {u"御土産を買う", u"オミヤゲオカウ"},
+    {u"御両親によろしく", u"ゴリョーシンニヨロシク"},
+    {u"御菓子を食べる", u"オカシオタベル"},
+    {u"御腹が空いた", u"オナカガスイタ"},
     {u"この間はありがとう", u"コノアイダワアリガトー"},
     {u"一昨年の夏", u"オトトシノナツ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
