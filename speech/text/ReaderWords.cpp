@@ -246,17 +246,26 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
             marked = feature.value(8);
             if (marked.isEmpty() || marked == QStringLiteral("*"))
                 marked = feature.value(7);
-            const QString accent = feature.value(9);
-            const qsizetype slash = accent.indexOf(u'/');
-            if (slash > 0) {
+            // A compound the dictionary keeps as one entry has its parts apart (一番上: イチバン:ウエ,
+            // 0/4:0/2): one word, its morae summed, its nucleus the first part's that has one.
+            marked.remove(u':');
+            int nucleus = 0;
+            int moras = 0;
+            bool okParts = true;
+            for (const QString& part : feature.value(9).split(u':')) {
+                const qsizetype slash = part.indexOf(u'/');
                 bool okAccent = false;
                 bool okMoras = false;
-                const int a = accent.left(slash).toInt(&okAccent);
-                const int m = accent.mid(slash + 1).toInt(&okMoras);
-                if (okAccent && okMoras) {
-                    word.accent = a;
-                    word.moras = m;
-                }
+                const int a = slash > 0 ? part.left(slash).toInt(&okAccent) : 0;
+                const int m = slash > 0 ? part.mid(slash + 1).toInt(&okMoras) : 0;
+                okParts = okParts && okAccent && okMoras;
+                if (nucleus == 0 && a > 0)
+                    nucleus = moras + a;
+                moras += m;
+            }
+            if (okParts) {
+                word.accent = nucleus;
+                word.moras = moras;
             }
             word.chainRule = feature.value(10);
             bool okFlag = false;

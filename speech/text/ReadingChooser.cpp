@@ -27,6 +27,7 @@ QString entryPronunciation(const QStringList& entry)
     if (p.isEmpty() || p == QStringLiteral("*"))
         p = entry.value(7);
     p.remove(u'’');
+    p.remove(u':'); // the parts of a compound kept as one entry (イチバン:ウエ)
     if (p == QStringLiteral("*") || !std::all_of(p.cbegin(), p.cend(), text::isSpokenKatakana))
         return {};
     return p;

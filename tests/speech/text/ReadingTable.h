@@ -300,6 +300,8 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"御両親によろしく", u"ゴリョーシンニヨロシク"},
     {u"御菓子を食べる", u"オカシオタベル"},
     {u"御腹が空いた", u"オナカガスイタ"},
+    // A compound the dictionary keeps as one entry, its parts apart.
+    {u"一番上の棚", u"イチバンウエノタナ"},
     {u"この間はありがとう", u"コノアイダワアリガトー"},
     {u"一昨年の夏", u"オトトシノナツ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.

@@ -231,6 +231,10 @@ private Q_SLOTS:
         // and morae (ひとめ, not イチモク's four morae).
         QTest::newRow("a table's reading, its entry's accent")
             << QStringLiteral("一目で分かる") << QStringLiteral("hItomede(4_2) wakaru(3_2)") << QString();
+        // A compound the dictionary keeps as one entry with its parts apart (イチバン:ウエ, 0/4:0/2)
+        // is one word of their morae.
+        QTest::newRow("a compound entry, its parts joined")
+            << QStringLiteral("一番上の棚に") << QStringLiteral("ichibaNueno(7_7) tanani(3_3)") << QString();
         QTest::newRow("the later one where words meet")
             << QStringLiteral("連絡してね") << QStringLiteral("reNraku(4_4) shItene(3_3)")
             << QStringLiteral("reNrakushItene(7_6)");
