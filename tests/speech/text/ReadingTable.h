@@ -306,6 +306,7 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"一番上の棚", u"イチバンウエノタナ"},
     {u"この間はありがとう", u"コノアイダワアリガトー"},
     {u"一昨年の夏", u"オトトシノナツ"},
+    {u"明朝7時に出発", u"ミョーチョーシチジニシュッパツ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
