@@ -307,6 +307,8 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"この間はありがとう", u"コノアイダワアリガトー"},
     {u"一昨年の夏", u"オトトシノナツ"},
     {u"明朝7時に出発", u"ミョーチョーシチジニシュッパツ"},
+    {u"風邪薬を飲む", u"カゼグスリオノム"},
+    {u"痛み止めを飲む", u"イタミドメオノム"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
