@@ -308,6 +308,8 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"一昨年の夏", u"オトトシノナツ"},
     {u"明朝7時に出発", u"ミョーチョーシチジニシュッパツ"},
     {u"風邪薬を飲む", u"カゼグスリオノム"},
+    {u"食べた後に歯を磨く", u"タベタアトニハオミガク"},
+    {u"会議の後は休み", u"カイギノアトワヤスミ"},
     {u"痛み止めを飲む", u"イタミドメオノム"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
