@@ -537,8 +537,10 @@ void ReaderImpl::besideNumber(Analysis& words, qsizetype at, const QString& coun
         said += words[k++].pronunciation;
     }
     // The same reading; or a noun of its own where, beside the katakana, the dictionary took the
-    // word for a suffix (三回+歯 is ハ, not the パ of 出っ歯).
-    const bool ownNoun = k == at + 1 && words[at].pos.value(1) == QStringLiteral("接尾")
+    // word for a suffix (三回+歯 is ハ, not the パ of 出っ歯). With a particle after it the word was
+    // already read alone above, and that reading stands (3回火を ヒ, not the カ of 火曜).
+    const bool particleAfter = at + 1 < words.size() && words[at + 1].pos.value(0) == QStringLiteral("助詞");
+    const bool ownNoun = k == at + 1 && !particleAfter && words[at].pos.value(1) == QStringLiteral("接尾")
         && noun.pos.value(1) != QStringLiteral("接尾");
     if (surface != noun.surface || (said != noun.pronunciation && !ownNoun))
         return;
