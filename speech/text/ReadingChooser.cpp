@@ -151,6 +151,8 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
             && voicedForms(other[0]).contains(said[0]))
             voiced = true;
     }
+    const QString pk = allKanji(c.previousSurface) ? QStringLiteral("K") : QStringLiteral("-");
+    const QString nk = allKanji(c.nextSurface) ? QStringLiteral("K") : QStringLiteral("-");
     if (allKanji(c.surface) && !said.isEmpty()) {
         // Chinese or native, beside kanji or not: a one-kanji word right after a kanji word is
         // mostly the end of a compound said in Chinese (骨格筋 キン).
@@ -161,8 +163,6 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
                 otherChinese = true;
         }
         const QString pair = chinese + (otherChinese ? QStringLiteral("C") : QStringLiteral("N"));
-        const QString pk = allKanji(c.previousSurface) ? QStringLiteral("K") : QStringLiteral("-");
-        const QString nk = allKanji(c.nextSurface) ? QStringLiteral("K") : QStringLiteral("-");
         const QString size = QString::number(std::min<qsizetype>(c.surface.size(), 3));
         f << QStringLiteral("zh=") + pair << QStringLiteral("zh|pk|nk=") + pair + pk + nk
           << QStringLiteral("zh|size|pk|nk=") + pair + size + pk + nk
@@ -170,8 +170,6 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
           << QStringLiteral("zh|pp|np=") + pair + c.previousPos + u'|' + c.nextPos
           << QStringLiteral("zh|ps=") + pair + c.previousSurface << QStringLiteral("zh|ns=") + pair + c.nextSurface;
     }
-    const QString pk = allKanji(c.previousSurface) ? QStringLiteral("K") : QStringLiteral("-");
-    const QString nk = allKanji(c.nextSurface) ? QStringLiteral("K") : QStringLiteral("-");
     const QString v = voiced ? QStringLiteral("1") : QStringLiteral("0");
     f << QStringLiteral("voiced|pp=") + v + u'|' + c.previousPos << QStringLiteral("voiced|pk=") + v + pk
       << QStringLiteral("voiced|pk|s=") + v + pk + u'|' + c.surface;
@@ -186,24 +184,39 @@ QStringList readingFeatures(const ReadingContext& c, const QList<QStringList>& e
     return f;
 }
 
+namespace {
+
+// The dictionary's other words at `node`'s place and of its length: the nodes that begin where it
+// does, its leading spaces included.
+QList<const mecab_node_t*> otherEntries(const MeCab::Lattice& lattice, const mecab_node_t* node)
+{
+    QList<const mecab_node_t*> out;
+    const size_t at = size_t(node->surface - lattice.sentence()) - (node->rlength - node->length);
+    for (const mecab_node_t* n = lattice.begin_nodes(at); n; n = n->bnext) {
+        if (n != node && n->length == node->length && n->stat == MECAB_NOR_NODE)
+            out << n;
+    }
+    return out;
+}
+
+} // namespace
+
 QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node, const Analysis& before,
                         const QString& wanted)
 {
     const QStringList own = QString::fromUtf8(node->feature).split(u',');
-    const ReadingChooser* chooser = ReadingChooser::active();
-    if (!wanted.isEmpty() && node->stat == MECAB_NOR_NODE && entryPronunciation(own) != wanted) {
-        const size_t at = size_t(node->surface - lattice.sentence()) - (node->rlength - node->length);
-        for (const mecab_node_t* n = lattice.begin_nodes(at); n; n = n->bnext) {
-            if (n != node && n->length == node->length && n->stat == MECAB_NOR_NODE) {
+    if (!wanted.isEmpty()) {
+        // Our table's reading: with the entry that says it, else with MeCab's own word.
+        if (node->stat == MECAB_NOR_NODE && entryPronunciation(own) != wanted) {
+            for (const mecab_node_t* n : otherEntries(lattice, node)) {
                 QStringList entry = QString::fromUtf8(n->feature).split(u',');
                 if (entryPronunciation(entry) == wanted)
                     return entry;
             }
         }
-        return own; // no entry says it: the tables' reading with MeCab's word
-    }
-    if (!wanted.isEmpty())
         return own;
+    }
+    const ReadingChooser* chooser = ReadingChooser::active();
     if (!chooser || node->stat != MECAB_NOR_NODE || own.value(1) == QStringLiteral("数")
         || own.value(2) == QStringLiteral("助数詞"))
         return own;
@@ -215,11 +228,7 @@ QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node,
     QStringList said = {entryPronunciation(own)};
     if (said.front().isEmpty())
         return own;
-    // The nodes that begin where this one does, its leading spaces included.
-    const size_t at = size_t(node->surface - lattice.sentence()) - (node->rlength - node->length);
-    for (const mecab_node_t* n = lattice.begin_nodes(at); n; n = n->bnext) {
-        if (n == node || n->length != node->length || n->stat != MECAB_NOR_NODE)
-            continue;
+    for (const mecab_node_t* n : otherEntries(lattice, node)) {
         const QStringList entry = QString::fromUtf8(n->feature).split(u',');
         const QString p = entryPronunciation(entry);
         if (p.isEmpty())
