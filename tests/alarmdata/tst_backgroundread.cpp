@@ -3,47 +3,28 @@
 // A file read off the caller's thread: a read that hangs holds nothing, is told once after its
 // bound, is taken when it answers, and never has a second read beside it.
 #include "BackgroundRead.h"
+#include "TestSupport.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 using namespace kanetoki;
 
 namespace {
 
 // A reader that hangs until opened, as a read from a network mount that stopped answering does.
-struct Gate
+struct Gate : test::HeldDoor
 {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    int calls = 0;
     QByteArray bytes = "07:30     起きろ\r\n";
-
-    void release()
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-    int callCount()
-    {
-        const std::lock_guard lock(mutex);
-        return calls;
-    }
 };
 
 BackgroundRead::Reader hangingReader(const std::shared_ptr<Gate>& gate)
 {
     return [gate](const QString&) {
-        std::unique_lock lock(gate->mutex);
-        ++gate->calls;
-        gate->cv.wait(lock, [&] { return gate->open; });
+        gate->pass();
         TextFile::RawResult r;
         r.bytes = gate->bytes;
         return r;

@@ -17,9 +17,6 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,25 +88,9 @@ private:
 };
 
 // Reads of one file held until opened, as a network mount that stopped answering holds them.
-struct HeldReads
+struct HeldReads : test::HeldDoor
 {
     QString path;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    int calls = 0;
-
-    void release()
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-    int callCount()
-    {
-        const std::lock_guard lock(mutex);
-        return calls;
-    }
 };
 
 } // namespace
@@ -393,11 +374,8 @@ void TestKotodokeStartup::aListThatDoesNotAnswerLeavesTheAlarmsRinging()
     held->path = data.alarmFile();
     kotodoke.setFileReader(
         [held](const QString& path) {
-            if (path == held->path) {
-                std::unique_lock lock(held->mutex);
-                ++held->calls;
-                held->cv.wait(lock, [&] { return held->open; });
-            }
+            if (path == held->path)
+                held->pass();
             return TextFile::readRaw(path);
         },
         50);

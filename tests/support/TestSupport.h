@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -117,6 +119,36 @@ public:
     QList<VoiceSettings> spokenWith; // the voice of each speakWith
     VoiceSettings voice; // the last set
     QList<QStringList> prepared; // each call of prepare
+};
+
+// A door a test holds shut, as a network mount that stopped answering holds a read: each caller
+// of pass() is counted and waits there until release().
+class HeldDoor
+{
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_calls;
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    int callCount()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+    int m_calls = 0;
 };
 
 } // namespace kanetoki::test
