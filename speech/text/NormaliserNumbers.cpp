@@ -195,12 +195,14 @@ bool NormaliserScanner::readNumber()
     const bool code = !minus && !counter && fraction.isEmpty()
         && ((at(start - 1) == u'-' && text::isAsciiDigit(at(start - 2)))
             || (at(j) == u'-' && text::isAsciiDigit(at(j + 1))));
-    const bool named = !minus && !counter && fraction.isEmpty() && digits == QStringView(m_s).mid(start, j - start)
+    // 内線214番 is extension two-one-four, as 内線214 is; other counters count (部屋代8000円).
+    const bool named = !minus && (!counter || counter->spellings.contains(QStringLiteral("番"))) && fraction.isEmpty()
+        && digits == QStringView(m_s).mid(start, j - start)
         && numbers::readsAsCode(QStringView(m_s).left(start), digits);
     if ((!mixed || named)
         && (code || named || integral.size() > 16 || (integral.size() > 1 && integral.startsWith(u'0')))) {
         // Phone numbers, codes and numbers beyond 兆 are read digit by digit.
-        reading += numbers::digitByDigit(integral);
+        reading += numbers::codeDigits(integral);
         if (!fraction.isEmpty())
             reading += QStringLiteral("テン") + numbers::digitByDigit(fraction);
         if (counter)

@@ -96,6 +96,17 @@ QString digitByDigit(QStringView digits)
     return s;
 }
 
+QString codeDigits(QStringView digits)
+{
+    QString s;
+    for (QChar d : digits) {
+        s += digitReading(d.unicode() - u'0');
+        if (d == u'2' || d == u'5')
+            s += u'ー';
+    }
+    return s;
+}
+
 Endings endingOf(const Word& w)
 {
     switch (w.unit) {

@@ -42,6 +42,9 @@ QList<Word> numberWords(std::uint64_t n);
 QString join(const QList<Word>& words, qsizetype count);
 QString plainNumber(std::uint64_t n);
 QString digitByDigit(QStringView digits);
+// A phone number or a code as one says it, digit by digit with the one-mora digits drawn out to
+// two, in the rhythm of the others: 090-1234-5678 ゼロキューゼロ イチニーサンヨン ゴーロクナナハチ.
+QString codeDigits(QStringView digits);
 
 // The ending a counter looks at (サン for 3, ジュー for 10), 0 for one that changes nothing.
 Endings endingOf(const Word& w);

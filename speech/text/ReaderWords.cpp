@@ -174,26 +174,37 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
     // first word is a word of its own, not the suffix of a compound (数日後から is no 後から アト).
     QHash<int, QString> overridden;
     {
+        QHash<int, qsizetype> from; // where the row that set a word's reading starts
         QStringList surfaces;
-        QList<bool> suffix;
+        QList<bool> suffix; // a compound's suffix
+        QList<bool> kanjiNoun; // a noun in kanji, which may be a compound's first part
         for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
             if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE) {
                 surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
                 const QByteArrayView feature(node->feature);
                 const qsizetype comma = feature.indexOf(',');
                 suffix << (comma >= 0 && feature.sliced(comma + 1).startsWith(QByteArrayView("接尾")));
+                kanjiNoun << (feature.startsWith(QByteArrayView("名詞"))
+                              && std::all_of(surfaces.last().cbegin(), surfaces.last().cend(), text::isKanji));
             }
         }
         for (qsizetype i = 0; i < surfaces.size(); ++i) {
-            if (suffix[i])
+            // A row starts on a word of its own: not on a compound's suffix (後+で is not read in
+            // 数日後で), nor on the last part of a compound of nouns (市場+で is not read in 株式市場で).
+            if (suffix[i] || (i > 0 && kanjiNoun[i - 1] && kanjiNoun[i]))
                 continue;
             for (const tables::WordOverride& o : tables::wordOverrides()) {
                 if (i + o.surfaces.size() > surfaces.size()
                     || !std::equal(o.surfaces.cbegin(), o.surfaces.cend(), surfaces.cbegin() + i))
                     continue;
                 for (qsizetype k = 0; k < o.readings.size(); ++k) {
-                    if (o.readings[k] != QStringLiteral("*"))
-                        overridden.insert(int(i + k + 1), o.readings[k]);
+                    // A row that starts earlier holds its words (牛+の+角 over 角+を); of rows
+                    // starting at the same word, the later line in the table wins.
+                    const int at = int(i + k + 1);
+                    if (o.readings[k] != QStringLiteral("*") && !(overridden.contains(at) && from.value(at) < i)) {
+                        overridden.insert(at, o.readings[k]);
+                        from.insert(at, i);
+                    }
                 }
             }
         }
