@@ -338,27 +338,29 @@ double ProsodyModel::Linear::score(const QStringList& features) const
         std::uint32_t hi = count;
         while (lo < hi) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (qFromLittleEndian<std::uint32_t>(pairs + 8 * std::size_t(mid)) < h)
+            if (qFromLittleEndian<std::uint32_t>(hashes + 4 * std::size_t(mid)) < h)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        if (lo < count && qFromLittleEndian<std::uint32_t>(pairs + 8 * std::size_t(lo)) == h)
-            sum += readFloat(pairs + 8 * std::size_t(lo) + 4);
+        if (lo < count && qFromLittleEndian<std::uint32_t>(hashes + 4 * std::size_t(lo)) == h)
+            sum += double(qFromLittleEndian<std::int16_t>(weights + 2 * std::size_t(lo))) * scale;
     }
     return sum;
 }
 
-// The file: "KTPM", version 2, then for the junctions, the accents and the readings each a bias (f32), a
-// count (u32) and that many (feature hash u32, weight f32) sorted by hash; last the FNV-1a of all
-// bytes before it (u32). Little-endian throughout. scripts/train-prosody writes it.
+// The file: "KTPM", version 3, then for the junctions, the accents and the readings each a bias (f32),
+// a scale (f32), a count (u32), that many feature hashes (u32) in ascending order and as many weights
+// (i16, each times the scale), in the same order; last the FNV-1a of all bytes before it (u32).
+// Little-endian throughout. scripts/train-prosody writes it. The hashes lie together, so a lookup's
+// search reads only them, and a weight in 16 bits keeps a file of 145 000 weights under 900 kB.
 std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(const QByteArray& data)
 {
     const char* p = data.constData();
     const qsizetype size = data.size();
     if (size < 12 || std::memcmp(p, "KTPM", 4) != 0)
         return QStringLiteral("not a prosody model (no KTPM header)");
-    if (qFromLittleEndian<std::uint32_t>(p + 4) != 2)
+    if (qFromLittleEndian<std::uint32_t>(p + 4) != 3)
         return QStringLiteral("prosody model of an unknown version %1").arg(qFromLittleEndian<std::uint32_t>(p + 4));
     std::uint32_t h = 2166136261u;
     for (qsizetype i = 0; i + 4 < size; ++i) {
@@ -372,24 +374,25 @@ std::variant<std::unique_ptr<ProsodyModel>, QString> ProsodyModel::fromData(cons
     p = model->m_data.constData();
     qsizetype at = 8;
     for (Linear* linear : {&model->m_join, &model->m_accent, &model->m_reading}) {
-        if (at + 8 > size - 4)
+        if (at + 12 > size - 4)
             return QStringLiteral("prosody model cut short");
         linear->bias = readFloat(p + at);
-        const std::uint32_t count = qFromLittleEndian<std::uint32_t>(p + at + 4);
-        at += 8;
-        if (qsizetype(count) > (size - 4 - at) / 8)
+        linear->scale = readFloat(p + at + 4);
+        const std::uint32_t count = qFromLittleEndian<std::uint32_t>(p + at + 8);
+        at += 12;
+        if (qsizetype(count) > (size - 4 - at) / 6)
             return QStringLiteral("prosody model cut short");
-        linear->pairs = p + at;
+        linear->hashes = p + at;
+        linear->weights = p + at + 4 * qsizetype(count);
         linear->count = count;
-        std::uint32_t previous = 0;
-        for (std::uint32_t i = 0; i < count; ++i, at += 8) {
-            const std::uint32_t hash = qFromLittleEndian<std::uint32_t>(p + at);
-            if (!std::isfinite(readFloat(p + at + 4)) || (i > 0 && hash <= previous))
+        for (std::uint32_t i = 1; i < count; ++i) {
+            if (qFromLittleEndian<std::uint32_t>(linear->hashes + 4 * std::size_t(i))
+                <= qFromLittleEndian<std::uint32_t>(linear->hashes + 4 * std::size_t(i - 1)))
                 return QStringLiteral("prosody model damaged (weights out of order)");
-            previous = hash;
         }
-        if (!std::isfinite(linear->bias))
-            return QStringLiteral("prosody model damaged (bias)");
+        at += 6 * qsizetype(count);
+        if (!std::isfinite(linear->bias) || !std::isfinite(linear->scale) || linear->scale < 0)
+            return QStringLiteral("prosody model damaged (bias or scale)");
     }
     if (at != size - 4)
         return QStringLiteral("prosody model damaged (bytes after its weights)");

@@ -86,7 +86,9 @@ public:
     struct Linear
     {
         float bias = 0;
-        const char* pairs = nullptr;
+        float scale = 0; // a weight is its stored 16-bit integer times this
+        const char* hashes = nullptr; // count feature hashes (u32), ascending
+        const char* weights = nullptr; // count weights (i16), in the hashes' order
         std::uint32_t count = 0;
         double score(const QStringList& features) const;
     };
