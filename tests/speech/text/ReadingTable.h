@@ -327,6 +327,7 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"汚れた服を洗う", u"ヨゴレタフクオアラウ"},
     {u"床に就く時間です", u"トコニツクジカンデス"},
     {u"一口食べる", u"ヒトクチタベル"},
+    {u"三日月が出ている", u"ミカズキガデテイル"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
