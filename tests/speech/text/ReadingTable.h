@@ -328,6 +328,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"床に就く時間です", u"トコニツクジカンデス"},
     {u"一口食べる", u"ヒトクチタベル"},
     {u"三日月が出ている", u"ミカズキガデテイル"},
+    {u"七五三のお参り", u"シチゴサンノオマイリ"},
+    {u"祖父の七回忌", u"ソフノシチカイキ"},
+    {u"17回忌の法要", u"ジューシチカイキノホーヨー"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
