@@ -331,6 +331,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"七五三のお参り", u"シチゴサンノオマイリ"},
     {u"祖父の七回忌", u"ソフノシチカイキ"},
     {u"17回忌の法要", u"ジューシチカイキノホーヨー"},
+    {u"四十九日の法要", u"シジュークニチノホーヨー"},
+    {u"六本木で待ち合わせ", u"ロッポンギデマチアワセ"},
+    {u"勝てるかは五分五分", u"カテルカワゴブゴブ"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
