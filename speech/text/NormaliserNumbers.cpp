@@ -329,6 +329,17 @@ bool NormaliserScanner::readKanjiNumber()
         m_i = m_numberEnd = j;
         return true;
     }
+    // 三百, 八千 standing alone: the dictionary says them a character at a time (サンヒャク, ハチセン).
+    // A numeral with 百 or 千 and no kanji after it is a number; before a kanji it may be part of a
+    // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百).
+    const QChar next = at(j);
+    if (!counter && !unit && run.size() >= 2 && (run.contains(u'百') || run.contains(u'千'))
+        && !(text::isJapanese(next) && !text::inKanaBlocks(next))
+        && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
+        m_out += (run.startsWith(QStringLiteral("一千")) ? QStringLiteral("イッ") : QString()) + plainBefore(value, j);
+        m_i = m_numberEnd = j;
+        return true;
+    }
     if (!counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals
         || keptForDictionary(*counter, run, j, counterLength))
         return false;
