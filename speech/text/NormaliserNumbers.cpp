@@ -270,21 +270,18 @@ bool NormaliserScanner::readKanjiNumber()
     // 一泊二日: straight after a counted number is as good as after 第 or 毎
     if (text::isJapanese(prev) && !text::inKanaBlocks(prev) && !before.contains(prev) && m_numberEnd != m_i)
         return false;
-    qsizetype j = m_i;
-    while (isNumeral(at(j)))
-        ++j;
-    const QStringView run = QStringView(m_s).mid(m_i, j - m_i);
-
-    // 二〇二六: digits in a row; 二千二十六, 三十: with the units 十, 百, 千
-    std::uint64_t value = 0;
-    if (run.contains(u'〇')) {
-        for (QChar c : run) {
-            const int d = kanjiNumeral(c);
-            if (d > 9)
-                return false;
-            value = value * 10 + static_cast<std::uint64_t>(d);
+    // 二〇二六: digits in a row; 二千二十六, 三十: with the units 十, 百, 千; 0 for no number (二三)
+    const auto sectionValue = [](QStringView run) -> std::uint64_t {
+        std::uint64_t value = 0;
+        if (run.contains(u'〇')) {
+            for (QChar c : run) {
+                const int d = kanjiNumeral(c);
+                if (d > 9)
+                    return 0;
+                value = value * 10 + static_cast<std::uint64_t>(d);
+            }
+            return value;
         }
-    } else {
         std::uint64_t digit = 0;
         bool pending = false;
         int lastUnit = 10000;
@@ -292,21 +289,51 @@ bool NormaliserScanner::readKanjiNumber()
             const int d = kanjiNumeral(c);
             if (d <= 9) {
                 if (pending)
-                    return false; // 二三: no number
+                    return 0;
                 digit = static_cast<std::uint64_t>(d);
                 pending = true;
                 continue;
             }
             const int unit = d == 10 ? 10 : d == 11 ? 100 : 1000;
             if (unit >= lastUnit)
-                return false;
+                return 0;
             value += (pending ? digit : 1) * static_cast<std::uint64_t>(unit);
             lastUnit = unit;
             pending = false;
         }
-        if (pending)
-            value += digit;
+        return pending ? value + digit : value;
+    };
+    qsizetype j = m_i;
+    while (isNumeral(at(j)))
+        ++j;
+    std::uint64_t value = sectionValue(QStringView(m_s).mid(m_i, j - m_i));
+    // 三千万, 五百万人, 二億三千万円: the big units, each after the numerals it multiplies
+    bool big = false;
+    {
+        std::uint64_t total = 0;
+        std::uint64_t lastBig = 0;
+        for (;;) {
+            const QChar u = at(j);
+            const std::uint64_t b = u == u'万' ? 10000ULL
+                : u == u'億'                   ? 100000000ULL
+                : u == u'兆'                   ? 1000000000000ULL
+                                               : 0;
+            if (b == 0 || value == 0 || value >= 10000 || (lastBig && b >= lastBig))
+                break;
+            total += value * b;
+            lastBig = b;
+            big = true;
+            qsizetype k = ++j;
+            while (isNumeral(at(k)))
+                ++k;
+            value = k > j ? sectionValue(QStringView(m_s).mid(j, k - j)) : 0;
+            if (value == 0 && k > j)
+                break; // numerals after the unit that are no number stay for the next pass
+            j = k;
+        }
+        value += total;
     }
+    const QStringView run = QStringView(m_s).mid(m_i, j - m_i);
     if (value == 0)
         return false;
 
@@ -333,7 +360,7 @@ bool NormaliserScanner::readKanjiNumber()
     // A numeral with 百 or 千 and no kanji after it is a number; before a kanji it may be part of a
     // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百).
     const QChar next = at(j);
-    if (!counter && !unit && run.size() >= 2 && (run.contains(u'百') || run.contains(u'千'))
+    if (!counter && !unit && run.size() >= 2 && (big || run.contains(u'百') || run.contains(u'千'))
         && !(text::isJapanese(next) && !text::inKanaBlocks(next))
         && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
         m_out += (run.startsWith(QStringLiteral("一千")) ? QStringLiteral("イッ") : QString()) + plainBefore(value, j);
@@ -344,6 +371,8 @@ bool NormaliserScanner::readKanjiNumber()
         || keptForDictionary(*counter, run, j, counterLength))
         return false;
     QString reading = counted(value, *counter, prev == u'月', j + counterLength);
+    if (run.startsWith(QStringLiteral("一千")) && reading.startsWith(QStringLiteral("セン")))
+        reading.prepend(QStringLiteral("イッ")); // 一千万円 いっせんまんえん, as written
     j = afterCounter(*counter, j + counterLength, &reading);
     m_out += reading;
     m_i = m_numberEnd = j;

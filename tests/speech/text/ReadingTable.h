@@ -338,6 +338,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"残りは三百", u"ノコリワサンビャク"},
     {u"八百屋で買う", u"ヤオヤデカウ"},
     {u"七色の虹", u"ナナイロノニジ"},
+    {u"貯金の目標は三百万円", u"チョキンノモクヒョーワサンビャクマンエン"},
+    {u"一千万円の保険", u"イッセンマンエンノホケン"},
+    {u"七時十分に起きる", u"シチジジュップンニオキル"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
