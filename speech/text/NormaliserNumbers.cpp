@@ -257,10 +257,10 @@ qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, Q
 // 七時, 三十分, 一回, 二人: numbers in kanji before a counter are read as the digits would be;
 // the dictionary reads them one character at a time (ナナジ, サンジューフン, イチカイ, ニニン).
 // Only a numeral that starts a word: after another kanji it may be part of one (統一, 唯一),
-// except after the few that stand before a count (毎日一回, 午後三時, 第一回).
+// except after the few that stand before a count (毎日一回, 午後三時, 第一回, 地下一階).
 bool NormaliserScanner::readKanjiNumber()
 {
-    static const QString before = QStringLiteral("毎日週月年朝昼夜前後午第約計各全");
+    static const QString before = QStringLiteral("毎日週月年朝昼夜前後午第約計各全上下");
     const auto isNumeral = [](QChar c) { return kanjiNumeral(c) >= 0; };
     // Only where a run of numerals starts, or where a number with digits took the numerals before:
     // 1千五百円 is 1千 and then 五百円, as it is once 1千 has become セン and is read again.

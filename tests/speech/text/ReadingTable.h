@@ -341,6 +341,8 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"貯金の目標は三百万円", u"チョキンノモクヒョーワサンビャクマンエン"},
     {u"一千万円の保険", u"イッセンマンエンノホケン"},
     {u"七時十分に起きる", u"シチジジュップンニオキル"},
+    {u"地下一階の駐車場", u"チカイッカイノチューシャジョー"},
+    {u"百合の花を飾る", u"ユリノハナオカザル"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
