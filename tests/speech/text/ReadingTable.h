@@ -343,6 +343,7 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"七時十分に起きる", u"シチジジュップンニオキル"},
     {u"地下一階の駐車場", u"チカイッカイノチューシャジョー"},
     {u"百合の花を飾る", u"ユリノハナオカザル"},
+    {u"帽子を被って出かける", u"ボーシオカブッテデカケル"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
