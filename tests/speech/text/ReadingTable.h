@@ -347,6 +347,9 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"ケーキを一切れ食べる", u"ケーキオヒトキレタベル"},
     {u"ゴミ袋を2袋買う", u"ゴミブクロオフタフクロカウ"},
     {u"目薬を1滴さす", u"メグスリオイッテキサス"},
+    {u"お腹一杯食べた", u"オナカイッパイタベタ"},
+    {u"目一杯遊ぶ", u"メイッパイアソブ"},
+    {u"問題を3問解く", u"モンダイオサンモントク"},
     // Emoji by their Japanese short names (Unicode CLDR), not a silent pause.
     {u"誕生日おめでとう🎂", u"タンジョービオメデトー、バースデーケーキ"},
     {u"⏰起きる時間です", u"メザマシトケー、オキルジカンデス"},
