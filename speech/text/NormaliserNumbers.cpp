@@ -358,11 +358,15 @@ bool NormaliserScanner::readKanjiNumber()
     }
     // 三百, 八千 standing alone: the dictionary says them a character at a time (サンヒャク, ハチセン).
     // A numeral with 百 or 千 and no kanji after it is a number; before a kanji it may be part of a
-    // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百).
-    const QChar next = at(j);
-    if (!counter && !unit && run.size() >= 2 && (big || run.contains(u'百') || run.contains(u'千'))
-        && !(text::isJapanese(next) && !text::inKanaBlocks(next))
-        && !(prev.unicode() >= 0x30A1 && prev.unicode() <= 0x30FF)) {
+    // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百). What follows otherwise
+    // does not count: a letter after it becomes katakana or a pause on this pass (五百h, 五百エイチ),
+    // and the next pass must read the numeral as this one did. Kanji stay kanji. Nor does a counter
+    // the numerals in kanji are not read with (五百%), nor katakana before it as written: only what
+    // this pass made of it (6十 is ロク十, and a pass over ロク十 must not read it anew).
+    const bool uncounted = !counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals;
+    const QChar made = m_out.isEmpty() ? QChar() : m_out.back();
+    if (uncounted && !unit && run.size() >= 2 && (big || run.contains(u'百') || run.contains(u'千'))
+        && !text::isKanji(at(j)) && !(made.unicode() >= 0x30A1 && made.unicode() <= 0x30FF)) {
         m_out += (run.startsWith(QStringLiteral("一千")) ? QStringLiteral("イッ") : QString()) + plainBefore(value, j);
         m_i = m_numberEnd = j;
         return true;
