@@ -365,18 +365,21 @@ bool NormaliserScanner::readKanjiNumber()
     // this pass made of it (6十 is ロク十, and a pass over ロク十 must not read it anew).
     const bool uncounted = !counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals;
     const QChar made = m_out.isEmpty() ? QChar() : m_out.back();
+    // 一千 いっせん, as written (一千万円 いっせんまんえん); 千 alone is せん.
+    const auto asWritten = [&run](QString reading) {
+        if (run.startsWith(QStringLiteral("一千")) && reading.startsWith(QStringLiteral("セン")))
+            reading.prepend(QStringLiteral("イッ"));
+        return reading;
+    };
     if (uncounted && !unit && run.size() >= 2 && (big || run.contains(u'百') || run.contains(u'千'))
         && !text::isKanji(at(j)) && !(made.unicode() >= 0x30A1 && made.unicode() <= 0x30FF)) {
-        m_out += (run.startsWith(QStringLiteral("一千")) ? QStringLiteral("イッ") : QString()) + plainBefore(value, j);
+        m_out += asWritten(plainBefore(value, j));
         m_i = m_numberEnd = j;
         return true;
     }
-    if (!counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals
-        || keptForDictionary(*counter, run, j, counterLength))
+    if (uncounted || keptForDictionary(*counter, run, j, counterLength))
         return false;
-    QString reading = counted(value, *counter, prev == u'月', j + counterLength);
-    if (run.startsWith(QStringLiteral("一千")) && reading.startsWith(QStringLiteral("セン")))
-        reading.prepend(QStringLiteral("イッ")); // 一千万円 いっせんまんえん, as written
+    QString reading = asWritten(counted(value, *counter, prev == u'月', j + counterLength));
     j = afterCounter(*counter, j + counterLength, &reading);
     m_out += reading;
     m_i = m_numberEnd = j;

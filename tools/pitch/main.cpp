@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2027 The Kanetoki developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kanetoki-pitch [TEXT...]: what the natural voice does with the pitch of each text (the arguments,
-// or else each line of standard input), for a listener who has no loudspeaker. The text's labels are
-// synthesised as the alarm programs do, and for every mora the voice's own F0 (the mean over the
-// middle half of its vowel) is printed under the accent phrase it belongs to, with the labels'
-// pattern: L or H as Tokyo speech has it (the first mora low unless the nucleus is on it, high up
-// to the nucleus, low after it). The last lines count the phrase-initial rises and the falls after
-// a nucleus the voice made, against those the labels ask for. KANETOKI_PROSODY_MODEL=none gives
-// the rules' phrasing alone, for comparison.
+// or else each line of standard input), for a listener who has no loudspeaker. The text's labels, as
+// the alarm programs make them, are synthesised with the natural voice, and for every mora the
+// voice's own F0 (the mean over the middle half of its vowel) is printed under the accent phrase it
+// belongs to, with the labels' pattern: L or H as Tokyo speech has it (the first mora low unless the
+// nucleus is on it, high up to the nucleus, low after it). The last lines count the phrase-initial
+// rises and the falls after a nucleus the voice made, against those the labels ask for.
+// KANETOKI_PROSODY_MODEL=none gives the rules' phrasing alone, for comparison.
 #include "HtsVoice.h"
 #include "Labels.h"
 #include "Normaliser.h"
