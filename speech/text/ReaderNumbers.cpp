@@ -14,7 +14,7 @@ namespace kanetoki::speech {
 namespace {
 
 // A number's leading part said as a phrase of its own, before the digit that follows a unit
-// (ジュー|イチジ, ニジュー|ゴフン, セン|ゴヒャクエン): its accent, as the voice was trained to say it.
+// (ニジュー|ゴフン, ゴセン|ハッピャクエン): its accent, as the voice was trained to say it.
 // The longest start of the part the table knows gives it (ニセン of ニセン+ジュー).
 int leadingNumberAccent(const QStringList& words, int fallback)
 {
@@ -342,7 +342,7 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                 break;
             if (found) {
                 // The number as its numerals (三+十), and a digit after a unit starting a phrase of its
-                // own (十|一時, 千|五百円): each part before the last stands alone.
+                // own (二十|一時, 五千|五百円): each part before the last stands alone.
                 QList<QStringList> phrases = {{found->number}};
                 if (found->value > 10) {
                     const QList<numbers::Word> parts = numbers::numberWords(found->value);
@@ -355,11 +355,21 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                     if (found->number.startsWith(before) && found->number.size() > before.size()) {
                         texts << found->number.mid(before.size()); // the last numeral as the counter changes it
                         phrases = {{}};
+                        // A ten, hundred or thousand said alone, not as a multiple (十, not 三十).
+                        const auto bare = [&](qsizetype k) {
+                            const numbers::Unit u = parts[k].unit;
+                            return (u == numbers::Unit::Ten || u == numbers::Unit::Hundred
+                                    || u == numbers::Unit::Thousand)
+                                && (k == 0 || parts[k - 1].unit != numbers::Unit::None);
+                        };
                         for (qsizetype k = 0; k < parts.size(); ++k) {
-                            // A digit after a unit starts a phrase, and so does a unit alone
-                            // before the counter after a greater one (ニセン|ジューネン).
-                            const bool starts = parts[k].digit > 0 || k + 1 == parts.size();
-                            if (k > 0 && starts && parts[k - 1].unit != numbers::Unit::None
+                            // Each multiple of a unit after a unit starts a phrase (サンビャク|ヨンジュー|ゴ,
+                            // ニセン|ジューネン), but what follows a unit said alone joins it: ジューク|ジ
+                            // and センキューヒャク are said as one, as ジューゴフン.
+                            const bool starts = parts[k].digit > 0
+                                || (parts[k].unit != numbers::Unit::None && k > 0
+                                    && parts[k - 1].unit != numbers::Unit::None);
+                            if (k > 0 && starts && parts[k - 1].unit != numbers::Unit::None && !bare(k - 1)
                                 && found->counter != QStringLiteral("ガツ")) // 十二月 is one name
                                 phrases.append(QStringList());
                             phrases.back() << texts[k];

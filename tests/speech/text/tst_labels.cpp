@@ -128,14 +128,19 @@ private Q_SLOTS:
         // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
         QTest::newRow("a time") << QStringLiteral("7時30分に起きる")
                                 << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)") << QString();
-        QTest::newRow("a digit after ten")
-            << QStringLiteral("十一時に") << QStringLiteral("juu(2_2) ichijini(4_2)") << QString();
-        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seN(2_1) gohyakueN(5_3)")
-                                 << QString();
+        QTest::newRow("a digit after ten joins it")
+            << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
+        QTest::newRow("a digit after a multiple of ten starts a phrase")
+            << QStringLiteral("21時に") << QStringLiteral("nijuu(3_1) ichijini(4_2)") << QString();
+        QTest::newRow("ten alone after hundreds starts a phrase, its digit joins it")
+            << QStringLiteral("318円") << QStringLiteral("saNbyaku(4_1) juuhachieN(6_4)") << QString();
+        QTest::newRow("a thousand alone joins the hundreds, the tens after them apart")
+            << QStringLiteral("1990年に") << QStringLiteral("seNkyuuhyakU(6_1) kyuujuuneNni(7_4)") << QString();
+        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seNgohyakueN(7_5)") << QString();
         QTest::newRow("ten-thousands standing alone")
             << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)") << QString();
-        QTest::newRow("a hundred alone has its nucleus on ku, never whispered")
-            << QStringLiteral("180度に") << QStringLiteral("hyaku(2_2) hachijuudoni(6_4)") << QString();
+        QTest::newRow("a hundred alone joins the tens after it")
+            << QStringLiteral("180度に") << QStringLiteral("hyakUhachijuudoni(8_6)") << QString();
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)") << QString();
         QTest::newRow("after a span, then a particle")
             << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)") << QString();
@@ -161,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("a bare ten after thousands")
             << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_2)") << QString();
         QTest::newRow("thousands and tens, not a thousand hours")
-            << QStringLiteral("1015円") << QStringLiteral("seNjuu(4_1) goeN(3_1)") << QString();
+            << QStringLiteral("1015円") << QStringLiteral("seNjuugoeN(7_5)") << QString();
         QTest::newRow("a whole date")
             << QStringLiteral("2026年12月31日")
             << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)")
@@ -174,7 +179,7 @@ private Q_SLOTS:
             << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)") << QString();
         QTest::newRow("a platform") << QStringLiteral("3番線に") << QStringLiteral("saNbaNseNni(7_3)") << QString();
         QTest::newRow("a platform after tens")
-            << QStringLiteral("15番線から") << QStringLiteral("juu(2_2) gobaNseNkara(7_2)") << QString();
+            << QStringLiteral("15番線から") << QStringLiteral("juugobaNseNkara(9_4)") << QString();
         QTest::newRow("number one in digits, a numeral and its counter")
             << QStringLiteral("1番のバス") << QStringLiteral("ichibaNno(5_2) basu(2_1)") << QString();
         QTest::newRow("the most in kanji, the dictionary's word")
