@@ -26,13 +26,33 @@ NormaliserScanner::NormaliserScanner(const QString& text)
 QString NormaliserScanner::run()
 {
     while (m_i < m_s.size()) {
-        if (readOverride() || readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber()
-            || readWeekdays() || readWeekdayRun() || readHowMany() || readMeridianBefore() || readBasement()
-            || readLatin() || readEmoji() || readMark())
-            continue;
-        m_out += m_s[m_i++];
+        if (!readNext())
+            m_out += m_s[m_i++];
     }
     return m_out;
+}
+
+bool NormaliserScanner::readNext()
+{
+    return readOverride() || readDate() || readTime() || readCurrency() || readNumber() || readKanjiNumber()
+        || readWeekdays() || readWeekdayRun() || readHowMany() || readMeridianBefore() || readBasement() || readLatin()
+        || readEmoji() || readMark();
+}
+
+bool NormaliserScanner::becomesKatakana(qsizetype i)
+{
+    const qsizetype at = m_i;
+    const qsizetype numberEnd = m_numberEnd;
+    const Counter* currency = m_currency;
+    const QString out = m_out;
+    m_i = m_numberEnd = i; // as straight after the number before it
+    const bool katakana
+        = readNext() && m_out.size() > out.size() && m_out.startsWith(out) && text::isSpokenKatakana(m_out[out.size()]);
+    m_i = at;
+    m_numberEnd = numberEnd;
+    m_currency = currency;
+    m_out = out;
+    return katakana;
 }
 
 qsizetype NormaliserScanner::digitsFrom(qsizetype i) const

@@ -85,13 +85,13 @@ bool NormaliserScanner::readMark()
         // 10:00〜11:00: a wave dash before a number is a range
         if (at(m_i) != u'ー' && text::isAsciiDigit(at(m_i + 1)) && !m_out.isEmpty()
             && !text::isReadingPause(m_out.back())) {
-            m_out += QStringLiteral("カラ");
+            m_out += QStringLiteral("から");
             break;
         }
         // 9時〜, 100円〜, 10:00〜: straight after a number, time or date it is "from", with or
         // without the other end of the range
         if (at(m_i) != u'ー' && m_i == m_numberEnd && !m_out.isEmpty() && !text::isReadingPause(m_out.back())) {
-            m_out += QStringLiteral("カラ");
+            m_out += QStringLiteral("から");
             break;
         }
         // ー and 〜 after kana lengthen it; anywhere else they are a pause, never a word.

@@ -232,7 +232,7 @@ bool NormaliserScanner::readNumber()
 
     // 7〜8時: a range reads "から"
     if ((at(j) == u'〜' || at(j) == u'~') && text::isAsciiDigit(at(j + 1))) {
-        reading += QStringLiteral("カラ");
+        reading += QStringLiteral("から");
         ++j;
     }
     m_out += reading;
@@ -358,9 +358,10 @@ bool NormaliserScanner::readKanjiNumber()
     }
     // 三百, 八千 standing alone: the dictionary says them a character at a time (サンヒャク, ハチセン).
     // A numeral with 百 or 千 and no kanji after it is a number; before a kanji it may be part of a
-    // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百). What follows otherwise
-    // does not count: a letter after it becomes katakana or a pause on this pass (五百h, 五百エイチ),
-    // and the next pass must read the numeral as this one did. Kanji stay kanji. Nor does a counter
+    // word (八百屋, 三千院), and after one the dictionary knows it (嘘八百); but not a kanji that this
+    // pass writes in katakana (三百何円 サンビャクナンエン), as the next pass, which reads the numeral
+    // as this one does, sees katakana there. What follows otherwise does not count: a letter after
+    // it becomes katakana or a pause on this pass (五百h, 五百エイチ). Nor does a counter
     // the numerals in kanji are not read with (五百%), nor katakana before it as written: only what
     // this pass made of it (6十 is ロク十, and a pass over ロク十 must not read it anew).
     const bool uncounted = !counter || text::isAsciiLetter(m_s[j + counterLength - 1]) || !counter->afterKanjiNumerals;
@@ -372,7 +373,7 @@ bool NormaliserScanner::readKanjiNumber()
         return reading;
     };
     if (uncounted && !unit && run.size() >= 2 && (big || run.contains(u'百') || run.contains(u'千'))
-        && !text::isKanji(at(j)) && !(made.unicode() >= 0x30A1 && made.unicode() <= 0x30FF)) {
+        && (!text::isKanji(at(j)) || becomesKatakana(j)) && !(made.unicode() >= 0x30A1 && made.unicode() <= 0x30FF)) {
         m_out += asWritten(plainBefore(value, j));
         m_i = m_numberEnd = j;
         return true;

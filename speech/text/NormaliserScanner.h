@@ -36,6 +36,10 @@ public:
 
 private:
     QChar at(qsizetype i) const { return i >= 0 && i < m_s.size() ? m_s[i] : QChar(); }
+    // Reads what stands at m_i by the first rule that takes it; false where none does.
+    bool readNext();
+    // Whether this pass writes what stands at i in katakana (何杯 ナンバイ, 日本 ニホン); changes nothing.
+    bool becomesKatakana(qsizetype i);
     qsizetype digitsFrom(qsizetype i) const;
     int valueOf(qsizetype from, qsizetype count) const;
 

@@ -107,7 +107,7 @@ bool NormaliserScanner::readTime()
         m_out += countedNumber(static_cast<std::uint64_t>(second), counter(QStringLiteral("秒")), false);
     // 10:00-11:00: a hyphen between two times is a range, as a wave dash is
     if ((at(end) == u'-' || at(end) == u'–' || at(end) == u'—') && isTimeAt(end + 1)) {
-        m_out += QStringLiteral("カラ");
+        m_out += QStringLiteral("から");
         ++end;
     }
     m_i = m_numberEnd = end;

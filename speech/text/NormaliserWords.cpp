@@ -28,18 +28,20 @@ QString latinReading(QStringView word)
 } // namespace
 
 // A word the dictionary reads wrong here, from the table of reading overrides; the longest that
-// matches wins. A word beginning with a digit does not start inside a number, and reads as one.
+// matches wins. A word beginning with a digit or a numeral in kanji does not start inside a number
+// written the same way, and reads as a number: a count may follow it (一杯三百円).
 bool NormaliserScanner::readOverride()
 {
     const QChar c = at(m_i);
-    if (!m_overrideFirsts.contains(c) || (text::isAsciiDigit(c) && text::isAsciiDigit(at(m_i - 1))))
+    if (!m_overrideFirsts.contains(c) || (text::isAsciiDigit(c) && text::isAsciiDigit(at(m_i - 1)))
+        || (kanjiNumeral(c) >= 0 && kanjiNumeral(at(m_i - 1)) >= 0))
         return false;
     for (const tables::ReadingOverride& o : tables::readingOverridesFrom(c)) {
         if (QStringView(m_s).mid(m_i, o.surface.size()) != o.surface)
             continue;
         m_out += o.reading;
         m_i += o.surface.size();
-        if (text::isAsciiDigit(c))
+        if (text::isAsciiDigit(c) || kanjiNumeral(c) >= 0)
             m_numberEnd = m_i;
         return true;
     }
@@ -90,7 +92,7 @@ bool NormaliserScanner::readWeekdayRun()
     const qsizetype end = at(j + 1) == u'曜' ? j : j + 1;
     for (qsizetype k = m_i; k < end; ++k) {
         if (isJoin(at(k)))
-            m_out += at(k) == u'・' ? QStringLiteral("、") : QStringLiteral("カラ");
+            m_out += at(k) == u'・' ? QStringLiteral("、") : QStringLiteral("から");
         else
             m_out += tables::weekday(at(k))->inRun;
     }
