@@ -19,9 +19,10 @@ const Counter& counter(const QString& spelling)
     return CounterTable::instance().spelled(spelling);
 }
 
-// am and pm, after the time or before it
+// am and pm, after the time or before it, as the words the dictionary has (ゴゼン in katakana would
+// run into the time after it as one word)
 constexpr std::pair<QStringView, QStringView> kMeridians[]
-    = {{u"a.m.", u"ゴゼン"}, {u"p.m.", u"ゴゴ"}, {u"am", u"ゴゼン"}, {u"pm", u"ゴゴ"}};
+    = {{u"a.m.", u"午前"}, {u"p.m.", u"午後"}, {u"am", u"午前"}, {u"pm", u"午後"}};
 
 } // namespace
 

@@ -128,6 +128,10 @@ private Q_SLOTS:
         // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
         QTest::newRow("a time") << QStringLiteral("7時30分に起きる")
                                 << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)") << QString();
+        QTest::newRow("am before a time, a word of its own")
+            << QStringLiteral("AM7:00に") << QStringLiteral("gozeN(3_1) shIchijini(4_2)") << QString();
+        QTest::newRow("a range of times, two phrases")
+            << QStringLiteral("10:00〜11:00") << QStringLiteral("juujikara(5_2) juuichiji(5_4)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
