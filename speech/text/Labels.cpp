@@ -227,6 +227,10 @@ bool joinsPrevious(const Word& w, const Word* previous)
         return prevPos == QStringLiteral("助詞") && prevPos1 == QStringLiteral("接続助詞")
             && (previous->surface == QStringLiteral("て") || previous->surface == QStringLiteral("で")); // てほしい
     }
+    // 前 after a count is in its phrase, as 後 is (九時前, 数分前: クジマ\エ, スーフンマ\エ).
+    if (w.surface == QStringLiteral("前")
+        && (previous->pos.value(2) == QStringLiteral("助数詞") || previous->pos.value(1) == QStringLiteral("数")))
+        return true;
     if (pos == QStringLiteral("名詞") && prevPos == QStringLiteral("名詞")) {
         static const QStringList heads
             = {QStringLiteral("一般"),     QStringLiteral("サ変接続"),      QStringLiteral("数"),

@@ -143,6 +143,7 @@ void ReaderImpl::learnNumbers()
     }
     after = entry(QStringLiteral("五分後"), 2);
     before = entry(QStringLiteral("五分前"), 2);
+    before.chainFlag = 1; // in the span's phrase, as 後 is: スーフンマ\エニ, クジマ\エニ
 }
 
 // Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)

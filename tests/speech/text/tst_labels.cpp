@@ -132,6 +132,10 @@ private Q_SLOTS:
             << QStringLiteral("AM7:00に") << QStringLiteral("gozeN(3_1) shIchijini(4_2)") << QString();
         QTest::newRow("a range of times, two phrases")
             << QStringLiteral("10:00〜11:00") << QStringLiteral("juujikara(5_2) juuichiji(5_4)") << QString();
+        QTest::newRow("before a time, in its phrase")
+            << QStringLiteral("9時前に") << QStringLiteral("kujimaeni(5_3)") << QString();
+        QTest::newRow("before a span, in its phrase")
+            << QStringLiteral("数分前に") << QStringLiteral("suufuNmaeni(7_5)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
