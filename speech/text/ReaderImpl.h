@@ -70,6 +70,9 @@ struct ReaderImpl
     void learnNumbers();
     void splitNumbers(Analysis& words, QList<const Counter*> marks);
     void besideNumber(Analysis& words, qsizetype at, const QString& counted = QString());
+    // How long the ten thousands or more that a number said in `run` begins with at `from` are
+    // (イチマン of イチマンニセンサンビャクヨンジューゴエン), up to and with their unit; 0 for none.
+    qsizetype bigUnitLength(const QString& run, qsizetype from) const;
     bool nounAfterCount(Analysis& words, qsizetype at);
 
     ~ReaderImpl()

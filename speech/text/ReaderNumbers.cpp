@@ -146,6 +146,43 @@ void ReaderImpl::learnNumbers()
     before.chainFlag = 1; // in the span's phrase, as 後 is: スーフンマ\エニ, クジマ\エニ
 }
 
+qsizetype ReaderImpl::bigUnitLength(const QString& run, qsizetype from) const
+{
+    // The number under ten thousand said as `said`, or 0: its hundreds and thousands, tens, digit.
+    const auto valueOf = [this](QStringView said) -> std::uint64_t {
+        std::uint64_t value = 0;
+        qsizetype i = 0;
+        for (qsizetype n = std::min(longestHundreds, said.size()); n >= 2; --n) {
+            if (const auto h = hundreds.constFind(said.mid(i, n).toString()); h != hundreds.cend()) {
+                value += *h;
+                i += n;
+                break;
+            }
+        }
+        for (qsizetype n = std::min<qsizetype>(5, said.size() - i); n >= 2; --n) {
+            if (const auto t = tens.constFind(said.mid(i, n).toString()); t != tens.cend()) {
+                value += *t;
+                i += n;
+                break;
+            }
+        }
+        for (std::uint64_t d = 1; d <= 9 && i < said.size(); ++d) {
+            if (said.mid(i) == numbers::plainNumber(d)) {
+                value += d;
+                i = said.size();
+            }
+        }
+        return i == said.size() && value > 0 && numbers::plainNumber(value) == said ? value : 0;
+    };
+    for (const QString& unit : {QStringLiteral("チョー"), QStringLiteral("オク"), QStringLiteral("マン")}) {
+        for (qsizetype at = run.indexOf(unit, from + 1); at > from && at - from <= 16; at = run.indexOf(unit, at + 1)) {
+            if (valueOf(QStringView(run).mid(from, at - from)) > 0)
+                return at - from + unit.size();
+        }
+    }
+    return 0;
+}
+
 // Words the reader took as written in katakana that are wholly counted numbers (シチジサンジュップン)
 // become the number and counter words the dictionary has for them (七+時, 三十+分), with its
 // accents and parts of speech; the pronunciation stays exactly as it was.
@@ -339,8 +376,25 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                 for (const Word& w : whole->words)
                     p += w.pronunciation.size();
             }
-            if (!found && !whole)
-                break;
+            if (!found && !whole) {
+                // Ten thousands or more that no counted number starts with (イチマン of
+                // イチマンニセンサンビャクヨンジューゴエン): a phrase of their own, and the rest read on.
+                const qsizetype big = bigUnitLength(run, p);
+                if (big == 0)
+                    break;
+                Word numeral;
+                numeral.surface = numeral.pronunciation = run.mid(p, big);
+                numeral.pos = QStringList {QStringLiteral("名詞"), QStringLiteral("数"), QStringLiteral("*"),
+                                           QStringLiteral("*")};
+                numeral.chainRule = QStringLiteral("C3");
+                numeral.chainFlag = 0;
+                numeral.accent = leadingNumberAccent({numeral.pronunciation}, 0);
+                split << numeral;
+                p += big;
+                lastRow = nullptr;
+                endsInCounter = false;
+                continue;
+            }
             if (found) {
                 // The number as its numerals (三+十), and a digit after a unit starting a phrase of its
                 // own (二十|一時, 五千|五百円): each part before the last stands alone.

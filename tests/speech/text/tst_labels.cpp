@@ -136,6 +136,9 @@ private Q_SLOTS:
             << QStringLiteral("9時前に") << QStringLiteral("kujimaeni(5_3)") << QString();
         QTest::newRow("before a span, in its phrase")
             << QStringLiteral("数分前に") << QStringLiteral("suufuNmaeni(7_5)") << QString();
+        QTest::newRow("ten thousands before the rest of a number, a phrase of their own")
+            << QStringLiteral("12345円")
+            << QStringLiteral("ichimaN(4_3) niseN(3_2) saNbyaku(4_1) yoNjuu(4_1) goeN(3_1)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
