@@ -315,6 +315,29 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     phrase.moras += moras;
 }
 
+// A count's nucleus that its rules put on ン, ッ or a long vowel falls one mora earlier, on the
+// mora that carries it: サ\ンジ, ジュ\ージ, セ\ンエン, サンジュ\ップン (the rules gave サン\ジ,
+// ジュー\ジ). Other words keep the nucleus the dictionary and the rules give them.
+void nucleusOffSpecialMora(Phrase& phrase)
+{
+    if (phrase.accent <= 1)
+        return;
+    int index = 0;
+    const Mora* before = nullptr;
+    for (const WordPart& part : phrase.words) {
+        for (const Mora& m : part.morae) {
+            if (++index == phrase.accent) {
+                const bool special = m.vowel == QStringLiteral("N") || m.vowel == QStringLiteral("cl")
+                    || (m.consonant.isEmpty() && before && before->vowel == m.vowel);
+                if (special && isNumberPart(*part.word))
+                    --phrase.accent;
+                return;
+            }
+            before = &m;
+        }
+    }
+}
+
 std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pausesAfter, const PhraseChooser* chooser)
 {
     QList<Group> groups;
@@ -328,6 +351,7 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
         if (phrase.words.isEmpty())
             return;
         phrase.accent = std::min(phrase.accent, phrase.moras); // a nucleus promised to words that never came
+        nucleusOffSpecialMora(phrase);
         if (chooser) {
             QList<PhraseWord> words;
             for (const WordPart& part : phrase.words)

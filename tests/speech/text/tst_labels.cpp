@@ -127,11 +127,11 @@ private Q_SLOTS:
                                         << QStringLiteral("hItotsu(3_2) | fUtatsu(3_3) | micltsu(3_3)") << QString();
         // Numbers the normaliser wrote in katakana, as the dictionary's numerals and counters.
         QTest::newRow("a time") << QStringLiteral("7時30分に起きる")
-                                << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_4) okiru(3_2)") << QString();
+                                << QStringLiteral("shIchiji(3_2) saNjuclpuNni(7_3) okiru(3_2)") << QString();
         QTest::newRow("am before a time, a word of its own")
             << QStringLiteral("AM7:00に") << QStringLiteral("gozeN(3_1) shIchijini(4_2)") << QString();
         QTest::newRow("a range of times, two phrases")
-            << QStringLiteral("10:00〜11:00") << QStringLiteral("juujikara(5_2) juuichiji(5_4)") << QString();
+            << QStringLiteral("10:00〜11:00") << QStringLiteral("juujikara(5_1) juuichiji(5_4)") << QString();
         QTest::newRow("before a time, in its phrase")
             << QStringLiteral("9時前に") << QStringLiteral("kujimaeni(5_3)") << QString();
         QTest::newRow("before a span, in its phrase")
@@ -139,6 +139,10 @@ private Q_SLOTS:
         QTest::newRow("ten thousands before the rest of a number, a phrase of their own")
             << QStringLiteral("12345円")
             << QStringLiteral("ichimaN(4_3) niseN(3_2) saNbyaku(4_1) yoNjuu(4_1) goeN(3_1)") << QString();
+        QTest::newRow("a count's nucleus moves off a long vowel")
+            << QStringLiteral("10時に") << QStringLiteral("juujini(4_1)") << QString();
+        QTest::newRow("a count's nucleus moves off n")
+            << QStringLiteral("3時に") << QStringLiteral("saNjini(4_1)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
@@ -146,15 +150,15 @@ private Q_SLOTS:
         QTest::newRow("ten alone after hundreds starts a phrase, its digit joins it")
             << QStringLiteral("318円") << QStringLiteral("saNbyaku(4_1) juuhachieN(6_4)") << QString();
         QTest::newRow("a thousand alone joins the hundreds, the tens after them apart")
-            << QStringLiteral("1990年に") << QStringLiteral("seNkyuuhyakU(6_1) kyuujuuneNni(7_4)") << QString();
+            << QStringLiteral("1990年に") << QStringLiteral("seNkyuuhyakU(6_1) kyuujuuneNni(7_3)") << QString();
         QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seNgohyakueN(7_5)") << QString();
         QTest::newRow("ten-thousands standing alone")
-            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_3)") << QString();
+            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_2)") << QString();
         QTest::newRow("a hundred alone joins the tens after it")
-            << QStringLiteral("180度に") << QStringLiteral("hyakUhachijuudoni(8_6)") << QString();
+            << QStringLiteral("180度に") << QStringLiteral("hyakUhachijuudoni(8_5)") << QString();
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)") << QString();
         QTest::newRow("after a span, then a particle")
-            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_4)") << QString();
+            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_3)") << QString();
         QTest::newRow("a month is one name")
             << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)") << QString();
         // Counted numbers as open_jtalk says them (bench_labels compares the whole corpus).
@@ -175,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("a year") << QStringLiteral("2026年") << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2)")
                                 << QString();
         QTest::newRow("a bare ten after thousands")
-            << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_2)") << QString();
+            << QStringLiteral("2010年") << QStringLiteral("niseN(3_2) juuneN(4_1)") << QString();
         QTest::newRow("thousands and tens, not a thousand hours")
             << QStringLiteral("1015円") << QStringLiteral("seNjuugoeN(7_5)") << QString();
         QTest::newRow("a whole date")
@@ -208,7 +212,7 @@ private Q_SLOTS:
             << QStringLiteral("もう一度") << QStringLiteral("mooichido(5_5)") << QString();
         // ッ and ン are morae of their own; long vowels too.
         QTest::newRow("a counter after digits makes the number a numeral")
-            << QStringLiteral("コピーを10枚取る") << QStringLiteral("kopiio(4_1) juumai(4_2) toru(2_1)") << QString();
+            << QStringLiteral("コピーを10枚取る") << QStringLiteral("kopiio(4_1) juumai(4_1) toru(2_1)") << QString();
         QTest::newRow("a loanword counter after digits")
             << QStringLiteral("3ページを開く") << QStringLiteral("saNpeejio(6_3) hiraku(3_2)") << QString();
         QTest::newRow("a span with 間, the dictionary's word")
@@ -223,9 +227,9 @@ private Q_SLOTS:
             << QStringLiteral("薬を500mg飲む") << QStringLiteral("kUsurio(4_4) gohyakumiriguramu(8_6) nomu(2_1)")
             << QString();
         QTest::newRow("the word before a number, not a proper name")
-            << QStringLiteral("毎日3回") << QStringLiteral("mainichI(4_1) saNkai(4_2)") << QString();
+            << QStringLiteral("毎日3回") << QStringLiteral("mainichI(4_1) saNkai(4_1)") << QString();
         QTest::newRow("a suffix after a counter, not a noun of its own")
-            << QStringLiteral("5本目の電車") << QStringLiteral("gohoNmeno(5_3) deNsha(3_3)") << QString();
+            << QStringLiteral("5本目の電車") << QStringLiteral("gohoNmeno(5_2) deNsha(3_3)") << QString();
         QTest::newRow("a suffix the dictionary took with the counter's last kana")
             << QStringLiteral("3ヶ月ごとに") << QStringLiteral("saNkagetsugotoni(8_8)") << QString();
         QTest::newRow("half after hours, a noun of its own")
