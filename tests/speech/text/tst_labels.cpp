@@ -143,6 +143,8 @@ private Q_SLOTS:
             << QStringLiteral("10時に") << QStringLiteral("juujini(4_1)") << QString();
         QTest::newRow("a count's nucleus moves off n")
             << QStringLiteral("3時に") << QStringLiteral("saNjini(4_1)") << QString();
+        QTest::newRow("a century, its nucleus on the counter")
+            << QStringLiteral("二十世紀の") << QStringLiteral("nijuclseekino(7_4)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
