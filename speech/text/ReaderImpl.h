@@ -73,6 +73,8 @@ struct ReaderImpl
     // How long the ten thousands or more that a number said in `run` begins with at `from` are
     // (イチマン of イチマンニセンサンビャクヨンジューゴエン), up to and with their unit; 0 for none.
     qsizetype bigUnitLength(const QString& run, qsizetype from) const;
+    // The number under ten thousand said as `said` (ニセンサンビャクヨンジューゴ); 0 where it is none.
+    std::uint64_t plainValue(QStringView said) const;
     bool nounAfterCount(Analysis& words, qsizetype at);
 
     ~ReaderImpl()

@@ -146,37 +146,39 @@ void ReaderImpl::learnNumbers()
     before.chainFlag = 1; // in the span's phrase, as 後 is: スーフンマ\エニ, クジマ\エニ
 }
 
+std::uint64_t ReaderImpl::plainValue(QStringView said) const
+{
+    // Its hundreds and thousands, its tens, its digit, each where it has one.
+    std::uint64_t value = 0;
+    qsizetype i = 0;
+    for (qsizetype n = std::min(longestHundreds, said.size()); n >= 2; --n) {
+        if (const auto h = hundreds.constFind(said.mid(i, n).toString()); h != hundreds.cend()) {
+            value += *h;
+            i += n;
+            break;
+        }
+    }
+    for (qsizetype n = std::min<qsizetype>(5, said.size() - i); n >= 2; --n) {
+        if (const auto t = tens.constFind(said.mid(i, n).toString()); t != tens.cend()) {
+            value += *t;
+            i += n;
+            break;
+        }
+    }
+    for (std::uint64_t d = 1; d <= 9 && i < said.size(); ++d) {
+        if (said.mid(i) == numbers::plainNumber(d)) {
+            value += d;
+            i = said.size();
+        }
+    }
+    return i == said.size() && value > 0 && numbers::plainNumber(value) == said ? value : 0;
+}
+
 qsizetype ReaderImpl::bigUnitLength(const QString& run, qsizetype from) const
 {
-    // The number under ten thousand said as `said`, or 0: its hundreds and thousands, tens, digit.
-    const auto valueOf = [this](QStringView said) -> std::uint64_t {
-        std::uint64_t value = 0;
-        qsizetype i = 0;
-        for (qsizetype n = std::min(longestHundreds, said.size()); n >= 2; --n) {
-            if (const auto h = hundreds.constFind(said.mid(i, n).toString()); h != hundreds.cend()) {
-                value += *h;
-                i += n;
-                break;
-            }
-        }
-        for (qsizetype n = std::min<qsizetype>(5, said.size() - i); n >= 2; --n) {
-            if (const auto t = tens.constFind(said.mid(i, n).toString()); t != tens.cend()) {
-                value += *t;
-                i += n;
-                break;
-            }
-        }
-        for (std::uint64_t d = 1; d <= 9 && i < said.size(); ++d) {
-            if (said.mid(i) == numbers::plainNumber(d)) {
-                value += d;
-                i = said.size();
-            }
-        }
-        return i == said.size() && value > 0 && numbers::plainNumber(value) == said ? value : 0;
-    };
     for (const QString& unit : {QStringLiteral("チョー"), QStringLiteral("オク"), QStringLiteral("マン")}) {
         for (qsizetype at = run.indexOf(unit, from + 1); at > from && at - from <= 16; at = run.indexOf(unit, at + 1)) {
-            if (valueOf(QStringView(run).mid(from, at - from)) > 0)
+            if (plainValue(QStringView(run).mid(from, at - from)) > 0)
                 return at - from + unit.size();
         }
     }
@@ -348,6 +350,26 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
             }
             // Where another counter reads the same, the one the normaliser marked (ニカイ is 二階
             // here, not 二回): the first mark left for this reading.
+            // A number no counter follows (302号室, 345型, 1234), where it ends a word of the run and
+            // no counted number found here does (センニヒャク+サンジ of センニヒャクサンジューヨン): its
+            // numerals, phrased as a counted number's are (サンビャク|ニ, not サン|ビャクニ).
+            CountedWords plainWords;
+            qsizetype foundEnd = p + (found ? found->number.size() + found->counter.size() : 0);
+            for (const Word& w : whole ? whole->words : Analysis())
+                foundEnd += w.pronunciation.size();
+            if ((!found && !whole) || !boundaries.contains(foundEnd)) {
+                for (qsizetype length = std::min<qsizetype>(20, run.size() - p); length >= 4 && length > foundEnd - p;
+                     --length) {
+                    const std::uint64_t value
+                        = boundaries.contains(p + length) ? plainValue(QStringView(run).mid(p, length)) : 0;
+                    if (value > 10) {
+                        plainWords = {run.mid(p, length), QString(), nullptr, value};
+                        found = &plainWords;
+                        whole = nullptr;
+                        break;
+                    }
+                }
+            }
             CountedWords markedWords;
             if (const Counter* current = whole ? whole->row
                     : found                    ? found->row
@@ -454,21 +476,26 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                                 numeral.chainRule
                                     = QStringLiteral("C5"); // the accent stays where the first part put it
                         } else if (k > 0) {
-                            numeral.chainRule = QStringLiteral("C3");
+                            // Before a counter the counter places the nucleus; a number with none
+                            // falls where its last numeral does (ジューヨ\ン, ニジューサ\ン).
+                            numeral.chainRule = found->row ? QStringLiteral("C3") : QStringLiteral("C1");
                         }
                         split << numeral;
                         p += said.size();
                     }
                 }
-                Word counter = counterWords.value(found->row);
-                counter.surface = counter.pronunciation = found->counter;
-                counter.marked.clear();
-                split << counter;
-                p += found->counter.size();
+                if (found->row) {
+                    Word counter = counterWords.value(found->row);
+                    counter.surface = counter.pronunciation = found->counter;
+                    counter.marked.clear();
+                    split << counter;
+                    p += found->counter.size();
+                }
             }
             lastRow = row;
-            endsInCounter = found != nullptr;
-            takeSpan(row);
+            endsInCounter = found != nullptr && found->row;
+            if (row)
+                takeSpan(row);
         }
         // The counted numbers must end where a word of the run ends (ニジュッパーセント|オフ); the words
         // after them stay.

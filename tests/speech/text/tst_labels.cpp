@@ -145,6 +145,10 @@ private Q_SLOTS:
             << QStringLiteral("3時に") << QStringLiteral("saNjini(4_1)") << QString();
         QTest::newRow("a century, its nucleus on the counter")
             << QStringLiteral("二十世紀の") << QStringLiteral("nijuclseekino(7_4)") << QString();
+        QTest::newRow("a number no counter follows, phrased as a counted one")
+            << QStringLiteral("302号室で") << QStringLiteral("saNbyaku(4_1) nigooshItsude(6_2)") << QString();
+        QTest::newRow("a number no counter follows, its nucleus on the last digit")
+            << QStringLiteral("5814を") << QStringLiteral("goseN(3_2) haclpyaku(4_4) juuyoNo(5_3)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
