@@ -106,6 +106,8 @@ std::optional<Counter> parseRow(const QStringList& f, QString* error)
             ok = c.span = true;
         } else if (field == u"apart") {
             ok = c.apart = true;
+        } else if (field == u"round-flat") {
+            ok = c.roundFlat = true;
         } else if (field == u"no-kanji") {
             c.afterKanjiNumerals = false;
             ok = true;

@@ -99,6 +99,7 @@ struct Counter
     int accent = -1;
     bool span = false;
     bool apart = false; // numbers and this counter are never the dictionary's one word (一時)
+    bool roundFlat = false; // after hundreds, thousands or more with no tens or digits it is flat (センエン)
     QString fraction;
     QString notBefore;
     bool afterKanjiNumerals = true;

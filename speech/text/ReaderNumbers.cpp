@@ -488,6 +488,11 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                     Word counter = counterWords.value(found->row);
                     counter.surface = counter.pronunciation = found->counter;
                     counter.marked.clear();
+                    if (found->row->roundFlat && found->value >= 100) {
+                        const numbers::Unit last = numbers::numberWords(found->value).back().unit;
+                        if (last != numbers::Unit::None && last != numbers::Unit::Ten)
+                            counter.chainRule = QStringLiteral("C4"); // flat
+                    }
                     split << counter;
                     p += found->counter.size();
                 }

@@ -149,6 +149,10 @@ private Q_SLOTS:
             << QStringLiteral("302号室で") << QStringLiteral("saNbyaku(4_1) nigooshItsude(6_2)") << QString();
         QTest::newRow("a number no counter follows, its nucleus on the last digit")
             << QStringLiteral("5814を") << QStringLiteral("goseN(3_2) haclpyaku(4_4) juuyoNo(5_3)") << QString();
+        QTest::newRow("yen after a round sum is flat")
+            << QStringLiteral("8000円") << QStringLiteral("haclseNeN(6_6)") << QString();
+        QTest::newRow("yen after a sum with tens keeps its nucleus")
+            << QStringLiteral("15円") << QStringLiteral("juugoeN(5_3)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
@@ -157,9 +161,9 @@ private Q_SLOTS:
             << QStringLiteral("318円") << QStringLiteral("saNbyaku(4_1) juuhachieN(6_4)") << QString();
         QTest::newRow("a thousand alone joins the hundreds, the tens after them apart")
             << QStringLiteral("1990年に") << QStringLiteral("seNkyuuhyakU(6_1) kyuujuuneNni(7_3)") << QString();
-        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seNgohyakueN(7_5)") << QString();
+        QTest::newRow("a price") << QStringLiteral("千五百円") << QStringLiteral("seNgohyakueN(7_7)") << QString();
         QTest::newRow("ten-thousands standing alone")
-            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_2)") << QString();
+            << QStringLiteral("15000円") << QStringLiteral("ichimaN(4_3) goseNeN(5_5)") << QString();
         QTest::newRow("a hundred alone joins the tens after it")
             << QStringLiteral("180度に") << QStringLiteral("hyakUhachijuudoni(8_5)") << QString();
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)") << QString();
