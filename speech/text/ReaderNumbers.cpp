@@ -142,6 +142,7 @@ void ReaderImpl::learnNumbers()
         longestHundreds = std::max(longestHundreds, said.size());
     }
     after = entry(QStringLiteral("五分後"), 2);
+    after.chainRule = QStringLiteral("C2"); // the nucleus on 後 itself: ヒャクネンゴ\ニ, スーネンゴ\
     before = entry(QStringLiteral("五分前"), 2);
     before.chainFlag = 1; // in the span's phrase, as 後 is: スーフンマ\エニ, クジマ\エニ
 }

@@ -168,12 +168,12 @@ private Q_SLOTS:
             << QStringLiteral("180度に") << QStringLiteral("hyakUhachijuudoni(8_5)") << QString();
         QTest::newRow("how many") << QStringLiteral("何個") << QStringLiteral("naNko(3_1)") << QString();
         QTest::newRow("after a span, then a particle")
-            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_3)") << QString();
+            << QStringLiteral("3分後は") << QStringLiteral("saNpuNgowa(6_5)") << QString();
         QTest::newRow("a month is one name")
             << QStringLiteral("十二月") << QStringLiteral("juunigatsu(5_5)") << QString();
         // Counted numbers as open_jtalk says them (bench_labels compares the whole corpus).
         QTest::newRow("a day read whole, then a span")
-            << QStringLiteral("三日後に") << QStringLiteral("miclkagoni(5_3)") << QString();
+            << QStringLiteral("三日後に") << QStringLiteral("miclkagoni(5_4)") << QString();
         QTest::newRow("the first of the month")
             << QStringLiteral("四月一日は") << QStringLiteral("shigatsu(3_3) tsuitachiwa(5_4)") << QString();
         QTest::newRow("one day in kanji, read whole")
@@ -197,7 +197,7 @@ private Q_SLOTS:
             << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)")
             << QString();
         QTest::newRow("the fourteenth, one word")
-            << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_5)") << QString();
+            << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_6)") << QString();
         QTest::newRow("the twenty-fourth, tens apart")
             << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)") << QString();
         QTest::newRow("the thirty-first in kanji is no 一日")
