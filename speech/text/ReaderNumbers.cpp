@@ -142,7 +142,7 @@ void ReaderImpl::learnNumbers()
         longestHundreds = std::max(longestHundreds, said.size());
     }
     after = entry(QStringLiteral("五分後"), 2);
-    after.chainRule = QStringLiteral("C2"); // the nucleus on 後 itself: ヒャクネンゴ\ニ, スーネンゴ\
+    after.chainRule = QStringLiteral("C2"); // the nucleus on 後 itself: ヒャクネンゴ\ニ
     before = entry(QStringLiteral("五分前"), 2);
     before.chainFlag = 1; // in the span's phrase, as 後 is: スーフンマ\エニ, クジマ\エニ
 }
@@ -493,6 +493,16 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                         const numbers::Unit last = numbers::numberWords(found->value).back().unit;
                         if (last != numbers::Unit::None && last != numbers::Unit::Ten)
                             counter.chainRule = QStringLiteral("C4"); // flat
+                    }
+                    // A last phrase said as a count the table gives whole is accented as that count
+                    // (サンジュー|イチニチ as イチニチ, イチニ\チ).
+                    const auto whole
+                        = found->row->wholeAccent.constFind(phrases.back().join(QString()) + found->counter);
+                    if (phrases.size() > 1 && whole != found->row->wholeAccent.cend()) {
+                        counter.chainRule = *whole > 0 ? QStringLiteral("C5") : QStringLiteral("C4");
+                        for (qsizetype k = split.size() - phrases.back().size(); k < split.size(); ++k)
+                            split[k].chainRule = QStringLiteral("C5");
+                        split[split.size() - phrases.back().size()].accent = *whole;
                     }
                     split << counter;
                     p += found->counter.size();

@@ -153,6 +153,8 @@ private Q_SLOTS:
             << QStringLiteral("8000円") << QStringLiteral("haclseNeN(6_6)") << QString();
         QTest::newRow("yen after a sum with tens keeps its nucleus")
             << QStringLiteral("15円") << QStringLiteral("juugoeN(5_3)") << QString();
+        QTest::newRow("a day after tens, accented as the day alone")
+            << QStringLiteral("31日です") << QStringLiteral("saNjuu(4_1) ichinichidesU(6_4)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
@@ -194,14 +196,14 @@ private Q_SLOTS:
             << QStringLiteral("1015円") << QStringLiteral("seNjuugoeN(7_5)") << QString();
         QTest::newRow("a whole date")
             << QStringLiteral("2026年12月31日")
-            << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_2)")
+            << QStringLiteral("niseN(3_2) nijuu(3_1) rokuneN(4_2) juunigatsu(5_5) saNjuu(4_1) ichinichi(4_4)")
             << QString();
         QTest::newRow("the fourteenth, one word")
             << QStringLiteral("14日後") << QStringLiteral("juuyoclkago(6_6)") << QString();
         QTest::newRow("the twenty-fourth, tens apart")
             << QStringLiteral("24日です") << QStringLiteral("nijuu(3_1) yoclkadesU(5_4)") << QString();
         QTest::newRow("the thirty-first in kanji is no 一日")
-            << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_2)") << QString();
+            << QStringLiteral("三十一日") << QStringLiteral("saNjuu(4_1) ichinichi(4_4)") << QString();
         QTest::newRow("a platform") << QStringLiteral("3番線に") << QStringLiteral("saNbaNseNni(7_3)") << QString();
         QTest::newRow("a platform after tens")
             << QStringLiteral("15番線から") << QStringLiteral("juugobaNseNkara(9_4)") << QString();
