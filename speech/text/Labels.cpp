@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Labels.h"
 
+#include "LabelParts.h"
 #include "ProsodyModel.h"
 
 #include <QHash>
@@ -12,15 +13,12 @@
 namespace kanetoki::speech {
 namespace {
 
-// ---- morae and phonemes -------------------------------------------------------------------------
+using labels::Group;
+using labels::Mora;
+using labels::Phrase;
+using labels::WordPart;
 
-struct Mora
-{
-    QString consonant; // empty for a vowel alone, ン and ッ
-    QString vowel; // a i u e o, or N / cl for ン / ッ
-    bool devoiced = false;
-    bool markedDevoiceable = false; // the dictionary put ’ after it
-};
+// ---- morae and phonemes -------------------------------------------------------------------------
 
 struct KanaMora
 {
@@ -176,27 +174,6 @@ QString conjugationFormCode(const QString& form)
 
 // ---- words, accent phrases, breath groups -------------------------------------------------------
 
-struct WordPart
-{
-    const Word* word = nullptr;
-    QList<Mora> morae;
-    QString pos, type, form;
-};
-
-struct Phrase
-{
-    QList<WordPart> words;
-    int moras = 0;
-    int accent = 0; // 0 = flat
-    bool question = false;
-};
-
-struct Group
-{
-    QList<Phrase> phrases;
-    int moras = 0;
-};
-
 // Whether a word continues the accent phrase of the word before it: particles, auxiliaries and
 // suffixes lean on what precedes them, a prefix on what follows it, and nouns make compounds,
 // except with nouns used as adverbs (今日, 全て) and adjectival stems (可能).
@@ -315,27 +292,21 @@ void applyRule(Phrase& phrase, const WordPart& part, const Word& previous)
     phrase.moras += moras;
 }
 
-// A count's nucleus that its rules put on ン, ッ or a long vowel falls one mora earlier, on the
-// mora that carries it: サ\ンジ, ジュ\ージ, セ\ンエン, サンジュ\ップン (the rules gave サン\ジ,
-// ジュー\ジ). Other words keep the nucleus the dictionary and the rules give them.
+// A count's nucleus that its rules put on ン, ッ or a long vowel falls on the mora before it, which
+// carries it: サ\ンジ, ジュ\ージ, サンジュ\ップン (the rules gave サン\ジ, ジュー\ジ). Other words keep theirs.
 void nucleusOffSpecialMora(Phrase& phrase)
 {
-    if (phrase.accent <= 1)
-        return;
-    int index = 0;
-    const Mora* before = nullptr;
+    QList<std::pair<const Mora*, const Word*>> morae;
     for (const WordPart& part : phrase.words) {
-        for (const Mora& m : part.morae) {
-            if (++index == phrase.accent) {
-                const bool special = m.vowel == QStringLiteral("N") || m.vowel == QStringLiteral("cl")
-                    || (m.consonant.isEmpty() && before && before->vowel == m.vowel);
-                if (special && isNumberPart(*part.word))
-                    --phrase.accent;
-                return;
-            }
-            before = &m;
-        }
+        for (const Mora& m : part.morae)
+            morae.append({&m, part.word});
     }
+    const qsizetype i = phrase.accent - 1;
+    if (i < 1 || i >= morae.size() || !isNumberPart(*morae[i].second))
+        return;
+    const Mora& m = *morae[i].first;
+    if (m.vowel == u"N" || m.vowel == u"cl" || (m.consonant.isEmpty() && morae[i - 1].first->vowel == m.vowel))
+        --phrase.accent;
 }
 
 std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pausesAfter, const PhraseChooser* chooser)
@@ -416,67 +387,6 @@ std::optional<QList<Group>> build(const Analysis& analysis, QList<QChar>* pauses
     if (groups.isEmpty())
         return std::nullopt;
     return groups;
-}
-
-// ---- devoicing ----------------------------------------------------------------------------------
-
-bool isVoiceless(const QString& consonant)
-{
-    static const QStringList voiceless
-        = {QStringLiteral("k"),  QStringLiteral("ky"), QStringLiteral("s"),  QStringLiteral("sh"), QStringLiteral("t"),
-           QStringLiteral("ch"), QStringLiteral("ts"), QStringLiteral("h"),  QStringLiteral("f"),  QStringLiteral("hy"),
-           QStringLiteral("p"),  QStringLiteral("py"), QStringLiteral("ty"), QStringLiteral("kw")};
-    return voiceless.contains(consonant);
-}
-
-// Close vowels (i, u) between voiceless consonants are whispered: シ(I)タ, デス(U)カ. Never twice in a
-// row nor on the accent nucleus; not す before s (アクセス制御, 進む); before a pause or a voiced
-// sound only where the dictionary marks it (です’). Inside a word the first of two candidates wins;
-// where words meet, the later one (連絡+し+て: the し).
-void devoice(QList<Group>& groups)
-{
-    for (Group& g : groups) {
-        struct At
-        {
-            Mora* mora;
-            bool nucleus;
-            bool lastOfWord;
-        };
-        QList<At> morae;
-        for (Phrase& p : g.phrases) {
-            int index = 0;
-            for (WordPart& w : p.words) {
-                for (qsizetype k = 0; k < w.morae.size(); ++k)
-                    morae.append({&w.morae[k], ++index == p.accent, k + 1 == w.morae.size()});
-            }
-        }
-        const auto devoiced = [&](qsizetype i) { return i >= 0 && i < morae.size() && morae[i].mora->devoiced; };
-        const auto candidate = [&](qsizetype i) {
-            const Mora& m = *morae[i].mora;
-            if ((m.vowel != QStringLiteral("i") && m.vowel != QStringLiteral("u")) || !isVoiceless(m.consonant)
-                || morae[i].nucleus)
-                return false;
-            if (devoiced(i - 1) || devoiced(i + 1))
-                return false;
-            if (i + 1 == morae.size())
-                return m.markedDevoiceable;
-            const Mora& next = *morae[i + 1].mora;
-            if (m.consonant == QStringLiteral("s") && m.vowel == QStringLiteral("u")
-                && next.consonant == QStringLiteral("s"))
-                return false;
-            if (isVoiceless(next.consonant))
-                return true;
-            return m.markedDevoiceable && morae[i].lastOfWord && !next.consonant.isEmpty();
-        };
-        for (qsizetype i = 0; i < morae.size(); ++i) {
-            if (!morae[i].lastOfWord)
-                morae[i].mora->devoiced = candidate(i);
-        }
-        for (qsizetype i = morae.size() - 1; i >= 0; --i) {
-            if (morae[i].lastOfWord)
-                morae[i].mora->devoiced = candidate(i);
-        }
-    }
 }
 
 // ---- the labels ---------------------------------------------------------------------------------
