@@ -185,6 +185,8 @@ bool joinsPrevious(const Word& w, const Word* previous)
     const QString pos1 = w.pos.value(1);
     const QString prevPos = previous->pos.value(0);
     const QString prevPos1 = previous->pos.value(1);
+    if (previous->surface == QStringLiteral("第") && prevPos == QStringLiteral("接頭詞"))
+        return true; // 第一回, as 第二 (the speaker's 第１次); 約 stays apart (約|三十分)
     if (w.chainFlag >= 0) // the dictionary or the reader knows (the parts of a number)
         return w.chainFlag == 1;
     if (prevPos == QStringLiteral("接頭詞"))
