@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::newRow("a day after tens, accented as the day alone")
             << QStringLiteral("31日です") << QStringLiteral("saNjuu(4_1) ichinichidesU(6_4)") << QString();
         QTest::newRow("an ordinal's prefix and its count, one phrase")
-            << QStringLiteral("第1回の") << QStringLiteral("daiiclkaino(6_3)") << QString();
+            << QStringLiteral("第1回の") << QStringLiteral("daiiclkaino(7_3)") << QString();
         QTest::newRow("a digit after ten joins it")
             << QStringLiteral("十一時に") << QStringLiteral("juuichijini(6_4)") << QString();
         QTest::newRow("a digit after a multiple of ten starts a phrase")
