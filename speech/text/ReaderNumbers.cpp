@@ -349,8 +349,6 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                     continue;
                 }
             }
-            // Where another counter reads the same, the one the normaliser marked (ニカイ is 二階
-            // here, not 二回): the first mark left for this reading.
             // A number no counter follows (302号室, 345型, 1234), where it ends a word of the run and
             // no counted number found here does (センニヒャク+サンジ of センニヒャクサンジューヨン): its
             // numerals, phrased as a counted number's are (サンビャク|ニ, not サン|ビャクニ).
@@ -371,6 +369,8 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                     }
                 }
             }
+            // Where another counter reads the same, the one the normaliser marked (ニカイ is 二階
+            // here, not 二回): the first mark left for this reading.
             CountedWords markedWords;
             if (const Counter* current = whole ? whole->row
                     : found                    ? found->row
@@ -442,7 +442,7 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                         };
                         for (qsizetype k = 0; k < parts.size(); ++k) {
                             // Each multiple of a unit after a unit starts a phrase (サンビャク|ヨンジュー|ゴ,
-                            // ニセン|ジューネン), but what follows a unit said alone joins it: ジューク|ジ
+                            // ニセン|ジューネン), but what follows a unit said alone joins it: ジュークジ
                             // and センキューヒャク are said as one, as ジューゴフン.
                             const bool starts = parts[k].digit > 0
                                 || (parts[k].unit != numbers::Unit::None && k > 0
