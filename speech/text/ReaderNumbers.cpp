@@ -499,10 +499,12 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                     const auto whole
                         = found->row->wholeAccent.constFind(phrases.back().join(QString()) + found->counter);
                     if (phrases.size() > 1 && whole != found->row->wholeAccent.cend()) {
-                        counter.chainRule = *whole > 0 ? QStringLiteral("C5") : QStringLiteral("C4");
-                        for (qsizetype k = split.size() - phrases.back().size(); k < split.size(); ++k)
+                        // Its first numeral carries the count's nucleus, and the words after it keep it.
+                        const qsizetype first = split.size() - phrases.back().size();
+                        split[first].accent = *whole;
+                        for (qsizetype k = first + 1; k < split.size(); ++k)
                             split[k].chainRule = QStringLiteral("C5");
-                        split[split.size() - phrases.back().size()].accent = *whole;
+                        counter.chainRule = QStringLiteral("C5");
                     }
                     split << counter;
                     p += found->counter.size();
