@@ -33,6 +33,15 @@ bool NormaliserScanner::readHowMany()
 {
     if (at(m_i) != u'何')
         return false;
+    // Not counts: 何時も is いつも, and 何色 asks what colour far more often than how many colours.
+    for (const auto& [written, said] : {std::pair {u"何時も", u"いつも"}, std::pair {u"何色", u"なにいろ"}}) {
+        const QStringView w(written);
+        if (QStringView(m_s).mid(m_i).startsWith(w)) {
+            m_out += QStringView(said);
+            m_i += w.size();
+            return true;
+        }
+    }
     qsizetype length = 0;
     const Counter* counter = counterAt(m_i + 1, &length);
     if (!counter || !counter->howMany) // 何つ is いくつ, which nobody writes so
@@ -181,7 +190,7 @@ bool NormaliserScanner::readNumber()
         counter = m_currency; // ¥500 is ゴヒャクエン; ¥500円 keeps its one 円
         counterLength = 0;
     }
-    const bool afterMonth = at(start - 1) == u'月';
+    const bool monthBefore = afterMonth(start);
 
     QString reading = minus ? QStringLiteral("マイナス") : QString();
     QString integral = digits;
@@ -222,7 +231,7 @@ bool NormaliserScanner::readNumber()
             if (counter)
                 reading += counter->reading;
         } else if (counter) {
-            reading += counted(n, *counter, afterMonth, j + counterLength);
+            reading += counted(n, *counter, monthBefore, j + counterLength);
         } else {
             reading += plainBefore(n, j);
         }
@@ -380,11 +389,20 @@ bool NormaliserScanner::readKanjiNumber()
     }
     if (uncounted || keptForDictionary(*counter, run, j, counterLength))
         return false;
-    QString reading = asWritten(counted(value, *counter, prev == u'月', j + counterLength));
+    QString reading = asWritten(counted(value, *counter, afterMonth(m_i), j + counterLength));
     j = afterCounter(*counter, j + counterLength, &reading);
     m_out += reading;
     m_i = m_numberEnd = j;
     return true;
+}
+
+// 4月1日, and 来月の1日, 今月の一日: the day of a month, not a span of days.
+bool NormaliserScanner::afterMonth(qsizetype numberStart) const
+{
+    if (at(numberStart - 1) == u'月')
+        return true;
+    return at(numberStart - 1) == u'の' && at(numberStart - 2) == u'月'
+        && QStringView(u"今来先翌前毎").contains(at(numberStart - 3));
 }
 
 // 十分 alone is mostly "enough" (but 十分前, 十分後, 十分間); 一日 is a day or the first (but 四月一日);
@@ -392,7 +410,7 @@ bool NormaliserScanner::readKanjiNumber()
 bool NormaliserScanner::keptForDictionary(const Counter& c, QStringView run, qsizetype counterAt,
                                           qsizetype counterLength) const
 {
-    const QChar before = at(counterAt - run.size() - 1);
+    const QChar before = afterMonth(counterAt - run.size()) ? u'月' : at(counterAt - run.size() - 1);
     while (run.size() > 1 && run.front() == u'〇')
         run = run.mid(1);
     const QString written = run + QStringView(m_s).mid(counterAt, counterLength);

@@ -61,6 +61,7 @@ private:
     std::optional<std::uint64_t> kanjiUnits(std::uint64_t first, qsizetype* j) const;
     qsizetype afterCounter(const Counter& counter, qsizetype j, QString* reading) const;
     bool keptForDictionary(const Counter& c, QStringView run, qsizetype counterAt, qsizetype counterLength) const;
+    bool afterMonth(qsizetype numberStart) const;
 
     // words
     bool readOverride();

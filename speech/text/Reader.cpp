@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Reader.h"
 
+#include "Counters.h"
+#include "Normaliser.h"
 #include "ProsodyModel.h"
 #include "ReaderImpl.h"
+#include "TextClasses.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <vector>
 
 namespace kanetoki::speech {
@@ -105,6 +109,38 @@ QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTe
     return {};
 }
 
+// Where a number in kanji after a noun, parted by the dictionary as a number of its own before a
+// counter, starts in the text (at `from` or after): -1 where none does.
+qsizetype countAfterNoun(const Analysis& words, const QString& text, qsizetype from)
+{
+    const auto kanjiNumerals = [](const Word& w) {
+        return !w.isPause() && w.pos.value(1) == QStringLiteral("数") && !w.surface.isEmpty()
+            && std::all_of(w.surface.cbegin(), w.surface.cend(), [](QChar c) { return kanjiNumeral(c) >= 0; });
+    };
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        if (!w.isPause()) {
+            const qsizetype found = text.indexOf(w.surface, offset);
+            if (found < 0)
+                return -1;
+            offset = found;
+        }
+        if (i > 0 && offset >= from && kanjiNumerals(w) && !words[i - 1].isPause()
+            && words[i - 1].pos.value(1) != QStringLiteral("数") && !words[i - 1].surface.isEmpty()
+            && text::isKanji(words[i - 1].surface.back()) && kanjiNumeral(words[i - 1].surface.back()) < 0) {
+            qsizetype k = i + 1;
+            while (k < words.size() && kanjiNumerals(words[k]))
+                ++k;
+            if (k < words.size() && words[k].pos.value(2) == QStringLiteral("助数詞"))
+                return offset;
+        }
+        if (!w.isPause())
+            offset += w.surface.size();
+    }
+    return -1;
+}
+
 } // namespace
 
 Reader::Reader(std::unique_ptr<ReaderImpl> impl)
@@ -181,20 +217,39 @@ QString Reader::read(const QString& normalisedText) const
 
 Analysis Reader::analyse(const QString& normalisedText) const
 {
-    // The marks of the counters the normaliser chose where two read alike, in their order; the
-    // dictionary never sees them.
     const CounterTable& table = CounterTable::instance();
-    QList<const Counter*> marks;
-    QString text = normalisedText;
-    text.removeIf([&](QChar c) {
-        const Counter* row = table.marked(c);
-        if (row)
-            marks << row;
-        return row != nullptr;
-    });
-    Analysis out = m_impl->parse(text);
-    m_impl->splitNumbers(out, marks);
-    return out;
+    QString normalised = normalisedText;
+    qsizetype from = 0;
+    for (;;) {
+        // The marks of the counters the normaliser chose where two read alike, in their order; the
+        // dictionary never sees them.
+        QList<const Counter*> marks;
+        QString text = normalised;
+        text.removeIf([&](QChar c) {
+            const Counter* row = table.marked(c);
+            if (row)
+                marks << row;
+            return row != nullptr;
+        });
+        Analysis out = m_impl->parse(text);
+        // Numerals in kanji after a noun (猫三匹, 牛乳一本, 椅子六脚): the normaliser cannot tell them
+        // from a word's own (統一, 唯一) and leaves them to the dictionary, which says them a character
+        // at a time (イチホン). Where the dictionary parts them as a number of their own before a
+        // counter, the text from the number on is normalised again as if a word ended before it.
+        const qsizetype at = countAfterNoun(out, text, from);
+        if (at < 0) {
+            m_impl->splitNumbers(out, marks);
+            return out;
+        }
+        qsizetype mapped = 0; // `at` in the text with its marks
+        for (qsizetype seen = 0; mapped < normalised.size() && (seen < at || table.marked(normalised[mapped]));
+             ++mapped) {
+            if (!table.marked(normalised[mapped]))
+                ++seen;
+        }
+        normalised = normalised.left(mapped) + normalise(normalised.mid(mapped));
+        from = at + 1;
+    }
 }
 
 QString readingOf(const Analysis& analysis)
