@@ -250,7 +250,8 @@ bool NormaliserScanner::readNumber()
 }
 
 // What follows a counted number at j: 3分後, 5分前 after a span of time are ご and まえ (the
-// dictionary, seeing katakana before them, picks あと and ぜん). Returns where reading goes on.
+// dictionary, seeing katakana before them, picks あと and ぜん), and 中 after one day or one year じゅう. Returns where
+// reading goes on.
 qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, QString* reading) const
 {
     if (at(j) == u'後' && counter.span) {
@@ -258,6 +259,10 @@ qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, Q
         ++j;
     } else if (at(j) == u'前' && counter.span) {
         *reading += QStringLiteral("マエ");
+        ++j;
+    } else if (at(j) == u'中' && (*reading == QStringLiteral("イチニチ") || *reading == QStringLiteral("イチネン"))) {
+        // 1日中, 1年中: all day, all year, the dictionary's words 一日中 and 一年中 (イチニチジュー)
+        *reading = *reading == QStringLiteral("イチニチ") ? QStringLiteral("一日中") : QStringLiteral("一年中");
         ++j;
     }
     return j;

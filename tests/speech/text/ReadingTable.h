@@ -386,6 +386,7 @@ inline constexpr ReadingCase kReadingTable[] = {
     {u"ゆで卵は沸騰してから十分", u"ユデタマゴワフットーシテカラジュップン"},
     {u"来月の1日に引っ越し", u"ライゲツノツイタチニヒッコシ"},
     {u"一年中忙しい", u"イチネンジューイソガシイ"},
+    {u"1日中雨が降る", u"イチニチジューアメガフル"},
     {u"何時もの場所で", u"イツモノバショデ"},
     {u"何色のペンがいい", u"ナニイロノペンガイイ"},
     // Everyday words where the dictionary's first choice, or its parse, is wrong in this company.
