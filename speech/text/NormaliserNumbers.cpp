@@ -230,6 +230,8 @@ bool NormaliserScanner::readNumber()
             reading += whole + QStringLiteral("テン") + numbers::digitByDigit(fraction);
             if (counter)
                 reading += counter->reading;
+        } else if (counter && tenths(*counter, start)) {
+            reading += numbers::plainNumber(n) + QStringLiteral("ブ");
         } else if (counter) {
             reading += counted(n, *counter, monthBefore, j + counterLength);
         } else {
@@ -394,11 +396,19 @@ bool NormaliserScanner::readKanjiNumber()
     }
     if (uncounted || keptForDictionary(*counter, run, j, counterLength))
         return false;
-    QString reading = asWritten(counted(value, *counter, afterMonth(m_i), j + counterLength));
+    QString reading = asWritten(tenths(*counter, m_i) ? numbers::plainNumber(value) + QStringLiteral("ブ")
+                                                      : counted(value, *counter, afterMonth(m_i), j + counterLength));
     j = afterCounter(*counter, j + counterLength, &reading);
     m_out += reading;
     m_i = m_numberEnd = j;
     return true;
+}
+
+// 38度5分, 3割2分: 分 straight after degrees or tenths is a tenth of them (ごぶ), not minutes.
+bool NormaliserScanner::tenths(const Counter& c, qsizetype numberStart) const
+{
+    return m_numberEnd == numberStart && (at(numberStart - 1) == u'度' || at(numberStart - 1) == u'割')
+        && c.spellings.contains(QStringLiteral("分"));
 }
 
 // 4月1日, and 来月の1日, 今月の一日: the day of a month, not a span of days.

@@ -62,6 +62,7 @@ private:
     qsizetype afterCounter(const Counter& counter, qsizetype j, QString* reading) const;
     bool keptForDictionary(const Counter& c, QStringView run, qsizetype counterAt, qsizetype counterLength) const;
     bool afterMonth(qsizetype numberStart) const;
+    bool tenths(const Counter& c, qsizetype numberStart) const;
 
     // words
     bool readOverride();

@@ -109,36 +109,47 @@ QString naistDicrcDir(const QString& source, QString* error, std::unique_ptr<QTe
     return {};
 }
 
-// Where a number in kanji after a noun, parted by the dictionary as a number of its own before a
-// counter, starts in the text (at `from` or after): -1 where none does.
-qsizetype countAfterNoun(const Analysis& words, const QString& text, qsizetype from)
+// A number in kanji after a noun that the dictionary parts as a number of its own before a counter
+// (猫+三+匹), and says otherwise than the normaliser would as a count (サンヒキ): the index of its first
+// word in `words` and where it starts in `text`; {-1, -1} where there is none.
+std::pair<qsizetype, qsizetype> countAfterNoun(const Analysis& words, const QString& text)
 {
     const auto kanjiNumerals = [](const Word& w) {
         return !w.isPause() && w.pos.value(1) == QStringLiteral("数") && !w.surface.isEmpty()
             && std::all_of(w.surface.cbegin(), w.surface.cend(), [](QChar c) { return kanjiNumeral(c) >= 0; });
     };
+    const CounterTable& table = CounterTable::instance();
     qsizetype offset = 0;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const Word& w = words[i];
         if (!w.isPause()) {
             const qsizetype found = text.indexOf(w.surface, offset);
             if (found < 0)
-                return -1;
+                return {-1, -1};
             offset = found;
         }
-        if (i > 0 && offset >= from && kanjiNumerals(w) && !words[i - 1].isPause()
-            && words[i - 1].pos.value(1) != QStringLiteral("数") && !words[i - 1].surface.isEmpty()
-            && text::isKanji(words[i - 1].surface.back()) && kanjiNumeral(words[i - 1].surface.back()) < 0) {
+        if (i > 0 && kanjiNumerals(w) && !words[i - 1].isPause() && words[i - 1].pos.value(1) != QStringLiteral("数")
+            && !words[i - 1].surface.isEmpty() && text::isKanji(words[i - 1].surface.back())
+            && kanjiNumeral(words[i - 1].surface.back()) < 0) {
             qsizetype k = i + 1;
             while (k < words.size() && kanjiNumerals(words[k]))
                 ++k;
-            if (k < words.size() && words[k].pos.value(2) == QStringLiteral("助数詞"))
-                return offset;
+            if (k < words.size() && words[k].pos.value(2) == QStringLiteral("助数詞")) {
+                QString written, said;
+                for (qsizetype j = i; j <= k; ++j) {
+                    written += words[j].surface;
+                    said += words[j].pronunciation;
+                }
+                QString counted = normalise(written);
+                counted.removeIf([&](QChar c) { return table.marked(c) != nullptr; });
+                if (counted != said && counted != written)
+                    return {i, offset};
+            }
         }
         if (!w.isPause())
             offset += w.surface.size();
     }
-    return -1;
+    return {-1, -1};
 }
 
 } // namespace
@@ -217,38 +228,45 @@ QString Reader::read(const QString& normalisedText) const
 
 Analysis Reader::analyse(const QString& normalisedText) const
 {
+    // The marks of the counters the normaliser chose where two read alike, in their order; the
+    // dictionary never sees them.
     const CounterTable& table = CounterTable::instance();
-    QString normalised = normalisedText;
-    qsizetype from = 0;
-    for (;;) {
-        // The marks of the counters the normaliser chose where two read alike, in their order; the
-        // dictionary never sees them.
-        QList<const Counter*> marks;
-        QString text = normalised;
+    QList<const Counter*> marks;
+    const auto withoutMarks = [&](QString text) {
         text.removeIf([&](QChar c) {
             const Counter* row = table.marked(c);
             if (row)
                 marks << row;
             return row != nullptr;
         });
+        return text;
+    };
+    Analysis words;
+    QString rest = normalisedText;
+    for (;;) {
+        const QList<const Counter*> before = marks;
+        const QString text = withoutMarks(rest);
         Analysis out = m_impl->parse(text);
         // Numerals in kanji after a noun (猫三匹, 牛乳一本, 椅子六脚): the normaliser cannot tell them
         // from a word's own (統一, 唯一) and leaves them to the dictionary, which says them a character
         // at a time (イチホン). Where the dictionary parts them as a number of their own before a
-        // counter, the text from the number on is normalised again as if a word ended before it.
-        const qsizetype at = countAfterNoun(out, text, from);
-        if (at < 0) {
-            m_impl->splitNumbers(out, marks);
-            return out;
+        // counter, the words before stay as they are, and the text from the number on is normalised
+        // again as if a word ended before it.
+        const auto [index, at] = countAfterNoun(out, text);
+        if (index < 0) {
+            words += out;
+            m_impl->splitNumbers(words, marks);
+            return words;
         }
+        words += out.mid(0, index);
         qsizetype mapped = 0; // `at` in the text with its marks
-        for (qsizetype seen = 0; mapped < normalised.size() && (seen < at || table.marked(normalised[mapped]));
-             ++mapped) {
-            if (!table.marked(normalised[mapped]))
+        for (qsizetype seen = 0; mapped < rest.size() && (seen < at || table.marked(rest[mapped])); ++mapped) {
+            if (!table.marked(rest[mapped]))
                 ++seen;
         }
-        normalised = normalised.left(mapped) + normalise(normalised.mid(mapped));
-        from = at + 1;
+        marks = before;
+        withoutMarks(rest.left(mapped));
+        rest = normalise(rest.mid(mapped));
     }
 }
 

@@ -555,6 +555,8 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
                 words.removeAt(end);
             } else if (p == run.size() && endsInCounter && lastRow) {
                 besideNumber(words, end, QStringLiteral("三") + counterSpellings.value(lastRow));
+            } else if (p == run.size() && lastRow) {
+                nounAfterCount(words, end); // after a count read whole (ミッカ, ヒトバン): 3日水を ミズ
             }
             besideNumber(words, i);
             words.remove(i, replaced);
@@ -572,8 +574,8 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
 // follow a count (3日後に, 2人分を, 3年生が, 2日間の …).
 bool ReaderImpl::nounAfterCount(Analysis& words, qsizetype at)
 {
-    static const QString countSuffixes
-        = QStringLiteral("目分用間後前生児型式号位組色代世語中内毎強弱余半頃程版巻部形戦勝敗差連面着期次回度");
+    static const QString countSuffixes = QStringLiteral(
+        "目分用間後前生児型式号位組色代世語中内毎強弱余半頃程版巻部形戦勝敗差連面着期次回度様殿宛越置");
     if (at + 1 >= words.size())
         return false;
     const Word& word = words[at];

@@ -87,7 +87,7 @@ void TestNormaliser::numbers_data()
         // Digits after a word that names a code are said one by one; a count or amount stays one.
         {u"内線214", u"内線ニーイチヨン"},
         {u"内線214番", u"内線ニーイチヨンバン"},
-        {u"214番の部屋", u"ニヒャクジューヨンバンの部屋"},
+        {u"214番の部屋", u"ニヒャクジューヨンバン<番>の部屋"},
         {u"請求書1111", u"請求書イチイチイチイチ"},
         {u"部屋の305", u"部屋のサンゼロゴー"},
         {u"内線番号：4021", u"内線番号、ヨンゼロニーイチ"},
@@ -97,11 +97,26 @@ void TestNormaliser::numbers_data()
     });
 }
 
+// <回> in an expected reading: the mark of the counter the normaliser chose, where two read alike.
+static QString withMarks(QString expected)
+{
+    const auto& table = kanetoki::speech::CounterTable::instance();
+    static const QRegularExpression mark(QStringLiteral("<([^>]+)>"));
+    for (auto m = mark.match(expected); m.hasMatch(); m = mark.match(expected)) {
+        const auto& row = table.spelled(m.captured(1));
+        if (!row.sharesReading)
+            qFatal("<%s> in an expected reading: that counter shares its reading with no other",
+                   qPrintable(m.captured(1)));
+        expected.replace(m.capturedStart(), m.capturedLength(), table.markOf(row));
+    }
+    return expected;
+}
+
 void TestNormaliser::numbers()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(normalise(text), expected);
+    QCOMPARE(normalise(text), withMarks(expected));
 }
 
 void TestNormaliser::counters_data()
@@ -236,7 +251,7 @@ void TestNormaliser::counters_data()
         {u"一着", u"イッチャク"},
         {u"3足", u"サンゾク"},
         {u"4足", u"ヨンソク"},
-        {u"1曲", u"イッキョク"},
+        {u"1曲", u"イッキョク<曲>"},
         {u"一箇所", u"イッカショ<箇所>"},
         {u"3か所", u"サンカショ<か所>"},
         {u"十分前", u"ジュップンマエ"},
@@ -300,18 +315,11 @@ void TestNormaliser::counters_data()
     });
 }
 
-// <回> in an expected reading: the mark of the counter the normaliser chose, where two read alike.
 void TestNormaliser::counters()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const auto& table = kanetoki::speech::CounterTable::instance();
-    static const QRegularExpression mark(QStringLiteral("<([^>]+)>"));
-    for (auto m = mark.match(expected); m.hasMatch(); m = mark.match(expected)) {
-        const auto& row = table.spelled(m.captured(1));
-        QVERIFY2(row.sharesReading, qPrintable(m.captured(1)));
-        expected.replace(m.capturedStart(), m.capturedLength(), table.markOf(row));
-    }
+    expected = withMarks(expected);
     QCOMPARE(normalise(text), expected);
     QCOMPARE(normalise(expected), expected); // a second pass keeps the marks
 }
