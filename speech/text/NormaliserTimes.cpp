@@ -59,6 +59,25 @@ bool NormaliserScanner::readDate()
     j += dd;
     if (text::isAsciiDigit(at(j)) || at(j) == u'/' || (sep == u'-' && at(j) == u'-'))
         return false;
+    // 小さじ1/2, 1と1/2, 1/4個: in a recipe's amounts a fraction, 2分の1 (にぶんのいち), not a date.
+    if (year < 0 && month < day && day <= 10) {
+        qsizetype counterLength = 0;
+        const Counter* after = counterAt(j, &counterLength);
+        const QStringView before = QStringView(m_s).left(m_i);
+        if (before.endsWith(u"さじ") || before.endsWith(u"カップ")
+            || (before.endsWith(u'と') && m_i >= 2 && text::isAsciiDigit(at(m_i - 2)))
+            || (after && !after->span && !after->spellings.contains(QStringLiteral("日")))) {
+            m_out += numbers::plainNumber(static_cast<std::uint64_t>(day)) + QStringLiteral("ブンノ");
+            if (after && counterLength > 0) {
+                m_out += counted(static_cast<std::uint64_t>(month), *after, false, j + counterLength);
+                j += counterLength;
+            } else {
+                m_out += numbers::plainNumber(static_cast<std::uint64_t>(month));
+            }
+            m_i = m_numberEnd = j;
+            return true;
+        }
+    }
     if (month < 1 || month > 12 || day < 1 || day > 31 || (sep == u'-' && (first != 4 || dd != 2)))
         return false;
     if (year >= 0)
