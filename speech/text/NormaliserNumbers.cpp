@@ -259,6 +259,9 @@ qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, Q
     if (at(j) == u'後' && counter.span) {
         *reading += QStringLiteral("ゴ");
         ++j;
+    } else if (at(j) == u'前' && at(j + 1) == u'後' && counter.span) {
+        *reading += QStringLiteral("ゼンゴ"); // 三十分前後: about, not before and after
+        j += 2;
     } else if (at(j) == u'前' && counter.span) {
         *reading += QStringLiteral("マエ");
         ++j;

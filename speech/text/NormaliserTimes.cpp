@@ -3,6 +3,7 @@
 #include "NormaliserScanner.h"
 
 #include "NumberWords.h"
+#include "SpeechTables.h"
 #include "TextClasses.h"
 
 #include <utility>
@@ -30,15 +31,37 @@ constexpr std::pair<QStringView, QStringView> kMeridians[]
 // (1-12, 1-31), and no digit or slash may run on; anything else stays a number.
 bool NormaliserScanner::readDate()
 {
-    if (!text::isAsciiDigit(at(m_i)) || text::isAsciiDigit(at(m_i - 1)) || at(m_i - 1) == u'/')
+    // R6.4.1, H30.3.31: a year of 令和, 平成 or 昭和 before the month and day
+    static constexpr std::pair<char16_t, QStringView> eras[] = {{u'R', u"令和"}, {u'H', u"平成"}, {u'S', u"昭和"}};
+    QStringView era;
+    qsizetype from = m_i;
+    for (const auto& [letter, name] : eras) {
+        if (at(m_i) == QChar(letter) && !text::isAsciiLetter(at(m_i - 1)) && text::isAsciiDigit(at(m_i + 1)))
+            era = name;
+    }
+    if (!era.isEmpty())
+        ++from;
+    if (!text::isAsciiDigit(at(from)) || text::isAsciiDigit(at(from - 1)) || at(from - 1) == u'/'
+        || at(from - 1) == u'.')
         return false;
-    const qsizetype first = digitsFrom(m_i);
-    const QChar sep = at(m_i + first);
-    if (sep != u'/' && sep != u'-')
+    const qsizetype first = digitsFrom(from);
+    const QChar sep = at(from + first);
+    if (sep != u'/' && sep != u'-' && sep != u'.')
         return false;
     int year = -1, month = 0, day = 0;
-    qsizetype j = m_i;
-    if (first == 4) {
+    qsizetype j = from;
+    if (!era.isEmpty()) {
+        // the era's year, then month and day, all with dots
+        if (sep != u'.' || first > 2)
+            return false;
+        year = valueOf(j, first);
+        j += first + 1;
+        const qsizetype md = digitsFrom(j);
+        if (md < 1 || md > 2 || at(j + md) != sep)
+            return false;
+        month = valueOf(j, md);
+        j += md + 1;
+    } else if (first == 4) {
         year = valueOf(j, 4);
         j += 5;
         const qsizetype md = digitsFrom(j);
@@ -46,7 +69,7 @@ bool NormaliserScanner::readDate()
             return false;
         month = valueOf(j, md);
         j += md + 1;
-    } else if (first <= 2 && sep == u'/') {
+    } else if (first <= 2 && (sep == u'/' || sep == u'.')) {
         month = valueOf(j, first);
         j += first + 1;
     } else {
@@ -57,7 +80,11 @@ bool NormaliserScanner::readDate()
         return false;
     day = valueOf(j, dd);
     j += dd;
-    if (text::isAsciiDigit(at(j)) || at(j) == u'/' || (sep == u'-' && at(j) == u'-'))
+    if (text::isAsciiDigit(at(j)) || at(j) == u'/' || (sep == u'-' && at(j) == u'-') || (sep == u'.' && at(j) == u'.'))
+        return false;
+    // 3.15(金): with dots, a month and day only before the day of the week in brackets, as a
+    // notice writes them; 3.15 alone is a number.
+    if (sep == u'.' && year < 0 && !(at(j) == u'(' && tables::weekday(at(j + 1)) && at(j + 2) == u')'))
         return false;
     // 小さじ1/2, 1と1/2, 1/4個: in a recipe's amounts a fraction, 2分の1 (にぶんのいち), not a date.
     if (year < 0 && month < day && day <= 10) {
@@ -80,6 +107,8 @@ bool NormaliserScanner::readDate()
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || (sep == u'-' && (first != 4 || dd != 2)))
         return false;
+    if (!era.isEmpty())
+        m_out += era;
     if (year >= 0)
         m_out += countedNumber(static_cast<std::uint64_t>(year), counter(QStringLiteral("年")), false);
     m_out += countedNumber(static_cast<std::uint64_t>(month), counter(QStringLiteral("月")), false);

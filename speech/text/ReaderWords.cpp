@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -178,12 +179,16 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         QStringList surfaces;
         QList<bool> suffix; // a compound's suffix
         QList<bool> kanjiNoun; // a noun in kanji, which may be a compound's first part
+        QList<bool> sahen; // a noun that makes a verb with する (面接, 研修)
+        QList<bool> verb;
         for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
             if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE) {
                 surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
                 const QByteArrayView feature(node->feature);
                 const qsizetype comma = feature.indexOf(',');
                 suffix << (comma >= 0 && feature.sliced(comma + 1).startsWith(QByteArrayView("接尾")));
+                sahen << feature.startsWith(QByteArrayView("名詞,サ変接続"));
+                verb << feature.startsWith(QByteArrayView("動詞"));
                 kanjiNoun << (feature.startsWith(QByteArrayView("名詞"))
                               && std::all_of(surfaces.last().cbegin(), surfaces.last().cend(), text::isKanji));
             }
@@ -207,6 +212,32 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                     }
                 }
             }
+        }
+        for (qsizetype i = 0; i < surfaces.size(); ++i) {
+            const int at = int(i + 1);
+            if (overridden.contains(at))
+                continue;
+            // 面接を行って, 研修を行う: an activity carried out (おこなう), not a place gone to (いく).
+            if (i >= 2 && verb[i] && surfaces[i].startsWith(u'行') && surfaces[i - 1] == QStringLiteral("を")
+                && sahen[i - 2])
+                overridden.insert(at, QStringLiteral("オコナ") + katakana(QStringView(surfaces[i]).mid(1)));
+            // 年3回, 年二度: a year's (ねん), where a count of times read in katakana follows.
+            const auto countOfTimes = [&](qsizetype k) {
+                QString count; // the katakana words after it, which the dictionary may part (ニ+カイ)
+                for (; k < surfaces.size() && k <= i + 4
+                     && std::all_of(surfaces[k].cbegin(), surfaces[k].cend(), text::isSpokenKatakana);
+                     ++k) {
+                    count += surfaces[k];
+                    static const QRegularExpression times(QStringLiteral(
+                        "^(?=.)(スー|ナン|(?:(?:ニ|サン|ヨン|ゴ|ロク|ナナ|ハチ|キュー)?(?:ジュー|ジュッ))?"
+                        "(?:イチ|イッ|ニ|サン|ヨン|ゴ|ロク|ロッ|ナナ|ハチ|ハッ|キュー)?)(カイ|ド)$"));
+                    if (times.match(count).hasMatch() && count.size() > 2)
+                        return true;
+                }
+                return false;
+            };
+            if (surfaces[i] == QStringLiteral("年") && countOfTimes(i + 1))
+                overridden.insert(at, QStringLiteral("ネン"));
         }
     }
 
