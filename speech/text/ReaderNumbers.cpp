@@ -563,6 +563,10 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
             for (qsizetype k = 0; k < split.size(); ++k)
                 words.insert(i + k, split[k]);
             end += split.size() - replaced;
+        } else if (i > 0 && words[i - 1].pos.value(2) == QStringLiteral("人名")) {
+            // Katakana read as written (a fraction, ヨンブンノイッポン) after a word the dictionary
+            // took for a name beside them (大根 オーネ): the word as it finds it before a numeral.
+            besideNumber(words, i);
         }
         i = end - 1;
     }
@@ -575,7 +579,7 @@ void ReaderImpl::splitNumbers(Analysis& words, QList<const Counter*> marks)
 bool ReaderImpl::nounAfterCount(Analysis& words, qsizetype at)
 {
     static const QString countSuffixes = QStringLiteral(
-        "目分用間後前生児型式号位組色代世語中内毎強弱余半頃程版巻部形戦勝敗差連面着期次回度様殿宛越置");
+        "目分用間後前生児型式号位組色代世語中内毎強弱余半頃程版巻部形戦勝敗差連面着期次回度様殿宛越置末");
     if (at + 1 >= words.size())
         return false;
     const Word& word = words[at];
@@ -616,7 +620,12 @@ void ReaderImpl::besideNumber(Analysis& words, qsizetype at, const QString& coun
         QString surfaces;
         for (const Word& w : again) {
             if (surfaces.size() + w.surface.size() == before.size()) {
-                if (w.surface == last.surface && w.pronunciation == last.pronunciation)
+                // The same reading; or a common noun where, beside the katakana, the dictionary took
+                // the word for a name (大根 オーネ before ヨンブンノイッポン).
+                const bool name = last.pos.value(1) == QStringLiteral("固有名詞")
+                    && last.pos.value(2) == QStringLiteral("人名") && w.pos.value(0) == QStringLiteral("名詞")
+                    && w.pos.value(1) != QStringLiteral("固有名詞");
+                if (w.surface == last.surface && (w.pronunciation == last.pronunciation || name))
                     last = w;
                 return;
             }
