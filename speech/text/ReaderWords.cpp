@@ -220,7 +220,10 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
             // 面接を行って, 研修を行う: an activity carried out (おこなう), not a place gone to (いく).
             if (i >= 2 && verb[i] && surfaces[i].startsWith(u'行') && surfaces[i - 1] == QStringLiteral("を")
                 && sahen[i - 2])
-                overridden.insert(at, QStringLiteral("オコナ") + katakana(QStringView(surfaces[i]).mid(1)));
+                overridden.insert(at,
+                                  (surfaces[i].size() > 1 && surfaces[i][1] == u'な' ? QStringLiteral("オコ") // 行なう
+                                                                                     : QStringLiteral("オコナ"))
+                                      + katakana(QStringView(surfaces[i]).mid(1)));
             // 年3回, 年二度: a year's (ねん), where a count of times read in katakana follows.
             const auto countOfTimes = [&](qsizetype k) {
                 QString count; // the katakana words after it, which the dictionary may part (ニ+カイ)
