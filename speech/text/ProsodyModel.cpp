@@ -501,9 +501,25 @@ const ReadingChooser* ReadingChooser::active()
     return t_chooser ? t_chooser : ProsodyModel::shared();
 }
 
+const ReadingChooser* ReadingChooser::forThisThread()
+{
+    return t_chooser;
+}
+
 void ReadingChooser::setForThisThread(const ReadingChooser* chooser)
 {
     t_chooser = chooser;
+}
+
+const ReadingChooser* ReadingChooser::dictionaryFirst()
+{
+    class First : public ReadingChooser
+    {
+    public:
+        int choose(const ReadingContext&, const QList<QStringList>&) const override { return 0; }
+    };
+    static const First first;
+    return &first;
 }
 
 } // namespace kanetoki::speech

@@ -216,7 +216,25 @@ std::variant<std::unique_ptr<Reader>, QString> Reader::open(Dictionary which, co
     if (!impl->tagger)
         return QStringLiteral("MeCab cannot start on %1: %2").arg(dicdir, QString::fromUtf8(MeCab::getLastError()));
     impl->dictionary = directory;
-    impl->learnNumbers();
+    {
+        // Learning the counters parses a few hundred short texts, which read pages of the
+        // dictionary from all over it. A model of its own for that, closed after, keeps those pages
+        // out of the engine's memory; the texts spoken later fault in only what they read.
+        MeCab::Model* scratch = MeCab::createModel(static_cast<int>(argv.size()), argv.data());
+        MeCab::Tagger* scratchTagger = scratch ? scratch->createTagger() : nullptr;
+        if (scratchTagger) {
+            std::swap(impl->model, scratch);
+            std::swap(impl->tagger, scratchTagger);
+        }
+        impl->learnNumbers();
+        if (scratchTagger) {
+            std::swap(impl->model, scratch);
+            std::swap(impl->tagger, scratchTagger);
+            impl->lattices.clear(); // made by the scratch model
+            delete scratchTagger;
+        }
+        delete scratch;
+    }
     ProsodyModel::shared(); // the learnt model is loaded with the dictionary, not at the first text
     return std::unique_ptr<Reader>(new Reader(std::move(impl)));
 }

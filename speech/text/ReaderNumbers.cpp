@@ -3,9 +3,11 @@
 #include "ReaderImpl.h"
 
 #include "NumberWords.h"
+#include "ReadingChooser.h"
 #include "SpeechTables.h"
 #include "TextClasses.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -30,6 +32,10 @@ int leadingNumberAccent(const QStringList& words, int fallback)
 
 void ReaderImpl::learnNumbers()
 {
+    // The dictionary's own words for the counted numbers, whatever chooser the thread has.
+    const ReadingChooser* previous = ReadingChooser::forThisThread();
+    ReadingChooser::setForThisThread(ReadingChooser::dictionaryFirst());
+    const auto restore = qScopeGuard([previous] { ReadingChooser::setForThisThread(previous); });
     // The dictionary's word for `written` as the i-th word of `text`.
     const auto entry = [this](const QString& text, int i) {
         const Analysis words = parse(text);

@@ -217,8 +217,8 @@ QStringList chosenEntry(const MeCab::Lattice& lattice, const mecab_node_t* node,
         return own;
     }
     const ReadingChooser* chooser = ReadingChooser::active();
-    if (!chooser || node->stat != MECAB_NOR_NODE || own.value(1) == QStringLiteral("数")
-        || own.value(2) == QStringLiteral("助数詞"))
+    if (!chooser || chooser == ReadingChooser::dictionaryFirst() || node->stat != MECAB_NOR_NODE
+        || own.value(1) == QStringLiteral("数") || own.value(2) == QStringLiteral("助数詞"))
         return own;
     const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
     if (std::all_of(surface.cbegin(), surface.cend(), text::isSpokenKatakana))

@@ -40,7 +40,11 @@ public:
 
     // The chooser the reader asks: one set for this thread (training, tests), else the learnt model.
     static const ReadingChooser* active();
+    static const ReadingChooser* forThisThread();
     static void setForThisThread(const ReadingChooser* chooser);
+    // The dictionary's first choice, with no other entry looked at (nor its pages of the dictionary
+    // read): what the reader learns its counters from.
+    static const ReadingChooser* dictionaryFirst();
 };
 
 // The features the learnt model sees for entry k of `entries` (docs/PROSODY.md); entry 0 is the
