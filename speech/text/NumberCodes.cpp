@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NumberCodes.h"
 
+#include "TextClasses.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +36,10 @@ bool readsAsCode(QStringView before, QStringView digits)
         QStringLiteral("郵便"),   QStringLiteral("〒"),   QStringLiteral("注文"),   QStringLiteral("予約"),
     };
     for (const QString& w : words) {
-        if (before.endsWith(w, Qt::CaseInsensitive))
+        // ID, not the end of a word in letters (Android 14)
+        if (before.endsWith(w, Qt::CaseInsensitive)
+            && !(text::isAsciiLetter(w.front()) && before.size() > w.size()
+                 && text::isAsciiLetter(before[before.size() - w.size() - 1])))
             return true;
     }
     return false;
