@@ -181,6 +181,7 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         QList<bool> kanjiNoun; // a noun in kanji, which may be a compound's first part
         QList<bool> sahen; // a noun that makes a verb with する (面接, 研修)
         QList<bool> verb;
+        QList<bool> inflects; // a verb or an auxiliary: what may end a clause before a noun
         for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
             if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE) {
                 surfaces << QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
@@ -189,6 +190,8 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 suffix << (comma >= 0 && feature.sliced(comma + 1).startsWith(QByteArrayView("接尾")));
                 sahen << feature.startsWith(QByteArrayView("名詞,サ変接続"));
                 verb << feature.startsWith(QByteArrayView("動詞"));
+                inflects << (feature.startsWith(QByteArrayView("動詞"))
+                             || feature.startsWith(QByteArrayView("助動詞")));
                 kanjiNoun << (feature.startsWith(QByteArrayView("名詞"))
                               && std::all_of(surfaces.last().cbegin(), surfaces.last().cend(), text::isKanji));
             }
@@ -241,6 +244,17 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
             };
             if (surfaces[i] == QStringLiteral("年") && countOfTimes(i + 1))
                 overridden.insert(at, QStringLiteral("ネン"));
+            // 相続人, 申請人, 弁護人: a person who does what the noun says is にん (宇宙人 stays じん).
+            if (i >= 1 && suffix[i] && surfaces[i] == QStringLiteral("人") && sahen[i - 1])
+                overridden.insert(at, QStringLiteral("ニン"));
+            // わからない方は, 該当する方は: the people who (かた), where a clause ends in a verb before
+            // 方 and は follows; 行った方がいい and 大きい方は stay ほう.
+            if (i >= 1 && inflects[i - 1] && surfaces[i] == QStringLiteral("方") && i + 1 < surfaces.size()
+                && surfaces[i + 1] == QStringLiteral("は"))
+                overridden.insert(at, QStringLiteral("カタ"));
+            // 銀行印, 届出印: a seal (いん), not a mark (しるし).
+            if (i >= 1 && kanjiNoun[i - 1] && !suffix[i - 1] && surfaces[i] == QStringLiteral("印"))
+                overridden.insert(at, QStringLiteral("イン"));
         }
     }
 
