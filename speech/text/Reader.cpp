@@ -261,10 +261,28 @@ Analysis Reader::analyse(const QString& normalisedText) const
     };
     Analysis words;
     QString rest = normalisedText;
+    QString context; // the word before a count read again, parsed with it and then left out
     for (;;) {
         const QList<const Counter*> before = marks;
         const QString text = withoutMarks(rest);
-        Analysis out = m_impl->parse(text);
+        Analysis out;
+        if (!context.isEmpty()) {
+            // The noun before the count (小学+ヨネン生) stays as it was read, but the words after
+            // the count are read beside it, as in the whole text (生 セー, not ナマ at a start).
+            out = m_impl->parse(context + text);
+            qsizetype covered = 0;
+            qsizetype k = 0;
+            for (; k < out.size() && covered < context.size(); ++k) {
+                if (!out[k].isPause())
+                    covered += out[k].surface.size();
+            }
+            if (covered == context.size())
+                out.remove(0, k);
+            else
+                out = m_impl->parse(text);
+        } else {
+            out = m_impl->parse(text);
+        }
         // Numerals in kanji after a noun (猫三匹, 牛乳一本, 椅子六脚): the normaliser cannot tell them
         // from a word's own (統一, 唯一) and leaves them to the dictionary, which says them a character
         // at a time (イチホン). Where the dictionary parts them as a number of their own before a
@@ -277,6 +295,7 @@ Analysis Reader::analyse(const QString& normalisedText) const
             return words;
         }
         words += out.mid(0, index);
+        context = index > 0 && !out[index - 1].isPause() ? out[index - 1].surface : QString();
         qsizetype mapped = 0; // `at` in the text with its marks
         for (qsizetype seen = 0; mapped < rest.size() && (seen < at || table.marked(rest[mapped])); ++mapped) {
             if (!table.marked(rest[mapped]))

@@ -216,6 +216,17 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 }
             }
         }
+        // A katakana word the normaliser made of a number (ヨンケタ, ニカイ), or its first part.
+        const auto startsWithNumber = [](const QString& s) {
+            static const QStringList starts = {
+                QStringLiteral("イチ"),   QStringLiteral("イッ"),   QStringLiteral("ニ"),     QStringLiteral("サン"),
+                QStringLiteral("ヨン"),   QStringLiteral("ヨ"),     QStringLiteral("ゴ"),     QStringLiteral("ロク"),
+                QStringLiteral("ロッ"),   QStringLiteral("ナナ"),   QStringLiteral("ハチ"),   QStringLiteral("ハッ"),
+                QStringLiteral("キュー"), QStringLiteral("ジュー"), QStringLiteral("ジュッ"), QStringLiteral("ヒャク"),
+                QStringLiteral("ヒャッ"), QStringLiteral("セン")};
+            return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), text::isSpokenKatakana)
+                && std::any_of(starts.cbegin(), starts.cend(), [&](const QString& n) { return s.startsWith(n); });
+        };
         for (qsizetype i = 0; i < surfaces.size(); ++i) {
             const int at = int(i + 1);
             if (overridden.contains(at))
@@ -242,8 +253,34 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 }
                 return false;
             };
-            if (surfaces[i] == QStringLiteral("年") && countOfTimes(i + 1))
-                overridden.insert(at, QStringLiteral("ネン"));
+            static const QStringList timesInKanji
+                = {QStringLiteral("一度"), QStringLiteral("二度"), QStringLiteral("数回"),
+                   QStringLiteral("数度"), QStringLiteral("何回"), QStringLiteral("何度")};
+            const auto timesAt = [&](qsizetype k) {
+                return countOfTimes(k)
+                    || (k < surfaces.size()
+                        && (timesInKanji.contains(surfaces[k])
+                            || (k + 1 < surfaces.size() && timesInKanji.contains(surfaces[k] + surfaces[k + 1]))));
+            };
+            if (surfaces[i] == QStringLiteral("年")
+                && (timesAt(i + 1)
+                    || (i + 1 < surfaces.size() && surfaces[i + 1] == QStringLiteral("に") && timesAt(i + 2))))
+                overridden.insert(at, QStringLiteral("ネン")); // 年に2回, 年に一度 too
+            // 4年生です: the year's pupil (せい) after a count of years read in katakana, not raw (なま).
+            if (surfaces[i] == QStringLiteral("生") && i >= 1) {
+                QString years;
+                for (qsizetype k = i - 1; k >= 0 && k >= i - 3
+                     && std::all_of(surfaces[k].cbegin(), surfaces[k].cend(), text::isSpokenKatakana);
+                     --k)
+                    years.prepend(surfaces[k]);
+                if (years.endsWith(QStringLiteral("ネン")) && startsWithNumber(years))
+                    overridden.insert(at, QStringLiteral("セー"));
+            }
+            // 下4桁, 上2桁: the lower and upper digits (した, うえ), before a count read in katakana.
+            if ((surfaces[i] == QStringLiteral("下") || surfaces[i] == QStringLiteral("上")) && i + 1 < surfaces.size()
+                && startsWithNumber(surfaces[i + 1]))
+                overridden.insert(
+                    at, surfaces[i] == QStringLiteral("下") ? QStringLiteral("シタ") : QStringLiteral("ウエ"));
             // 相続人, 申請人, 弁護人: a person who does what the noun says is にん (宇宙人 stays じん).
             if (i >= 1 && suffix[i] && surfaces[i] == QStringLiteral("人") && sahen[i - 1])
                 overridden.insert(at, QStringLiteral("ニン"));
