@@ -76,8 +76,8 @@ bool NormaliserScanner::readWeekdays()
     return true;
 }
 
-// 月〜金, 月・水・金: days of the week as single kanji in a run joined by ・ or a wave dash, as
-// timetables write them (the dictionary reads 月 つき and 水 みず). A last day followed by 曜
+// 月〜金, 月・水・金, 月水金: days of the week as single kanji in a run joined by ・ or a wave dash,
+// or side by side, as timetables write them (the dictionary reads 月 つき and 水 みず). A last day followed by 曜
 // (月〜金曜日) is left for the dictionary.
 bool NormaliserScanner::readWeekdayRun()
 {
@@ -87,6 +87,12 @@ bool NormaliserScanner::readWeekdayRun()
     qsizetype j = m_i; // the last day of the run
     while (isJoin(at(j + 1)) && tables::weekday(at(j + 2)))
         j += 2;
+    // 月水金, 火木: days side by side, as schedules write them too; 日 only as the dictionary has it
+    // (土日, 月日 are its words).
+    if (j == m_i && at(m_i) != u'日') {
+        while (tables::weekday(at(j + 1)) && at(j + 1) != u'日')
+            ++j;
+    }
     if (j == m_i || (text::isKanji(at(j + 1)) && at(j + 1) != u'曜'))
         return false;
     const qsizetype end = at(j + 1) == u'曜' ? j : j + 1;

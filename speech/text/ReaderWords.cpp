@@ -181,6 +181,7 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
         QList<bool> kanjiNoun; // a noun in kanji, which may be a compound's first part
         QList<bool> sahen; // a noun that makes a verb with する (面接, 研修)
         QList<bool> verb;
+        QList<bool> name; // a person's name
         QList<bool> inflects; // a verb or an auxiliary: what may end a clause before a noun
         for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
             if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE) {
@@ -190,6 +191,7 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 suffix << (comma >= 0 && feature.sliced(comma + 1).startsWith(QByteArrayView("接尾")));
                 sahen << feature.startsWith(QByteArrayView("名詞,サ変接続"));
                 verb << feature.startsWith(QByteArrayView("動詞"));
+                name << feature.startsWith(QByteArrayView("名詞,固有名詞,人名"));
                 inflects << (feature.startsWith(QByteArrayView("動詞"))
                              || feature.startsWith(QByteArrayView("助動詞")));
                 kanjiNoun << (feature.startsWith(QByteArrayView("名詞"))
@@ -266,6 +268,12 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 && (timesAt(i + 1)
                     || (i + 1 < surfaces.size() && surfaces[i + 1] == QStringLiteral("に") && timesAt(i + 2))))
                 overridden.insert(at, QStringLiteral("ネン")); // 年に2回, 年に一度 too
+            // 十日分, 3日分です: a share (ぶん) after a count read in katakana, not a reason (わけ).
+            if (surfaces[i] == QStringLiteral("分") && i >= 1 && startsWithNumber(surfaces[i - 1]))
+                overridden.insert(at, QStringLiteral("ブン"));
+            // 山本家, 田中家: the family (け) after a surname.
+            if (surfaces[i] == QStringLiteral("家") && suffix[i] && i >= 1 && name[i - 1])
+                overridden.insert(at, QStringLiteral("ケ"));
             // 4年生です: the year's pupil (せい) after a count of years read in katakana, not raw (なま).
             if (surfaces[i] == QStringLiteral("生") && i >= 1) {
                 QString years;
