@@ -268,8 +268,10 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 && (timesAt(i + 1)
                     || (i + 1 < surfaces.size() && surfaces[i + 1] == QStringLiteral("に") && timesAt(i + 2))))
                 overridden.insert(at, QStringLiteral("ネン")); // 年に2回, 年に一度 too
-            // 十日分, 3日分です: a share (ぶん) after a count read in katakana, not a reason (わけ).
-            if (surfaces[i] == QStringLiteral("分") && i >= 1 && startsWithNumber(surfaces[i - 1]))
+            // 十日分, 3日分です: a share (ぶん) after a count read in katakana, or any katakana word, not
+            // a reason (わけ).
+            if (surfaces[i] == QStringLiteral("分") && i >= 1 && !surfaces[i - 1].isEmpty()
+                && std::all_of(surfaces[i - 1].cbegin(), surfaces[i - 1].cend(), text::isSpokenKatakana))
                 overridden.insert(at, QStringLiteral("ブン"));
             // 山本家, 田中家: the family (け) after a surname.
             if (surfaces[i] == QStringLiteral("家") && suffix[i] && i >= 1 && name[i - 1])
