@@ -81,7 +81,10 @@ bool NormaliserScanner::readWeekdays()
 // (月〜金曜日) is left for the dictionary.
 bool NormaliserScanner::readWeekdayRun()
 {
-    if (!tables::weekday(at(m_i)) || (text::isKanji(at(m_i - 1)) && at(m_i - 1) != u'週')) // 毎週月・木
+    // After a kanji the day may be part of a word (今月, 毎月), but not after 週 (毎週月・木). What this
+    // pass wrote before counts, as the next pass will see it (千月 is センガツ then).
+    const QChar before = m_out.isEmpty() ? QChar() : m_out.back();
+    if (!tables::weekday(at(m_i)) || (text::isKanji(before) && before != u'週'))
         return false;
     const auto isJoin = [](QChar c) { return c == u'・' || c == u'〜' || c == u'~'; };
     qsizetype j = m_i; // the last day of the run
@@ -93,7 +96,7 @@ bool NormaliserScanner::readWeekdayRun()
         while (tables::weekday(at(j + 1)) && at(j + 1) != u'日')
             ++j;
     }
-    if (j == m_i || (text::isKanji(at(j + 1)) && at(j + 1) != u'曜'))
+    if (j == m_i || (text::isKanji(at(j + 1)) && at(j + 1) != u'曜' && !becomesKatakana(j + 1)))
         return false;
     const qsizetype end = at(j + 1) == u'曜' ? j : j + 1;
     for (qsizetype k = m_i; k < end; ++k) {

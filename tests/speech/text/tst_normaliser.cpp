@@ -368,6 +368,13 @@ void TestNormaliser::times_data()
         {u"第3月曜日", u"第サン月曜日"},
         {u"月〜金", u"ゲツからキン"},
         {u"毎週月・木", u"毎週ゲツ、モク"},
+        {u"ゴミ出しは月水金", u"ゴミ出しはゲツスイキン"},
+        {u"毎週火木", u"毎週カモク"},
+        {u"今月水道代", u"今月水道代"},
+        {u"月月千月", u"ゲツゲツセンガツ"}, // as a second pass reads it once 千月 is katakana
+        {u"3.15(金)", u"サンガツジューゴニチ、キンヨービ"},
+        {u"R6.4.1", u"令和ロクネンシガツツイタチ"},
+        {u"小さじ1/2", u"小さじニブンノイチ"},
         {u"月〜金曜日", u"ゲツから金曜日"},
         {u"水・お茶", u"水、お茶"},
         {u"お月・見", u"お月、見"},
@@ -388,6 +395,7 @@ void TestNormaliser::times()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(normalise(text), expected);
+    QCOMPARE(normalise(expected), expected); // a second pass reads it the same
 }
 
 void TestNormaliser::textAndSymbols_data()
