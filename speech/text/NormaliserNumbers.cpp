@@ -252,8 +252,8 @@ bool NormaliserScanner::readNumber()
 }
 
 // What follows a counted number at j: 3分後, 5分前 after a span of time are ご and まえ (the
-// dictionary, seeing katakana before them, picks あと and ぜん), and 中 after one day or one year じゅう. Returns where
-// reading goes on.
+// dictionary, seeing katakana before them, picks あと and ぜん), and 中 after one day or one year
+// じゅう. Returns where reading goes on.
 qsizetype NormaliserScanner::afterCounter(const Counter& counter, qsizetype j, QString* reading) const
 {
     if (at(j) == u'後' && counter.span) {

@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -218,16 +217,40 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                 }
             }
         }
-        // A katakana word the normaliser made of a number (ヨンケタ, ニカイ), or its first part.
-        const auto startsWithNumber = [](const QString& s) {
-            static const QStringList starts = {
-                QStringLiteral("イチ"),   QStringLiteral("イッ"),   QStringLiteral("ニ"),     QStringLiteral("サン"),
-                QStringLiteral("ヨン"),   QStringLiteral("ヨ"),     QStringLiteral("ゴ"),     QStringLiteral("ロク"),
-                QStringLiteral("ロッ"),   QStringLiteral("ナナ"),   QStringLiteral("ハチ"),   QStringLiteral("ハッ"),
-                QStringLiteral("キュー"), QStringLiteral("ジュー"), QStringLiteral("ジュッ"), QStringLiteral("ヒャク"),
-                QStringLiteral("ヒャッ"), QStringLiteral("セン")};
-            return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), text::isSpokenKatakana)
-                && std::any_of(starts.cbegin(), starts.cend(), [&](const QString& n) { return s.startsWith(n); });
+        // A count the normaliser wrote in katakana (ヨンケタ, ニカイ), which the dictionary may have
+        // parted (ニ+カイ): its row in the table of counted numbers, for the words from `k` on or the
+        // words ending at `k`; null where they are no count.
+        const auto katakanaWord = [&](qsizetype k) {
+            return k >= 0 && k < surfaces.size() && !surfaces[k].isEmpty()
+                && std::all_of(surfaces[k].cbegin(), surfaces[k].cend(), text::isSpokenKatakana);
+        };
+        const auto countFrom = [&](qsizetype k) -> const Counter* {
+            QString said;
+            for (qsizetype e = k; e < k + 4 && katakanaWord(e); ++e) {
+                said += surfaces[e];
+                if (const auto c = counted.constFind(said); c != counted.cend())
+                    return c->row;
+            }
+            return nullptr;
+        };
+        const auto countEndingAt = [&](qsizetype k) -> const Counter* {
+            QString said;
+            for (qsizetype e = k; e > k - 4 && katakanaWord(e); --e) {
+                said.prepend(surfaces[e]);
+                if (const auto c = counted.constFind(said); c != counted.cend())
+                    return c->row;
+            }
+            return nullptr;
+        };
+        static const QStringList timesInKanji
+            = {QStringLiteral("一度"), QStringLiteral("二度"), QStringLiteral("数回"),
+               QStringLiteral("数度"), QStringLiteral("何回"), QStringLiteral("何度")};
+        const auto timesAt = [&](qsizetype k) {
+            const Counter* c = countFrom(k);
+            return (c && (c->reading == QStringLiteral("カイ") || c->reading == QStringLiteral("ド")))
+                || (k < surfaces.size()
+                    && (timesInKanji.contains(surfaces[k])
+                        || (k + 1 < surfaces.size() && timesInKanji.contains(surfaces[k] + surfaces[k + 1]))));
         };
         for (qsizetype i = 0; i < surfaces.size(); ++i) {
             const int at = int(i + 1);
@@ -240,55 +263,26 @@ Analysis ReaderImpl::parse(const QString& normalisedText)
                                   (surfaces[i].size() > 1 && surfaces[i][1] == u'な' ? QStringLiteral("オコ") // 行なう
                                                                                      : QStringLiteral("オコナ"))
                                       + katakana(QStringView(surfaces[i]).mid(1)));
-            // 年3回, 年二度: a year's (ねん), where a count of times read in katakana follows.
-            const auto countOfTimes = [&](qsizetype k) {
-                QString count; // the katakana words after it, which the dictionary may part (ニ+カイ)
-                for (; k < surfaces.size() && k <= i + 4
-                     && std::all_of(surfaces[k].cbegin(), surfaces[k].cend(), text::isSpokenKatakana);
-                     ++k) {
-                    count += surfaces[k];
-                    static const QRegularExpression times(QStringLiteral(
-                        "^(?=.)(スー|ナン|(?:(?:ニ|サン|ヨン|ゴ|ロク|ナナ|ハチ|キュー)?(?:ジュー|ジュッ))?"
-                        "(?:イチ|イッ|ニ|サン|ヨン|ゴ|ロク|ロッ|ナナ|ハチ|ハッ|キュー)?)(カイ|ド)$"));
-                    if (times.match(count).hasMatch() && count.size() > 2)
-                        return true;
-                }
-                return false;
-            };
-            static const QStringList timesInKanji
-                = {QStringLiteral("一度"), QStringLiteral("二度"), QStringLiteral("数回"),
-                   QStringLiteral("数度"), QStringLiteral("何回"), QStringLiteral("何度")};
-            const auto timesAt = [&](qsizetype k) {
-                return countOfTimes(k)
-                    || (k < surfaces.size()
-                        && (timesInKanji.contains(surfaces[k])
-                            || (k + 1 < surfaces.size() && timesInKanji.contains(surfaces[k] + surfaces[k + 1]))));
-            };
+            // 年3回, 年二度, 年に一度: a year's (ねん), where a count of times follows.
             if (surfaces[i] == QStringLiteral("年")
                 && (timesAt(i + 1)
                     || (i + 1 < surfaces.size() && surfaces[i + 1] == QStringLiteral("に") && timesAt(i + 2))))
-                overridden.insert(at, QStringLiteral("ネン")); // 年に2回, 年に一度 too
+                overridden.insert(at, QStringLiteral("ネン"));
             // 十日分, 3日分です: a share (ぶん) after a count read in katakana, or any katakana word, not
             // a reason (わけ).
-            if (surfaces[i] == QStringLiteral("分") && i >= 1 && !surfaces[i - 1].isEmpty()
-                && std::all_of(surfaces[i - 1].cbegin(), surfaces[i - 1].cend(), text::isSpokenKatakana))
+            if (surfaces[i] == QStringLiteral("分") && katakanaWord(i - 1))
                 overridden.insert(at, QStringLiteral("ブン"));
             // 山本家, 田中家: the family (け) after a surname.
             if (surfaces[i] == QStringLiteral("家") && suffix[i] && i >= 1 && name[i - 1])
                 overridden.insert(at, QStringLiteral("ケ"));
             // 4年生です: the year's pupil (せい) after a count of years read in katakana, not raw (なま).
-            if (surfaces[i] == QStringLiteral("生") && i >= 1) {
-                QString years;
-                for (qsizetype k = i - 1; k >= 0 && k >= i - 3
-                     && std::all_of(surfaces[k].cbegin(), surfaces[k].cend(), text::isSpokenKatakana);
-                     --k)
-                    years.prepend(surfaces[k]);
-                if (years.endsWith(QStringLiteral("ネン")) && startsWithNumber(years))
+            if (surfaces[i] == QStringLiteral("生")) {
+                const Counter* c = countEndingAt(i - 1);
+                if (c && c->reading == QStringLiteral("ネン"))
                     overridden.insert(at, QStringLiteral("セー"));
             }
             // 下4桁, 上2桁: the lower and upper digits (した, うえ), before a count read in katakana.
-            if ((surfaces[i] == QStringLiteral("下") || surfaces[i] == QStringLiteral("上")) && i + 1 < surfaces.size()
-                && startsWithNumber(surfaces[i + 1]))
+            if ((surfaces[i] == QStringLiteral("下") || surfaces[i] == QStringLiteral("上")) && countFrom(i + 1))
                 overridden.insert(
                     at, surfaces[i] == QStringLiteral("下") ? QStringLiteral("シタ") : QStringLiteral("ウエ"));
             // 相続人, 申請人, 弁護人: a person who does what the noun says is にん (宇宙人 stays じん).

@@ -135,15 +135,6 @@ public:
     }
 };
 
-// The dictionary's own choice everywhere: what the features are taken from must not depend on the
-// model in the tree, or training would not give the same model twice.
-class DictionaryChoice : public ReadingChooser
-{
-public:
-    int choose(const ReadingContext&, const QList<QStringList>&) const override { return 0; }
-};
-const DictionaryChoice kDictionaryChoice;
-
 void recordReadings(const Reader& reader, const QString& id, const QString& text, QTextStream& out)
 {
     const QString normalised = normalise(text);
@@ -163,7 +154,7 @@ void recordReadings(const Reader& reader, const QString& id, const QString& text
             out << '\n';
         }
     }
-    ReadingChooser::setForThisThread(&kDictionaryChoice);
+    ReadingChooser::setForThisThread(ReadingChooser::dictionaryFirst());
 }
 
 } // namespace
@@ -186,7 +177,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     const Reader& reader = *std::get<std::unique_ptr<Reader>>(opened);
-    ReadingChooser::setForThisThread(&kDictionaryChoice);
+    // The dictionary's own choice everywhere: what the features are taken from must not depend on the
+    // model in the tree, or training would not give the same model twice.
+    ReadingChooser::setForThisThread(ReadingChooser::dictionaryFirst());
     QTextStream in(&corpus);
     in.setEncoding(QStringConverter::Utf8);
     QTextStream out(stdout);
